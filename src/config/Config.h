@@ -1,0 +1,50 @@
+#pragma once
+// The wrapper's settings, kept in zorvcfg.ini in the executable's folder.
+// load() reads the file once and rewrites it in normal form; save() (also
+// run by the destructor) writes the 14 steering and carried keys back.
+// Neither reports an error: unreadable values fall back to defaults and an
+// unwritable folder leaves the file as it was.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "config/ExeFolder.h"
+
+namespace Zorv {
+
+class Config {
+public:
+    // `folder` is where zorvcfg.ini lives; empty means exeFolder().
+    explicit Config(std::string folder = {});
+    ~Config();
+    Config(const Config&) = delete;
+    Config& operator=(const Config&) = delete;
+
+    void load();
+    void save();
+    // Path of zorvcfg.ini, built anew on every call.
+    std::string filePath() const;
+
+    std::string host;
+    std::string cfgPass;
+    std::string port;
+    std::array<std::int32_t, 4> barcodeParams{};
+    bool configured = false;
+    bool localhost = false;
+    bool payer = false;
+    std::int16_t devNum = 0;
+    std::int16_t rowNum = 0;
+    std::int16_t graphicHeader = 0;
+    std::uint32_t baud = 0;
+    std::uint32_t readTimeout = 0;
+    std::uint32_t connTimeout = 0;
+    std::uint32_t startupDelay = 0;
+    std::int32_t printerType = 0;
+    bool loaded = false;
+
+private:
+    std::string folder_;
+};
+
+}  // namespace Zorv

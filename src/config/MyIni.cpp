@@ -1,0 +1,147 @@
+#include "config/MyIni.h"
+
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+#include "platform/Platform.h"
+
+namespace {
+
+bool isIniSpace(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && isIniSpace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && isIniSpace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+// Decimal extraction as a stream does it: leading blanks, optional sign,
+// digits; trailing text ignored; no number or overflow fails.
+bool readInt32(const std::string& text, std::int32_t& out) {
+    std::istringstream in(text);
+    std::int32_t v = 0;
+    in >> v;
+    if (in.fail()) return false;
+    out = v;
+    return true;
+}
+
+template <typename T>
+std::string format(T value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+MyIni::MyIni(std::string fileName) : fileName_(std::move(fileName)) { load(fileName_); }
+
+MyIni::MyIni(const std::string& fileName, NoWrite) { load(fileName); }
+
+MyIni MyIni::readOnly(const std::string& fileName) { return MyIni(fileName, NoWrite{}); }
+
+MyIni::~MyIni() {
+    if (fileName_.empty()) return;
+    (void)Zorv::Platform::replaceFileAtomically(fileName_, serialise(sections_));
+}
+
+void MyIni::load(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    sections_ = parse(text);
+}
+
+MyIni::Document MyIni::parse(const std::string& text) {
+    Document doc;
+    std::string current;
+    std::size_t pos = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty()) continue;
+        if (line[0] == '[') {
+            current.clear();
+            for (char c : line)
+                if (c != '[' && c != ']') current.push_back(c);
+            continue;
+        }
+        if (current.empty()) continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        doc[current].emplace(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return doc;
+}
+
+std::string MyIni::serialise(const Document& doc) {
+    std::string out;
+    for (const auto& [name, keys] : doc) {
+        if (name.empty()) continue;
+        out += '[';
+        out += name;
+        out += "]\n";
+        for (const auto& [key, value] : keys) {
+            out += key;
+            out += '=';
+            out += value;
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+const std::string* MyIni::find(const std::string& section, const std::string& key) const {
+    auto s = sections_.find(section);
+    if (s == sections_.end()) return nullptr;
+    auto k = s->second.find(key);
+    if (k == s->second.end()) return nullptr;
+    return &k->second;
+}
+
+std::string MyIni::get(const std::string& section, const std::string& key,
+                       const std::string& def) const {
+    const std::string* v = find(section, key);
+    return v ? *v : def;
+}
+
+std::int32_t MyIni::get(const std::string& section, const std::string& key,
+                        std::int32_t def) const {
+    const std::string* v = find(section, key);
+    std::int32_t n = 0;
+    return v && readInt32(*v, n) ? n : def;
+}
+
+bool MyIni::get(const std::string& section, const std::string& key, bool def) const {
+    const std::string* v = find(section, key);
+    std::int32_t n = 0;
+    if (!v || !readInt32(*v, n)) return def;
+    if (n == 0) return false;
+    if (n == 1) return true;
+    return def;
+}
+
+void MyIni::set(const std::string& section, const std::string& key, const std::string& value) {
+    sections_[section][key] = value;
+}
+void MyIni::set(const std::string& section, const std::string& key, std::int16_t value) {
+    set(section, key, format(static_cast<int>(value)));
+}
+void MyIni::set(const std::string& section, const std::string& key, std::uint32_t value) {
+    set(section, key, format(value));
+}
+void MyIni::set(const std::string& section, const std::string& key, std::int32_t value) {
+    set(section, key, format(value));
+}
+void MyIni::set(const std::string& section, const std::string& key, bool value) {
+    set(section, key, std::string(value ? "1" : "0"));
+}

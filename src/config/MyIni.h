@@ -1,0 +1,59 @@
+#pragma once
+// A small INI document bound to one file. The constructor reads and parses
+// the file; the destructor writes the whole document back, as one atomic
+// replacement. Nothing here reports an error: a missing or unreadable file
+// gives an empty document, an unwritable one is silently left as it was,
+// malformed lines are dropped and values that do not convert give the
+// caller's default. Text is bytes; nothing is decoded.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class MyIni {
+public:
+    using Section = std::map<std::string, std::string>;
+    using Document = std::map<std::string, Section>;
+
+    explicit MyIni(std::string fileName);
+    ~MyIni();
+    MyIni(const MyIni&) = delete;
+    MyIni& operator=(const MyIni&) = delete;
+
+    // Reads `fileName` like the constructor but never writes it back.
+    static MyIni readOnly(const std::string& fileName);
+
+    // Parses INI text: LF or CR LF lines, a leading UTF-8 byte-order mark
+    // skipped, first occurrence of a key wins.
+    static Document parse(const std::string& text);
+    // Sorted sections and keys, LF line ends, unnamed section left out.
+    static std::string serialise(const Document& doc);
+
+    std::string get(const std::string& section, const std::string& key,
+                    const std::string& def) const;
+    std::string get(const std::string& section, const std::string& key, const char* def) const {
+        return get(section, key, std::string(def));
+    }
+    std::int32_t get(const std::string& section, const std::string& key, std::int32_t def) const;
+    bool get(const std::string& section, const std::string& key, bool def) const;
+
+    void set(const std::string& section, const std::string& key, const std::string& value);
+    void set(const std::string& section, const std::string& key, const char* value) {
+        set(section, key, std::string(value));
+    }
+    void set(const std::string& section, const std::string& key, std::int16_t value);
+    void set(const std::string& section, const std::string& key, std::uint32_t value);
+    void set(const std::string& section, const std::string& key, std::int32_t value);
+    void set(const std::string& section, const std::string& key, bool value);
+
+    const Document& document() const { return sections_; }
+
+private:
+    struct NoWrite {};
+    MyIni(const std::string& fileName, NoWrite);
+    void load(const std::string& fileName);
+    const std::string* find(const std::string& section, const std::string& key) const;
+
+    Document sections_;
+    std::string fileName_;
+};

@@ -1,0 +1,102 @@
+#pragma once
+// The failures of the wrapper layer. Every text is narrow Windows-1250 and
+// is exactly what the operator sees; line breaks are CR LF. Errors are made
+// at the throw site, thrown by value and caught as std::exception.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace Zorv {
+
+// Slovak text of a PPEKK error code 1..53, or the fallback for any other.
+const char* ppekCodeText(std::int32_t code);
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    ~Error() override = default;
+
+protected:
+    // Filled by overriding what(); valid until the next what() call.
+    mutable std::string whatText;
+};
+
+// "FMInterfaceDLL invalid response code: <code> on request: <request>"
+class InvalidResponseError : public Error {
+public:
+    InvalidResponseError(const std::string& request, std::int32_t responseCode);
+    ~InvalidResponseError() override = default;
+    virtual std::int32_t getResponseCode() const { return responseCode; }
+
+protected:
+    std::int32_t responseCode;
+};
+
+class InvalidStateError : public InvalidResponseError {
+public:
+    InvalidStateError(const std::string& request, std::int32_t state);
+    ~InvalidStateError() override = default;
+    const char* what() const noexcept override;
+    std::int32_t getResponseCode() const override { return 52; }
+    std::int32_t getState() const { return state; }
+
+private:
+    std::int32_t state;
+    std::string request;
+};
+
+class PPEKSpecificError : public InvalidResponseError {
+public:
+    PPEKSpecificError(const std::string& request, std::int32_t ppekCode);
+    ~PPEKSpecificError() override = default;
+    const char* what() const noexcept override;
+    std::int32_t getPpekCode() const { return ppekCode; }
+
+private:
+    std::int32_t ppekCode;
+};
+
+class TcpError : public InvalidResponseError {
+public:
+    explicit TcpError(const std::string& request);
+    ~TcpError() override = default;
+    const char* what() const noexcept override;
+};
+
+class EKasaSpecificError : public InvalidResponseError {
+public:
+    EKasaSpecificError(const std::string& request, std::int32_t responseCode)
+        : InvalidResponseError(request, responseCode) {}
+    ~EKasaSpecificError() override = default;
+};
+
+class BatError : public Error {
+public:
+    explicit BatError(const std::string& message) : Error(message) {}
+    ~BatError() override = default;
+};
+
+class RangeError : public Error {
+public:
+    explicit RangeError(const std::string& message) : Error(message) {}
+    ~RangeError() override = default;
+};
+
+// Thrown when recovery nests deeper than the executor allows, so that a
+// chain of recoverable codes cannot exhaust the stack.
+class RecoveryDepthError : public Error {
+public:
+    static constexpr int kMaxDepth = 16;
+    explicit RecoveryDepthError(const std::string& request);
+    ~RecoveryDepthError() override = default;
+};
+
+// The vendor interface library is missing, or lacks an entry point.
+class LibraryError : public Error {
+public:
+    explicit LibraryError(const std::string& message) : Error(message) {}
+    ~LibraryError() override = default;
+};
+
+}  // namespace Zorv

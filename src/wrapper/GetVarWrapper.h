@@ -1,0 +1,55 @@
+#pragma once
+// Reads PPEKK variables through result objects: as the whole text, as
+// ";"-separated items, or as one item converted. Every read runs as an
+// action under the wrapper's executor and destroys its result object once
+// on every path.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "errors/Errors.h"
+
+namespace Zorv {
+
+class Wrapper;
+
+// n separators give n + 1 pieces, empty ones included.
+std::vector<std::string> split(const std::string& text, char separator);
+
+class GetVarWrapper {
+public:
+    class ConversionError : public Error {
+    public:
+        ConversionError(const std::string& item, const std::string& typeName);
+        ~ConversionError() override = default;
+    };
+
+    GetVarWrapper(std::int32_t devNum, Wrapper* wrapper) : devNum(devNum), wrapper(wrapper) {}
+
+    std::string getString(const std::string& name);
+    std::vector<std::string> getItems(const std::string& name);
+    // The item at `position` (from 0); RangeError when there are too few.
+    template <typename T>
+    T get(const std::string& name, std::uint32_t position);
+    template <typename T>
+    static T convert(const std::string& item);
+
+    std::int32_t devNum;
+    Wrapper* wrapper;
+};
+
+template <>
+std::int32_t GetVarWrapper::convert<std::int32_t>(const std::string& item);
+
+template <typename T>
+T GetVarWrapper::get(const std::string& name, std::uint32_t position) {
+    std::vector<std::string> items = getItems(name);
+    if (items.size() <= position) {
+        throw RangeError("Function " + name + " did not return anything at index " +
+                         std::to_string(position));
+    }
+    return convert<T>(items[position]);
+}
+
+}  // namespace Zorv

@@ -1,0 +1,84 @@
+#pragma once
+// The wrapper object: the connection state with the PPEKK, the guarded
+// executor that judges every response code and applies the recovery rules,
+// and the operations the front ends use. One per process through
+// instance(); tests build their own on a private Config and a fake table.
+// Nothing here catches an exception: every failure reaches the caller as a
+// Zorv::Error subclass.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "fm/FmApi.h"
+
+namespace Zorv {
+
+class Config;
+class FunctionWrap;
+class GetVarWrapper;
+
+// What the executor needs from the world besides the library: starting the
+// PPEKK, the wall clock (100 ns ticks) and sleeping. Tests replace them.
+struct WrapperEnvironment {
+    std::function<void()> startPpekk;
+    std::function<std::int64_t()> now100ns;
+    std::function<void(std::uint32_t)> sleepMs;
+
+    // The launcher, the system clock and a real sleep.
+    static WrapperEnvironment system();
+};
+
+class Wrapper {
+public:
+    // The process-wide wrapper. The first call creates and loads the
+    // process-wide Config, loads the interface library from the executable's
+    // folder (LibraryError when it is missing or incomplete) and makes the
+    // wrapper, not connected. At exit the wrapper is destroyed (closeFM)
+    // before the Config (which saves).
+    static Wrapper* instance();
+
+    Wrapper(Config* config, const FmApi& api, WrapperEnvironment env = WrapperEnvironment::system());
+    // Calls closeFM whether or not a connection is open.
+    ~Wrapper();
+    Wrapper(const Wrapper&) = delete;
+    Wrapper& operator=(const Wrapper&) = delete;
+
+    bool isConnected() const { return connected; }
+    void close();
+    // Closes an open connection, stores `host` in the configuration, opens.
+    void open(const std::string& host);
+    // Opens with the configured host; connected only when that succeeds.
+    void open();
+    // Asks the PPEKK to correct the unfinished document with `code`.
+    void korektaBloku(const char* code);
+    void destroyParagon();
+    void paragonEnd();
+    GetVarWrapper getVarWrapper();
+
+    // Runs `action` until it answers 0 or an error is thrown.
+    void execute(FunctionWrap& action);
+
+    const FmApi& api() const { return api_; }
+
+    Config* config;
+    bool connected = false;
+
+private:
+    struct RuleContext;
+    void startRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
+                   const std::string& request);
+    void stateRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
+                   const std::string& request);
+    void reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
+                       const std::string& request);
+    void ppekErrorRule(const std::string& request);
+    std::int32_t readState();
+
+    FmApi api_;
+    WrapperEnvironment env_;
+    int depth_ = 0;
+};
+
+}  // namespace Zorv
