@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Zorv {
@@ -12,7 +14,8 @@ const std::string& startBatchText();
 // waits for it. Exit code 1 means started: pauses 1000 ms and returns.
 // Any other code throws BatError.
 void startPpekk();
-// The same, for a given folder and sleep; startPpekk() uses ppekkFolder().
-void startPpekkIn(const std::string& folder, void (*sleepMs)(unsigned));
+// The same in `folder`, pausing through `sleepMs`; startPpekk() passes
+// ppekkFolder() and a real sleep.
+void startPpekkIn(const std::string& folder, const std::function<void(std::uint32_t)>& sleepMs);
 
 }  // namespace Zorv

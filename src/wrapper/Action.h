@@ -52,6 +52,8 @@ void writeArgument(std::ostream& out, const T& v) {
         out << static_cast<int>(v);
     } else if constexpr (std::is_same_v<std::remove_cvref_t<T>, void*>) {
         out << static_cast<const void*>(v);
+    } else if constexpr (std::is_pointer_v<std::remove_cvref_t<T>>) {
+        if (v) out << v;  // a text; a null one writes nothing
     } else {
         out << v;
     }

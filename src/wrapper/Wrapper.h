@@ -16,6 +16,7 @@
 namespace Zorv {
 
 class Config;
+class FmLibrary;
 class FunctionWrap;
 class GetVarWrapper;
 
@@ -66,7 +67,7 @@ public:
     bool connected = false;
 
 private:
-    struct RuleContext;
+    Wrapper(Config* config, std::unique_ptr<FmLibrary> library);
     void startRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
                    const std::string& request);
     void stateRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
@@ -76,6 +77,8 @@ private:
     void ppekErrorRule(const std::string& request);
     std::int32_t readState();
 
+    // Declared first so the library stays loaded until closeFM has run.
+    std::unique_ptr<FmLibrary> library_;
     FmApi api_;
     WrapperEnvironment env_;
     int depth_ = 0;

@@ -1,0 +1,31 @@
+#pragma once
+// Loads the vendor interface library and fills the entry-point table.
+
+#include <memory>
+#include <string>
+
+#include "fm/FmApi.h"
+
+namespace Zorv {
+
+namespace Platform {
+class SharedLibrary;
+}
+
+class FmLibrary {
+public:
+    // Loads Platform::interfaceLibraryFileName() from `folder`. Throws
+    // LibraryError naming the file, the folder and the reason, or the first
+    // entry point the library does not export.
+    static std::unique_ptr<FmLibrary> load(const std::string& folder);
+    ~FmLibrary();
+
+    const FmApi& api() const { return api_; }
+
+private:
+    FmLibrary() = default;
+    std::unique_ptr<Platform::SharedLibrary> library_;
+    FmApi api_;
+};
+
+}  // namespace Zorv

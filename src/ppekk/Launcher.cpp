@@ -1,0 +1,40 @@
+#include "ppekk/Launcher.h"
+
+#include <fstream>
+
+#include "config/ExeFolder.h"
+#include "errors/Errors.h"
+#include "platform/Platform.h"
+
+namespace Zorv {
+
+namespace {
+
+constexpr std::uint32_t kPauseAfterStartMs = 1000;
+
+}  // namespace
+
+std::string ppekkFolder() { return exeFolder() + Platform::pathSeparator() + "PPEKK"; }
+
+void startPpekkIn(const std::string& folder, const std::function<void(std::uint32_t)>& sleepMs) {
+    if (!Platform::isDirectory(folder)) Platform::createDirectory(folder);
+
+    const std::string batch = folder + Platform::pathSeparator() + "start_PPEKK.bat";
+    if (!Platform::fileExists(batch)) {
+        // A failed write shows up as the interpreter's exit code below.
+        std::ofstream out(batch, std::ios::binary);
+        out << startBatchText();
+    }
+
+    const int exitCode = Platform::runCommandInterpreter(batch, folder);
+    if (exitCode != 1) {
+        throw BatError("Start bat responded with error: " + std::to_string(exitCode));
+    }
+    sleepMs(kPauseAfterStartMs);
+}
+
+void startPpekk() {
+    startPpekkIn(ppekkFolder(), [](std::uint32_t ms) { Platform::sleepMilliseconds(ms); });
+}
+
+}  // namespace Zorv

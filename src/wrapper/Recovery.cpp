@@ -1,0 +1,73 @@
+// The executor's recovery rules for the codes -1, 52, -10201 and 253.
+
+#include "config/Config.h"
+#include "errors/Errors.h"
+#include "wrapper/Action.h"
+#include "wrapper/GetVarWrapper.h"
+#include "wrapper/Wrapper.h"
+
+namespace Zorv {
+
+namespace {
+
+constexpr std::uint32_t kProbePeriodMs = 50;
+
+}  // namespace
+
+// The PPEKK does not answer: start it when it runs here, then probe it
+// until it answers or startupDelay has passed after the launcher returned.
+void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
+                        const std::string&) {
+    if (code == previous || !config->localhost) {
+        throw BatError("Can't open ZORV PPEKK bat");
+    }
+    env_.startPpekk();
+    const std::int64_t deadline =
+        env_.now100ns() + static_cast<std::int64_t>(config->startupDelay) * 10000;
+    for (;;) {
+        if (api_.clearDisplay(config->devNum, 0, " ") != -1) {
+            execute(action);
+            return;
+        }
+        if (env_.now100ns() > deadline) throw BatError("ZORV PPEKK bat startup timed out");
+        env_.sleepMs(kProbePeriodMs);
+    }
+}
+
+std::int32_t Wrapper::readState() {
+    return GetVarWrapper(config->devNum, this).get<std::int32_t>("F11", 5);
+}
+
+// The PPEKK's state blocks the call: destroy the open receipt when there is
+// one (any state but 0 and 1), then call again.
+void Wrapper::stateRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
+                        const std::string& request) {
+    if (code == previous) throw InvalidStateError(request, readState());
+    bool receiptOpen = false;
+    {
+        const InvalidStateError probe(request, readState());
+        receiptOpen = static_cast<std::uint32_t>(probe.getState()) >= 2;
+    }
+    if (receiptOpen) {
+        destroyParagon();
+        execute(action);
+        return;
+    }
+    throw InvalidStateError(request, readState());
+}
+
+void Wrapper::reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
+                            const std::string& request) {
+    if (code == previous) throw TcpError(request);
+    (void)api_.closeFM();
+    connected = false;
+    open();
+    execute(action);
+}
+
+void Wrapper::ppekErrorRule(const std::string& request) {
+    const std::int32_t ppekCode = GetVarWrapper(config->devNum, this).get<std::int32_t>("B51", 1);
+    throw PPEKSpecificError(request, ppekCode);
+}
+
+}  // namespace Zorv

@@ -1,0 +1,138 @@
+#include "wrapper/Wrapper.h"
+
+#include <chrono>
+
+#include "config/Config.h"
+#include "errors/Errors.h"
+#include "fm/FmLoader.h"
+#include "platform/Platform.h"
+#include "ppekk/Launcher.h"
+#include "wrapper/Action.h"
+#include "wrapper/GetVarWrapper.h"
+
+namespace Zorv {
+
+WrapperEnvironment WrapperEnvironment::system() {
+    WrapperEnvironment env;
+    env.startPpekk = [] { Zorv::startPpekk(); };
+    env.now100ns = [] {
+        using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+        return std::chrono::duration_cast<Ticks>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    env.sleepMs = [](std::uint32_t ms) { Platform::sleepMilliseconds(ms); };
+    return env;
+}
+
+Wrapper* Wrapper::instance() {
+    // Function-local statics die in reverse order of construction: the
+    // wrapper (closeFM) goes before the configuration (which saves).
+    static Config config;
+    static const bool loaded = (config.load(), true);
+    (void)loaded;
+    static Wrapper wrapper(&config, FmLibrary::load(exeFolder()));
+    return &wrapper;
+}
+
+Wrapper::Wrapper(Config* config, std::unique_ptr<FmLibrary> library)
+    : config(config), library_(std::move(library)), api_(library_->api()),
+      env_(WrapperEnvironment::system()) {}
+
+Wrapper::Wrapper(Config* config, const FmApi& api, WrapperEnvironment env)
+    : config(config), api_(api), env_(std::move(env)) {}
+
+Wrapper::~Wrapper() {
+    if (api_.closeFM) (void)api_.closeFM();
+    connected = false;
+}
+
+void Wrapper::close() {
+    (void)api_.closeFM();
+    connected = false;
+}
+
+void Wrapper::open(const std::string& host) {
+    if (connected) {
+        (void)api_.closeFM();
+        connected = false;
+    }
+    config->host = host;
+    open();
+}
+
+void Wrapper::open() {
+    Action<const char*> action("openFM", api_.openFM, config->host.c_str());
+    execute(action);
+    connected = true;
+}
+
+void Wrapper::korektaBloku(const char* code) {
+    Action<short&, const char*> action("korektaBloku", api_.korektaBloku, config->devNum, code);
+    execute(action);
+}
+
+void Wrapper::destroyParagon() {
+    char text[] = "Ukoncenie blocku";
+    Action<short&, short&, char*> action("destroyParagon", api_.destroyParagon, config->devNum,
+                                         config->rowNum, text);
+    execute(action);
+}
+
+void Wrapper::paragonEnd() {
+    Action<short&, short&, int> action("paragonEnd", api_.paragonEnd, config->devNum,
+                                       config->rowNum, 0);
+    execute(action);
+}
+
+GetVarWrapper Wrapper::getVarWrapper() { return GetVarWrapper(config->devNum, this); }
+
+namespace {
+
+// Counts the executor attempts on the stack, also while an exception passes.
+class DepthGuard {
+public:
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    int value() const { return depth_; }
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+void Wrapper::execute(FunctionWrap& action) {
+    DepthGuard depth(depth_);
+    if (depth.value() > RecoveryDepthError::kMaxDepth) {
+        throw RecoveryDepthError(action.requestText());
+    }
+    const std::int32_t code = action.invoke();
+    if (code == 0) return;
+
+    const std::int32_t previous = action.lastCode;
+    action.lastCode = code;
+    const std::string request = action.requestText();
+
+    if (code >= 144 && code <= 181) throw EKasaSpecificError(request, code);
+    switch (code) {
+        case -1:
+            startRule(action, code, previous, request);
+            return;
+        case 52:
+            stateRule(action, code, previous, request);
+            return;
+        case -10201:
+            reconnectRule(action, code, previous, request);
+            return;
+        case 253:
+            ppekErrorRule(request);
+            return;
+        default:
+            throw InvalidResponseError(request, code);
+    }
+}
+
+}  // namespace Zorv
