@@ -1,0 +1,65 @@
+#pragma once
+// Our stand-in for the vendor interface library FMInterfaceDLL: the same 11
+// C entry points, reaching the PPEKK simulator over TCP. Nothing else is
+// exported.
+//
+// Response codes of its own:
+//   -1      the PPEKK cannot be reached (openFM, clearDisplay)
+//   -10201  no connection is open, or it broke, timed out or carried a
+//           malformed reply; the connection is closed afterwards
+//   -2      an unknown or null result-object handle
+// Every other code is the PPEKK's answer, passed on unchanged.
+//
+// Time limits come from connTimeout and readTimeout in [TCP] of
+// zorvcfg.ini next to the executable (read, never written), 15000 ms when
+// absent or not positive. Calls are serialised by one lock.
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#define FMI_EXPORT __declspec(dllexport)
+#else
+#define FMI_EXPORT __attribute__((visibility("default")))
+#endif
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define FMI_CALL __cdecl
+#else
+#define FMI_CALL
+#endif
+
+extern "C" {
+// "HOST:PORT". Closes an earlier connection first. 0 when connected and
+// greeted; -1 when unreachable or the greeting failed; any other answer of
+// the PPEKK to the greeting is passed on and the connection closed.
+FMI_EXPORT std::int32_t FMI_CALL openFM(const char* host);
+// Never fails; harmless when nothing is open.
+FMI_EXPORT std::int32_t FMI_CALL closeFM();
+// -1 while the PPEKK cannot be reached at the last host given to openFM;
+// otherwise its answer. Without an open connection it uses a short-lived one.
+FMI_EXPORT std::int32_t FMI_CALL clearDisplay(std::int32_t devNum, std::int32_t mode,
+                                              const char* text);
+// A new, empty result object. Owned by the caller until destroyed.
+FMI_EXPORT void* FMI_CALL createResultObject();
+// On 0 the object holds the variable's bytes exactly.
+FMI_EXPORT std::int32_t FMI_CALL getVariableResultObject(std::int32_t devNum, const char* name,
+                                                         void* handle);
+// 0 for an unknown handle.
+FMI_EXPORT std::int32_t FMI_CALL getResultObjectLength(void* handle);
+// Valid until the object is destroyed or filled again; "" for an unknown
+// handle. Not NUL-safe: use getResultObjectLength.
+FMI_EXPORT const char* FMI_CALL getResultObjectString(void* handle);
+FMI_EXPORT std::int32_t FMI_CALL destroyResultObject(void* handle);
+FMI_EXPORT std::int32_t FMI_CALL korektaBloku(std::int32_t devNum, const char* code);
+FMI_EXPORT std::int32_t FMI_CALL paragonEnd(std::int32_t devNum, std::int32_t rowNum,
+                                            std::int32_t flags);
+FMI_EXPORT std::int32_t FMI_CALL destroyParagon(std::int32_t devNum, std::int32_t rowNum,
+                                                char* text);
+}
+
+namespace Standin {
+inline constexpr std::int32_t kUnreachable = -1;
+inline constexpr std::int32_t kBadHandle = -2;
+inline constexpr std::int32_t kConnectionFailed = -10201;
+inline constexpr std::int32_t kDefaultTimeoutMs = 15000;
+}  // namespace Standin

@@ -1,0 +1,126 @@
+// ppekk-sim: a PPEKK stand-in on TCP for the stand-in interface library.
+// Runs until SIGINT or SIGTERM.
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+#include "ppekk-sim/Server.h"
+
+namespace {
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+// "NAME=VALUE" split at the first "=".
+bool splitAssignment(const std::string& text, std::string& name, std::string& value) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    name = text.substr(0, eq);
+    value = text.substr(eq + 1);
+    return true;
+}
+
+// Written once listening, replaced whole, so a reader never sees half.
+bool writePortFile(const std::string& path, unsigned short port) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << port << '\n';
+        if (!out.flush()) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    return !ec;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "ppekk-sim: " << message << '\n';
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"PPEKK simulator: answers the stand-in FMInterfaceDLL over TCP."};
+    std::string listen = "127.0.0.1:30000";
+    std::vector<std::string> vars, varFiles;
+    std::string scriptPath, journalPath, portFile;
+    unsigned startDelayMs = 0;
+    app.add_option("--listen", listen, "Address to listen on, HOST:PORT (port 0 picks a free one)")
+        ->capture_default_str();
+    app.add_option("--var", vars, "Initial variable value, NAME=TEXT (repeatable)");
+    app.add_option("--var-file", varFiles, "Initial variable value from a file's bytes, NAME=PATH (repeatable)");
+    app.add_option("--script", scriptPath, "Scripted answers: lines 'ENTRY CODE' or 'ENTRY drop'");
+    app.add_option("--start-delay-ms", startDelayMs, "Start listening only after this many milliseconds");
+    app.add_option("--journal", journalPath, "Append one line per request received to this file");
+    app.add_option("--port-file", portFile, "Write the bound port to this file once listening");
+    CLI11_PARSE(app, argc, argv);
+
+    auto variables = Standin::Simulator::defaultVariables();
+    for (const auto& v : vars) {
+        std::string name, value;
+        if (!splitAssignment(v, name, value)) return fail("--var expects NAME=TEXT, got: " + v);
+        variables[name] = value;
+    }
+    for (const auto& v : varFiles) {
+        std::string name, path, value;
+        if (!splitAssignment(v, name, path)) return fail("--var-file expects NAME=PATH, got: " + v);
+        if (!readFile(path, value)) return fail("cannot read " + path + " for variable " + name);
+        variables[name] = value;
+    }
+    for (const auto& [name, value] : variables) {
+        // Room for the reply's code, flag and length.
+        if (value.size() + 9 > Standin::kMaxFrameBody) return fail("variable " + name + " is too long for one frame");
+    }
+
+    Standin::Script script;
+    if (!scriptPath.empty()) {
+        std::string text, error;
+        if (!readFile(scriptPath, text)) return fail("cannot read script " + scriptPath);
+        auto parsed = Standin::Script::parse(text, error);
+        if (!parsed) return fail(scriptPath + ": " + error);
+        script = std::move(*parsed);
+    }
+    const auto address = Standin::splitHostPort(listen);
+    if (!address) return fail("--listen expects HOST:PORT, got: " + listen);
+
+    Standin::Journal journal(journalPath);
+    if (!journal.good()) return fail("cannot open journal " + journalPath);
+    Standin::Simulator simulator(std::move(variables), std::move(script));
+
+    asio::io_context io;
+    Standin::Server server(io, simulator, journal);
+    int exitCode = 0;
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const std::error_code&, int) { io.stop(); });
+
+    asio::steady_timer delay(io, std::chrono::milliseconds(startDelayMs));
+    delay.async_wait([&](const std::error_code& ec) {
+        if (ec) return;
+        try {
+            const unsigned short port = server.listen(address->first, address->second);
+            if (!portFile.empty() && !writePortFile(portFile, port)) {
+                exitCode = fail("cannot write port file " + portFile);
+                io.stop();
+            }
+        } catch (const std::system_error& e) {
+            exitCode = fail("cannot listen on " + listen + ": " + e.what());
+            io.stop();
+        }
+    });
+    io.run();
+    return exitCode;
+}
