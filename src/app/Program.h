@@ -1,0 +1,26 @@
+#pragma once
+// Start-up of the window program, written against the widget layer:
+// initialise, switch to the "Onyx Blue" style, build TForm1, run the loop.
+
+#include <functional>
+#include <string>
+
+#include "ui/Widgets.h"
+
+namespace Zorv {
+class Wrapper;
+}
+
+namespace Zorv::App {
+
+inline constexpr const char* kStyleName = "Onyx Blue";
+
+// Runs the program on `app` and returns its exit code, 0 on every path.
+// `wrapper` is asked once, while the window is built (the program passes
+// Zorv::Wrapper::instance). A missing interface library is reported in a
+// message box; any other escaping exception goes to the exception dialog.
+// `style` is the style to switch to.
+int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
+               const std::string& style = kStyleName);
+
+}  // namespace Zorv::App

@@ -1,0 +1,184 @@
+#include "app/Unit1.h"
+
+#include <ctime>
+#include <stdexcept>
+
+#include "ui/Text.h"
+#include "wrapper/GetVarWrapper.h"
+#include "wrapper/Wrapper.h"
+
+namespace Zorv::App {
+
+namespace {
+
+// Right-aligned in its panel, so the blanks keep it off the edge.
+constexpr const char* kCopyright = "\xA9 2021 Zorv    ";
+
+Ui::ControlSpec spec(const char* name, Ui::Bounds bounds, int tabOrder) {
+    Ui::ControlSpec s;
+    s.name = name;
+    s.bounds = bounds;
+    s.tabOrder = tabOrder;
+    return s;
+}
+
+Ui::ControlSpec button(const char* name, Ui::Bounds bounds, int tabOrder, const char* caption) {
+    Ui::ControlSpec s = spec(name, bounds, tabOrder);
+    s.caption = caption;
+    return s;
+}
+
+Ui::ControlSpec labeledEdit(const char* name, Ui::Bounds bounds, int tabOrder, const char* label,
+                            const char* text) {
+    Ui::ControlSpec s = spec(name, bounds, tabOrder);
+    s.caption = label;
+    s.text = text;
+    return s;
+}
+
+}  // namespace
+
+std::string localDateText(std::chrono::system_clock::time_point when) {
+    std::time_t t = std::chrono::system_clock::to_time_t(when);
+    // One thread only, so the C library's shared result is safe here.
+    const std::tm* local = std::localtime(&t);
+    if (!local) throw std::runtime_error("the local time of this moment is not known");
+    char text[32];
+    std::size_t n = std::strftime(text, sizeof text, "%d%m%Y%H%M%S", local);
+    return std::string(text, n);
+}
+
+Ui::FormSpec form1Spec() {
+    Ui::FormSpec f;
+    f.name = "Form1";
+    f.caption = " Korekta Bloku ZORV ";
+    f.clientWidth = 434;
+    f.clientHeight = 321;
+    f.minOuterWidth = 450;
+    f.minOuterHeight = 360;
+    f.centred = true;
+    f.fontFamily = "Tahoma";
+    f.fontPixelHeight = 11;
+    f.icon = "korekta-bloku";
+    return f;
+}
+
+TForm1::TForm1(Ui::Application& app, Wrapper* wrapper, Clock clock)
+    : wrapper(nullptr), app_(app), clock_(std::move(clock)), form_(app.createForm(form1Spec())) {
+    Ui::ControlSpec memoSpec = spec("memo", {185, 0, 249, 302}, 0);
+    memoSpec.dock = Ui::Dock::client;
+    memoSpec.verticalScrollBar = true;
+    memo = &form_->addMemo(memoSpec);
+
+    Ui::ControlSpec panelSpec = spec("Panel1", {0, 0, 185, 302}, 1);
+    panelSpec.dock = Ui::Dock::left;
+    Panel1 = &form_->addPanel(panelSpec);
+
+    btnFixErr = &form_->addButton(*Panel1, button("btnFixErr", {24, 251, 121, 40}, 0, "Fix Error"));
+    btnGetErr = &form_->addButton(*Panel1, button("btnGetErr", {24, 220, 121, 25}, 1, "Get Error"));
+    btnOpen = &form_->addButton(*Panel1, button("btnOpen", {24, 116, 121, 25}, 2, "Connect"));
+
+    Ui::ControlSpec codeSpec = labeledEdit("edCode", {24, 191, 121, 21}, 3, "Error code", "");
+    codeSpec.hint = Ui::fromAnsi(kCodeHint);
+    edCode = &form_->addLabeledEdit(*Panel1, codeSpec);
+    edIpAddress = &form_->addLabeledEdit(
+        *Panel1, labeledEdit("edIpAddress", {24, 40, 121, 21}, 4, "Ip address", "127.0.0.1"));
+    Ui::ControlSpec portSpec = labeledEdit("edPort", {96, 80, 49, 21}, 5, "Port", "30000");
+    portSpec.digitsOnly = true;
+    edPort = &form_->addLabeledEdit(*Panel1, portSpec);
+
+    btnDisconnect =
+        &form_->addButton(*Panel1, button("btnDisconnect", {24, 147, 121, 25}, 6, "Disconnect"));
+    btnFillDate = &form_->addButton(*Panel1, button("btnFillDate", {144, 189, 35, 25}, 7, "Date"));
+
+    Ui::ControlSpec barSpec = spec("StatusBar", {0, 302, 434, 19}, -1);
+    barSpec.dock = Ui::Dock::bottom;
+    StatusBar = &form_->addStatusBar(barSpec, {
+        {70, Ui::TextAlign::center, "Ver. 1.0"},
+        {250, Ui::TextAlign::center, "Disconnected"},
+        {100, Ui::TextAlign::right, Ui::fromAnsi(kCopyright)},
+    });
+
+    btnFixErr->setOnClick([this] { btnFixErrClick(); });
+    btnGetErr->setOnClick([this] { btnGetErrClick(); });
+    btnOpen->setOnClick([this] { btnOpenClick(); });
+    btnDisconnect->setOnClick([this] { btnDisconnectClick(); });
+    btnFillDate->setOnClick([this] { btnFillDateClick(); });
+
+    this->wrapper = wrapper;
+    updateStatus();
+}
+
+void TForm1::updateStatus() {
+    btnDisconnect->setEnabled(wrapper->isConnected());
+    btnOpen->setEnabled(!btnDisconnect->isEnabled());
+    memo->append(btnDisconnect->isEnabled() ? "Opened" : "Closed");
+    StatusBar->setPanelText(1, btnDisconnect->isEnabled() ? "PPEKK Connected" : "PPEKK Disconnected");
+}
+
+void TForm1::connect() {
+    // Passed as typed: no trimming, no check.
+    std::string host = Ui::toAnsi(edIpAddress->text() + ":" + edPort->text());
+    wrapper->open(host);
+}
+
+void TForm1::btnOpenClick() {
+    try {
+        memo->append("Opening...");
+        Ui::BusyCursor busy(app_);
+        connect();
+    } catch (const std::exception& e) {
+        reportCommandError(e, kConnectFailed);
+    }
+    updateStatus();
+}
+
+void TForm1::btnDisconnectClick() {
+    memo->append("Closing...");
+    {
+        Ui::BusyCursor busy(app_);
+        wrapper->close();
+    }
+    updateStatus();
+}
+
+void TForm1::btnGetErrClick() {
+    if (!wrapper->isConnected()) {
+        app_.showMessage(Ui::fromAnsi(kNotConnected));
+        return;
+    }
+    try {
+        std::string text;
+        {
+            Ui::BusyCursor busy(app_);
+            text = wrapper->getVarWrapper().getString("B51");
+        }
+        edCode->setText(Ui::fromAnsi(text));
+    } catch (const std::exception& e) {
+        reportCommandError(e, kGetErrorFailed);
+    }
+}
+
+void TForm1::btnFixErrClick() {
+    if (!wrapper->isConnected()) {
+        app_.showMessage(Ui::fromAnsi(kNotConnected));
+        return;
+    }
+    try {
+        // Lives until korektaBloku returns; the wrapper copies what it keeps.
+        const std::string code = Ui::toAnsi(edCode->text());
+        Ui::BusyCursor busy(app_);
+        wrapper->korektaBloku(code.c_str());
+    } catch (const std::exception& e) {
+        reportCommandError(e, kFixErrorFailed);
+    }
+}
+
+void TForm1::btnFillDateClick() { edCode->setText(localDateText(clock_())); }
+
+void TForm1::reportCommandError(const std::exception& error, const char* message) {
+    memo->append(Ui::fromAnsi(error.what()));
+    app_.showMessage(Ui::fromAnsi(message));
+}
+
+}  // namespace Zorv::App

@@ -1,0 +1,82 @@
+#pragma once
+// TForm1, the main window: Connect and Disconnect, the commands Get Error,
+// Fix Error and Date, a log memo and a status bar. Written once against the
+// widget layer, so it runs on any backend. Every command runs on the window
+// thread and blocks it, with the busy cursor, while the wrapper works.
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/Widgets.h"
+
+namespace Zorv {
+class Wrapper;
+}
+
+namespace Zorv::App {
+
+// The system's own texts, held as Windows-1250 bytes and shown converted.
+inline constexpr const char* kConnectFailed = "Nepodarilo sa pripoji\x9D na PPEKK";
+inline constexpr const char* kGetErrorFailed = "Nepodarilo sa vy\xE8\xEDta\x9D Error Code";
+inline constexpr const char* kFixErrorFailed = "Nepodarilo sa opravi\x9D doklad";
+inline constexpr const char* kNotConnected = "PPEKK nie je pripojene";
+inline constexpr const char* kCodeHint =
+    "V pr\xEDpade potreby zadania d\xE1tumu zadajte v tvare DDMMYYYYhhmmss";
+
+// Fourteen digits "%d%m%Y%H%M%S" of `when` in the machine's local time.
+std::string localDateText(std::chrono::system_clock::time_point when);
+
+class TForm1 {
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    // Builds the window from its layout on `app`, then runs updateStatus.
+    // `wrapper` is not owned and must outlive the window; the program
+    // passes Zorv::Wrapper::instance(). `clock` gives the time for Date.
+    TForm1(Ui::Application& app, Wrapper* wrapper,
+           Clock clock = [] { return std::chrono::system_clock::now(); });
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    void updateStatus();
+    // edIpAddress ":" edPort, in the ANSI code page, to open(host).
+    void connect();
+    void btnOpenClick();
+    void btnDisconnectClick();
+    void btnGetErrClick();
+    void btnFixErrClick();
+    void btnFillDateClick();
+
+    Ui::Form& form() { return *form_; }
+
+    // Controls, owned by the form.
+    Ui::Memo* memo;
+    Ui::Panel* Panel1;
+    Ui::Button* btnFixErr;
+    Ui::Button* btnGetErr;
+    Ui::Button* btnOpen;
+    Ui::Edit* edCode;
+    Ui::Edit* edIpAddress;
+    Ui::Edit* edPort;
+    Ui::Button* btnDisconnect;
+    Ui::Button* btnFillDate;
+    Ui::StatusBar* StatusBar;
+
+    Wrapper* wrapper;
+
+private:
+    // The error's text as memo lines, then `message` in a modal box.
+    void reportCommandError(const std::exception& error, const char* message);
+
+    Ui::Application& app_;
+    Clock clock_;
+    std::unique_ptr<Ui::Form> form_;
+};
+
+// The window's layout: caption, sizes, font and icon.
+Ui::FormSpec form1Spec();
+
+}  // namespace Zorv::App

@@ -1,0 +1,171 @@
+#pragma once
+// The in-memory backend: no display, no toolkit. It keeps every control's
+// state and records what the user would have seen (memo lines, message
+// boxes, dialogs, the busy cursor), and lets a test click buttons and type
+// into edits. Controls are found by name.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/Widgets.h"
+
+namespace Zorv::Ui::Memory {
+
+class MemoryApplication;
+
+class MemoryControl {
+public:
+    MemoryControl(ControlSpec spec, const MemoryControl* parent)
+        : spec_(std::move(spec)), parent_(parent) {}
+    virtual ~MemoryControl() = default;
+    const ControlSpec& spec() const { return spec_; }
+    // Null for a control placed directly on the form.
+    const MemoryControl* parent() const { return parent_; }
+
+protected:
+    ControlSpec spec_;
+    const MemoryControl* parent_;
+    bool enabled_ = true;
+};
+
+class MemoryButton final : public Button, public MemoryControl {
+public:
+    MemoryButton(MemoryApplication& app, ControlSpec spec, const MemoryControl* parent)
+        : MemoryControl(std::move(spec), parent), app_(app) {}
+    std::string name() const override { return spec_.name; }
+    bool isEnabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    void setOnClick(std::function<void()> handler) override { handler_ = std::move(handler); }
+    std::string caption() const { return spec_.caption; }
+    // A click by the user: nothing happens while the button is disabled.
+    void click();
+
+private:
+    MemoryApplication& app_;
+    std::function<void()> handler_;
+};
+
+class MemoryEdit final : public Edit, public MemoryControl {
+public:
+    MemoryEdit(ControlSpec spec, const MemoryControl* parent)
+        : MemoryControl(std::move(spec), parent), text_(spec_.text) {}
+    std::string name() const override { return spec_.name; }
+    bool isEnabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    std::string text() const override { return text_; }
+    void setText(const std::string& text) override { text_ = text; }
+    // Typing by the user at the end of the text. A digits-only edit drops
+    // every other character, as its keyboard filter would.
+    void type(const std::string& keys);
+    void clear() { text_.clear(); }
+
+private:
+    std::string text_;
+};
+
+class MemoryMemo final : public Memo, public MemoryControl {
+public:
+    using MemoryControl::MemoryControl;
+    std::string name() const override { return spec_.name; }
+    bool isEnabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    void append(const std::string& text) override;
+    std::vector<std::string> lines() const override { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+class MemoryPanel final : public Panel, public MemoryControl {
+public:
+    using MemoryControl::MemoryControl;
+    std::string name() const override { return spec_.name; }
+    bool isEnabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+};
+
+class MemoryStatusBar final : public StatusBar, public MemoryControl {
+public:
+    MemoryStatusBar(ControlSpec spec, std::vector<StatusPanelSpec> panels)
+        : MemoryControl(std::move(spec), nullptr), panels_(std::move(panels)) {}
+    std::string name() const override { return spec_.name; }
+    bool isEnabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    int panelCount() const override { return static_cast<int>(panels_.size()); }
+    std::string panelText(int index) const override;
+    void setPanelText(int index, const std::string& text) override;
+    const std::vector<StatusPanelSpec>& panels() const { return panels_; }
+
+private:
+    std::vector<StatusPanelSpec> panels_;
+};
+
+class MemoryForm final : public Form {
+public:
+    MemoryForm(MemoryApplication& app, FormSpec spec) : app_(app), spec_(std::move(spec)) {}
+    std::string caption() const override { return spec_.caption; }
+    Memo& addMemo(const ControlSpec& spec) override;
+    Panel& addPanel(const ControlSpec& spec) override;
+    Button& addButton(Panel& parent, const ControlSpec& spec) override;
+    Edit& addLabeledEdit(Panel& parent, const ControlSpec& spec) override;
+    StatusBar& addStatusBar(const ControlSpec& spec,
+                            const std::vector<StatusPanelSpec>& panels) override;
+
+    const FormSpec& spec() const { return spec_; }
+    // Lookups throw std::out_of_range for an unknown name or another kind.
+    MemoryButton& button(const std::string& name);
+    MemoryEdit& edit(const std::string& name);
+    MemoryMemo& memo(const std::string& name);
+    MemoryStatusBar& statusBar(const std::string& name);
+    const MemoryControl& control(const std::string& name) const;
+    // Names in the order the controls were added.
+    std::vector<std::string> controlNames() const;
+
+private:
+    template <typename T>
+    T& add(std::unique_ptr<T> control);
+    template <typename T>
+    T& find(const std::string& name);
+
+    MemoryApplication& app_;
+    FormSpec spec_;
+    std::vector<std::unique_ptr<MemoryControl>> controls_;
+};
+
+class MemoryApplication final : public Application {
+public:
+    // `styles`: the names of the styles the executable would carry.
+    explicit MemoryApplication(std::vector<std::string> styles = {})
+        : styles_(std::move(styles)) {}
+
+    void initialize() override { initialized = true; }
+    bool trySetStyle(const std::string& name) override;
+    std::unique_ptr<Form> createForm(const FormSpec& spec) override;
+    // Records the form as shown, then plays `user` (if set) as the user
+    // working the window until it is closed.
+    void run(Form& mainForm) override;
+    void showMessage(const std::string& text) override;
+    void showException(const std::string& text) override { exceptionDialogs.push_back(text); }
+    void beginBusy() override;
+    void endBusy() override { --busyDepth; }
+
+    bool initialized = false;
+    std::string activeStyle;              // empty: the default look
+    std::vector<std::string> errorBoxes;  // dialogs with a Close button
+    std::vector<std::string> messages;    // message boxes with OK, in order
+    std::vector<std::string> exceptionDialogs;
+    std::vector<const Form*> shownForms;
+    int busyDepth = 0;
+    int busyBegins = 0;
+    // Busy depth at the moment each message box came up.
+    std::vector<int> busyDepthAtMessage;
+    std::function<void(MemoryForm&)> user;
+
+private:
+    std::vector<std::string> styles_;
+};
+
+}  // namespace Zorv::Ui::Memory

@@ -1,0 +1,452 @@
+#include "ui/qt/QtBackend.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+#include "ui/Text.h"
+#include "ui/qt/QtStyles.h"
+
+namespace Zorv::Ui::Qt {
+
+namespace {
+
+// The frame of a standard window on the desktop the layout was drawn for;
+// used while the window system does not tell (offscreen, before mapping).
+constexpr int kAssumedFrameWidth = 16;
+constexpr int kAssumedFrameHeight = 39;
+// Gap between an edit and the label above it.
+constexpr int kLabelSpacing = 3;
+
+QString q(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string s(const QString& text) { return text.toUtf8().toStdString(); }
+
+QRect toRect(const Bounds& b) { return QRect(b.left, b.top, b.width, b.height); }
+
+::Qt::Alignment alignment(TextAlign a) {
+    switch (a) {
+        case TextAlign::left: return ::Qt::AlignLeft | ::Qt::AlignVCenter;
+        case TextAlign::center: return ::Qt::AlignCenter;
+        case TextAlign::right: return ::Qt::AlignRight | ::Qt::AlignVCenter;
+    }
+    return ::Qt::AlignLeft | ::Qt::AlignVCenter;
+}
+
+// Shared part of every control: the Qt widget and the name.
+template <typename Base>
+class QtControl : public Base {
+public:
+    explicit QtControl(QWidget* widget) : widget_(widget) {}
+    std::string name() const override { return s(widget_->objectName()); }
+    bool isEnabled() const override { return widget_->isEnabled(); }
+    void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+    QWidget* widget() const { return widget_; }
+
+protected:
+    QWidget* widget_;
+};
+
+class QtButton final : public QtControl<Button> {
+public:
+    QtButton(Application& app, QPushButton* button) : QtControl(button), app_(app) {
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [this] { invokeHandler(app_, handler_); });
+    }
+    void setOnClick(std::function<void()> handler) override { handler_ = std::move(handler); }
+
+private:
+    Application& app_;
+    std::function<void()> handler_;
+};
+
+class QtEdit final : public QtControl<Edit> {
+public:
+    explicit QtEdit(QLineEdit* edit) : QtControl(edit), edit_(edit) {}
+    std::string text() const override { return s(edit_->text()); }
+    void setText(const std::string& text) override { edit_->setText(q(text)); }
+
+private:
+    QLineEdit* edit_;
+};
+
+class QtMemo final : public QtControl<Memo> {
+public:
+    explicit QtMemo(QPlainTextEdit* memo) : QtControl(memo), memo_(memo) {}
+    void append(const std::string& text) override {
+        QStringList lines;
+        for (const std::string& line : splitLines(text)) lines << q(line);
+        memo_->appendPlainText(lines.join(QChar('\n')));
+    }
+    std::vector<std::string> lines() const override {
+        std::vector<std::string> out;
+        if (memo_->document()->isEmpty()) return out;
+        for (const QString& line : memo_->toPlainText().split(QChar('\n'))) out.push_back(s(line));
+        return out;
+    }
+
+private:
+    QPlainTextEdit* memo_;
+};
+
+class QtPanel final : public QtControl<Panel> {
+public:
+    using QtControl::QtControl;
+};
+
+class QtStatusBar final : public QtControl<StatusBar> {
+public:
+    QtStatusBar(QWidget* bar, std::vector<QLabel*> panels)
+        : QtControl(bar), panels_(std::move(panels)) {}
+    int panelCount() const override { return static_cast<int>(panels_.size()); }
+    std::string panelText(int index) const override { return s(at(index)->text()); }
+    void setPanelText(int index, const std::string& text) override { at(index)->setText(q(text)); }
+
+private:
+    QLabel* at(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
+    std::vector<QLabel*> panels_;
+};
+
+// The window: keeps docked controls fitted to the client area as it is
+// resized, the way the layout was drawn.
+class FormWidget final : public QWidget {
+public:
+    struct Docked {
+        QWidget* widget;
+        Dock dock;
+        Bounds bounds;
+    };
+
+    void dock(QWidget* widget, Dock dock, Bounds bounds) {
+        docked_.push_back({widget, dock, bounds});
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        int top = 0;
+        int bottom = height();
+        int left = 0;
+        int right = width();
+        for (const Docked& d : docked_) {
+            if (d.dock != Dock::bottom) continue;
+            bottom -= d.bounds.height;
+            d.widget->setGeometry(0, bottom, width(), d.bounds.height);
+        }
+        for (const Docked& d : docked_) {
+            if (d.dock != Dock::left) continue;
+            d.widget->setGeometry(left, top, d.bounds.width, bottom - top);
+            left += d.bounds.width;
+        }
+        for (const Docked& d : docked_) {
+            if (d.dock == Dock::client) {
+                d.widget->setGeometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
+            } else if (d.dock == Dock::none) {
+                d.widget->setGeometry(toRect(d.bounds));
+            }
+        }
+    }
+
+    std::vector<Docked> docked_;
+};
+
+}  // namespace
+
+class QtForm final : public Form {
+public:
+    QtForm(Application& app, const FormSpec& spec) : app_(app), window_(new FormWidget) {
+        window_->setObjectName(q(spec.name));
+        window_->setWindowTitle(q(spec.caption));
+        QFont font(q(spec.fontFamily));
+        font.setStyleHint(QFont::SansSerif);
+        if (spec.fontPixelHeight > 0) font.setPixelSize(spec.fontPixelHeight);
+        window_->setFont(font);
+        window_->resize(spec.clientWidth, spec.clientHeight);
+        window_->setMinimumSize(std::max(0, spec.minOuterWidth - kAssumedFrameWidth),
+                                std::max(0, spec.minOuterHeight - kAssumedFrameHeight));
+        if (!spec.icon.empty()) window_->setWindowIcon(QIcon(q(":/icons/" + spec.icon + ".png")));
+        centred_ = spec.centred;
+        minOuter_ = QSize(spec.minOuterWidth, spec.minOuterHeight);
+    }
+
+    std::string caption() const override { return s(window_->windowTitle()); }
+
+    Memo& addMemo(const ControlSpec& spec) override {
+        auto* memo = new QPlainTextEdit(window_.get());
+        name(memo, spec);
+        memo->setVerticalScrollBarPolicy(spec.verticalScrollBar ? ::Qt::ScrollBarAlwaysOn
+                                                               : ::Qt::ScrollBarAsNeeded);
+        if (!spec.text.empty()) memo->setPlainText(q(spec.text));
+        window_->dock(memo, spec.dock, spec.bounds);
+        chain(memo, spec.tabOrder, -1);
+        return keep(std::make_unique<QtMemo>(memo));
+    }
+
+    Panel& addPanel(const ControlSpec& spec) override {
+        auto* panel = new QFrame(window_.get());
+        name(panel, spec);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        window_->dock(panel, spec.dock, spec.bounds);
+        auto& added = keep(std::make_unique<QtPanel>(panel));
+        panelOrder_[panel] = spec.tabOrder;
+        return added;
+    }
+
+    Button& addButton(Panel& parent, const ControlSpec& spec) override {
+        QWidget* host = widgetOf(parent);
+        auto* button = new QPushButton(q(spec.caption), host);
+        name(button, spec);
+        button->setGeometry(toRect(spec.bounds));
+        chain(button, panelOrder_[host], spec.tabOrder);
+        return keep(std::make_unique<QtButton>(app_, button));
+    }
+
+    Edit& addLabeledEdit(Panel& parent, const ControlSpec& spec) override {
+        QWidget* host = widgetOf(parent);
+        auto* edit = new QLineEdit(q(spec.text), host);
+        name(edit, spec);
+        edit->setGeometry(toRect(spec.bounds));
+        if (spec.digitsOnly) {
+            edit->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        }
+        auto* label = new QLabel(q(spec.caption), host);
+        label->setObjectName(q(spec.name + "Label"));
+        label->setBuddy(edit);
+        label->adjustSize();
+        label->move(spec.bounds.left, spec.bounds.top - label->height() - kLabelSpacing);
+        chain(edit, panelOrder_[host], spec.tabOrder);
+        return keep(std::make_unique<QtEdit>(edit));
+    }
+
+    StatusBar& addStatusBar(const ControlSpec& spec,
+                            const std::vector<StatusPanelSpec>& panels) override {
+        auto* bar = new QFrame(window_.get());
+        name(bar, spec);
+        bar->setFocusPolicy(::Qt::NoFocus);
+        std::vector<QLabel*> labels;
+        int left = 0;
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            auto* label = new QLabel(q(panels[i].text), bar);
+            label->setObjectName(q(spec.name + "Panel" + std::to_string(i)));
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label->setAlignment(alignment(panels[i].alignment));
+            label->setGeometry(left, 0, panels[i].width, spec.bounds.height);
+            left += panels[i].width;
+            labels.push_back(label);
+        }
+        window_->dock(bar, spec.dock, spec.bounds);
+        return keep(std::make_unique<QtStatusBar>(bar, std::move(labels)));
+    }
+
+    QWidget* window() const { return window_.get(); }
+
+    void showCentred() {
+        if (centred_) {
+            if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                QRect area = screen->availableGeometry();
+                QSize outer = window_->size() + QSize(kAssumedFrameWidth, kAssumedFrameHeight);
+                window_->move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+            }
+        }
+        window_->show();
+        // Once the window system tells the real frame, the smallest outer
+        // size is kept with it instead of the assumed one.
+        if (QWindow* handle = window_->windowHandle()) {
+            QMargins m = handle->frameMargins();
+            if (!m.isNull()) {
+                window_->setMinimumSize(
+                    std::max(0, minOuter_.width() - m.left() - m.right()),
+                    std::max(0, minOuter_.height() - m.top() - m.bottom()));
+            }
+        }
+    }
+
+    static QWidget* widgetOf(Control& control) {
+        if (auto* c = dynamic_cast<QtControl<Panel>*>(&control)) return c->widget();
+        throw std::invalid_argument("control does not belong to the Qt backend");
+    }
+
+private:
+    void name(QWidget* widget, const ControlSpec& spec) {
+        widget->setObjectName(q(spec.name));
+        if (!spec.hint.empty()) widget->setToolTip(q(spec.hint));
+        if (spec.tabOrder < 0) widget->setFocusPolicy(::Qt::NoFocus);
+    }
+
+    template <typename T>
+    T& keep(std::unique_ptr<T> control) {
+        T& kept = *control;
+        controls_.push_back(std::move(control));
+        return kept;
+    }
+
+    // Focus moves in the order of (parent's tab order, own tab order).
+    void chain(QWidget* widget, int outer, int inner) {
+        if (outer < 0 && inner < 0) return;
+        tabs_.push_back({outer, inner, widget});
+        std::stable_sort(tabs_.begin(), tabs_.end(), [](const Tab& a, const Tab& b) {
+            return std::pair(a.outer, a.inner) < std::pair(b.outer, b.inner);
+        });
+        for (std::size_t i = 1; i < tabs_.size(); ++i) {
+            QWidget::setTabOrder(tabs_[i - 1].widget, tabs_[i].widget);
+        }
+    }
+
+    struct Tab {
+        int outer;
+        int inner;
+        QWidget* widget;
+    };
+
+    Application& app_;
+    std::unique_ptr<FormWidget> window_;
+    std::vector<std::unique_ptr<Control>> controls_;
+    std::map<QWidget*, int> panelOrder_;
+    std::vector<Tab> tabs_;
+    bool centred_ = false;
+    QSize minOuter_;
+};
+
+namespace {
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+// Reports once, after the first paint of the window it watches.
+class FirstPaintHook final : public QObject {
+public:
+    FirstPaintHook(QWidget* window, QString screenshot, bool reportTime)
+        : QObject(window), window_(window), screenshot_(std::move(screenshot)),
+          reportTime_(reportTime) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (done_ || watched != window_ || event->type() != QEvent::Paint) return false;
+        done_ = true;
+        auto painted = std::chrono::steady_clock::now().time_since_epoch();
+        QTimer::singleShot(0, this, [this, painted] { finish(painted); });
+        return false;
+    }
+
+private:
+    void finish(std::chrono::steady_clock::duration painted) {
+        if (reportTime_) {
+            std::printf("first-paint-ns %lld\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(painted).count()));
+            std::fflush(stdout);
+        }
+        if (!screenshot_.isEmpty() && !window_->grab().save(screenshot_, "PNG")) {
+            std::fprintf(stderr, "cannot write the screenshot %s\n", screenshot_.toLocal8Bit().constData());
+        }
+        QCoreApplication::quit();
+    }
+
+    QWidget* window_;
+    QString screenshot_;
+    bool reportTime_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+void installToolHooks(QWidget* window) {
+    QString screenshot = qEnvironmentVariable("ZORV_UI_SCREENSHOT");
+    bool reportTime = qEnvironmentVariableIsSet("ZORV_UI_FIRST_PAINT");
+    if (screenshot.isEmpty() && !reportTime) return;
+    new FirstPaintHook(window, screenshot, reportTime);
+}
+
+QtApplication::QtApplication(int& argc, char** argv)
+    : app_(std::make_unique<QApplication>(argc, argv)) {}
+
+QtApplication::~QtApplication() = default;
+
+void QtApplication::initialize() {
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+bool QtApplication::trySetStyle(const std::string& name) {
+    for (const QtStyle& style : carriedStyles()) {
+        if (!sameStyleName(s(style.name), name)) continue;
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+            QApplication::setStyle(fusion);
+        }
+        QApplication::setPalette(style.palette);
+        app_->setStyleSheet(style.sheet);
+        return true;
+    }
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                    q(styleNotFoundText(name)), QMessageBox::Close, dialogParent());
+    box.setObjectName(QStringLiteral("styleNotFound"));
+    box.exec();
+    return false;
+}
+
+std::unique_ptr<Form> QtApplication::createForm(const FormSpec& spec) {
+    return std::make_unique<QtForm>(*this, spec);
+}
+
+void QtApplication::run(Form& mainForm) {
+    auto& form = dynamic_cast<QtForm&>(mainForm);
+    installToolHooks(form.window());
+    form.showCentred();
+    QApplication::exec();
+}
+
+void QtApplication::showMessage(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), q(text),
+                    QMessageBox::Ok, dialogParent());
+    box.setObjectName(QStringLiteral("message"));
+    box.exec();
+}
+
+void QtApplication::showException(const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), q(text),
+                    QMessageBox::Ok, dialogParent());
+    box.setObjectName(QStringLiteral("exception"));
+    box.exec();
+}
+
+void QtApplication::beginBusy() { QGuiApplication::setOverrideCursor(QCursor(::Qt::WaitCursor)); }
+
+void QtApplication::endBusy() { QGuiApplication::restoreOverrideCursor(); }
+
+QWidget* QtApplication::widgetOf(Form& form) { return dynamic_cast<QtForm&>(form).window(); }
+
+}  // namespace Zorv::Ui::Qt
