@@ -1,7 +1,6 @@
 #include "config/MyIni.h"
 
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -54,7 +53,15 @@ MyIni::~MyIni() {
 void MyIni::load(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) return;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A read error part-way keeps what was read before it.
+    std::string text;
+    try {
+        char buf[4096];
+        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+            text.append(buf, static_cast<std::size_t>(in.gcount()));
+        }
+    } catch (const std::exception&) {
+    }
     sections_ = parse(text);
 }
 

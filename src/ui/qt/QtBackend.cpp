@@ -351,12 +351,16 @@ public:
     FirstPaintHook(QWidget* window, QString screenshot, bool reportTime)
         : QObject(window), window_(window), screenshot_(std::move(screenshot)),
           reportTime_(reportTime) {
-        window->installEventFilter(this);
+        // Opaque children may cover the whole window, which then gets no
+        // paint event of its own: any paint inside it counts.
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (done_ || watched != window_ || event->type() != QEvent::Paint) return false;
+        if (done_ || event->type() != QEvent::Paint) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || (widget != window_ && !window_->isAncestorOf(widget))) return false;
         done_ = true;
         auto painted = std::chrono::steady_clock::now().time_since_epoch();
         QTimer::singleShot(0, this, [this, painted] { finish(painted); });
@@ -365,6 +369,7 @@ protected:
 
 private:
     void finish(std::chrono::steady_clock::duration painted) {
+        QCoreApplication::instance()->removeEventFilter(this);
         if (reportTime_) {
             std::printf("first-paint-ns %lld\n",
                         static_cast<long long>(

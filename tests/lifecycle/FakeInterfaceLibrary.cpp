@@ -1,0 +1,55 @@
+// A minimal interface library for whole-process tests: it logs openFM and
+// closeFM to $ZORV_FAKE_FM_LOG, and at closeFM also the size that
+// zorvcfg.ini next to the executable has at that moment.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void logLine(const std::string& line) {
+    const char* path = std::getenv("ZORV_FAKE_FM_LOG");
+    if (!path) return;
+    if (FILE* f = std::fopen(path, "ab")) {
+        std::fputs((line + "\n").c_str(), f);
+        std::fclose(f);
+    }
+}
+
+long configSize() {
+    char exe[4096] = {0};
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return -2;
+    std::string path(exe, static_cast<std::size_t>(n));
+    path = path.substr(0, path.rfind('/')) + "/zorvcfg.ini";
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+char empty[] = "";
+
+}  // namespace
+
+extern "C" {
+std::int32_t openFM(const char* host) {
+    logLine(std::string("openFM ") + host);
+    return 0;
+}
+std::int32_t closeFM() {
+    logLine("closeFM config=" + std::to_string(configSize()));
+    return 0;
+}
+std::int32_t clearDisplay(std::int32_t, std::int32_t, const char*) { return 0; }
+void* createResultObject() { return nullptr; }
+std::int32_t getVariableResultObject(std::int32_t, const char*, void*) { return 0; }
+std::int32_t getResultObjectLength(void*) { return 0; }
+const char* getResultObjectString(void*) { return empty; }
+std::int32_t destroyResultObject(void*) { return 0; }
+std::int32_t korektaBloku(std::int32_t, const char*) { return 0; }
+std::int32_t paragonEnd(std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t destroyParagon(std::int32_t, std::int32_t, char*) { return 0; }
+}

@@ -1,0 +1,24 @@
+// Drives the process-wide wrapper the way a front end does, for tests of
+// start-up and process exit. Arguments: [host]. Exit 3 on LibraryError.
+
+#include <cstdio>
+#include <fstream>
+
+#include "config/Config.h"
+#include "errors/Errors.h"
+#include "wrapper/Wrapper.h"
+
+int main(int argc, char** argv) {
+    try {
+        Zorv::Wrapper* first = Zorv::Wrapper::instance();
+        // A second request must not read the file again.
+        std::ofstream(first->config->filePath(), std::ios::trunc) << "[GENERAL]\ndevNum=9\n";
+        Zorv::Wrapper* second = Zorv::Wrapper::instance();
+        std::printf("same=%d devNum=%d\n", first == second, second->config->devNum);
+        if (argc > 1) second->open(argv[1]);
+    } catch (const Zorv::LibraryError& e) {
+        std::printf("%s\n", e.what());
+        return 3;
+    }
+    return 0;
+}

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "config/Config.h"
+#include "config/ExeFolder.h"
+#include "config/HexBytes.h"
+#include "support/TempDir.h"
+
+using Zorv::Config;
+using Zorv::Testing::TempDir;
+
+namespace {
+
+const char* const kDefaultFile =
+    "[COM]\nbaud=115200\nport=\n"
+    "[GENERAL]\nbarcodeParams=0x02,0x01,0x28,0x02\nconfigured=0\ndevNum=1\ngraphicHeader=0\n"
+    "printerType=0\nrowNum=0\n"
+    "[PPEKK]\nstartupDelay=5000\n"
+    "[TCP]\nconnTimeout=15000\nhost=127.0.0.1:30000\nlocalhost=1\nreadTimeout=15000\n"
+    "[USER]\npayer=1\n";
+
+}  // namespace
+
+TEST(Config, NewRecordIsZeroed) {
+    TempDir dir;
+    Config c(dir.path());
+    EXPECT_EQ(c.host, "");
+    EXPECT_FALSE(c.loaded);
+    EXPECT_FALSE(c.localhost);
+    EXPECT_EQ(c.devNum, 0);
+    EXPECT_EQ(c.startupDelay, 0u);
+}
+
+TEST(Config, NoFileGivesDefaultsEmptyRewriteThenFullSave) {
+    TempDir dir;
+    {
+        Config c(dir.path());
+        c.load();
+        EXPECT_EQ(c.host, "127.0.0.1:30000");
+        EXPECT_EQ(c.devNum, 1);
+        EXPECT_EQ(c.rowNum, 0);
+        EXPECT_TRUE(c.localhost);
+        EXPECT_TRUE(c.payer);
+        EXPECT_FALSE(c.configured);
+        EXPECT_EQ(c.baud, 115200u);
+        EXPECT_EQ(c.connTimeout, 15000u);
+        EXPECT_EQ(c.readTimeout, 15000u);
+        EXPECT_EQ(c.startupDelay, 5000u);
+        EXPECT_EQ(c.cfgPass, ZORV_TEST_DEFAULT_CFG_PASS);
+        EXPECT_EQ((c.barcodeParams), (std::array<std::int32_t, 4>{2, 1, 0x28, 2}));
+        EXPECT_TRUE(c.loaded);
+        // load rewrites the file but adds no key.
+        EXPECT_EQ(dir.read("zorvcfg.ini"), "");
+    }
+    EXPECT_EQ(dir.read("zorvcfg.ini"), kDefaultFile);
+}
+
+TEST(Config, LoadRunsOnce) {
+    TempDir dir;
+    Config c(dir.path());
+    c.load();
+    dir.write("zorvcfg.ini", "[GENERAL]\ndevNum=9\n");
+    c.load();
+    EXPECT_EQ(c.devNum, 1);
+}
+
+struct ValueCase {
+    const char* name;
+    const char* file;
+    std::function<void(const Config&)> check;
+    const char* savedLine;  // a line the save must write, or null
+};
+
+class ConfigValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ConfigValues, ReadAndSaved) {
+    TempDir dir;
+    dir.write("zorvcfg.ini", GetParam().file);
+    {
+        Config c(dir.path());
+        c.load();
+        GetParam().check(c);
+    }
+    if (GetParam().savedLine) {
+        EXPECT_NE(dir.read("zorvcfg.ini").find(GetParam().savedLine), std::string::npos)
+            << dir.read("zorvcfg.ini");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigValues,
+    ::testing::Values(
+        ValueCase{"DevNumLow16Bits", "[GENERAL]\ndevNum=70000\n", [](const Config& c) { EXPECT_EQ(c.devNum, 4464); },
+                  "devNum=4464\n"},
+        ValueCase{"DevNumNegative", "[GENERAL]\ndevNum=40000\n", [](const Config& c) { EXPECT_EQ(c.devNum, -25536); },
+                  "devNum=-25536\n"},
+        ValueCase{"DelayMinusOneStoredUnsigned", "[PPEKK]\nstartupDelay=-1\n",
+                  [](const Config& c) { EXPECT_EQ(c.startupDelay, 4294967295u); },
+                  "startupDelay=4294967295\n"},
+        ValueCase{"DelayBeyondInt32FallsBack", "[PPEKK]\nstartupDelay=4294967295\n",
+                  [](const Config& c) { EXPECT_EQ(c.startupDelay, 5000u); }, "startupDelay=5000\n"},
+        ValueCase{"LocalhostTrueWordIsDefault", "[TCP]\nlocalhost=true\n", [](const Config& c) { EXPECT_TRUE(c.localhost); },
+                  nullptr},
+        ValueCase{"LocalhostTwoIsDefault", "[TCP]\nlocalhost=2\n", [](const Config& c) { EXPECT_TRUE(c.localhost); }, nullptr},
+        ValueCase{"LocalhostZero", "[TCP]\nlocalhost=0\n", [](const Config& c) { EXPECT_FALSE(c.localhost); },
+                  "localhost=0\n"},
+        ValueCase{"BarcodeWithoutPrefix", "[GENERAL]\nbarcodeParams=2,1,28,2\n",
+                  [](const Config& c) {
+                      EXPECT_EQ((c.barcodeParams), (std::array<std::int32_t, 4>{2, 1, 0x28, 2}));
+                  },
+                  "barcodeParams=0x02,0x01,0x28,0x02\n"},
+        ValueCase{"BarcodeFirstByteFF", "[GENERAL]\nbarcodeParams=0x1FF,0x2,0x3,0x4\n",
+                  [](const Config& c) {
+                      EXPECT_EQ((c.barcodeParams), (std::array<std::int32_t, 4>{-1, 2, 3, 4}));
+                  },
+                  "barcodeParams=0xffffffff,0x02,0x03,0x04\n"},
+        ValueCase{"BarcodeThreeBytesFallsBack", "[GENERAL]\nbarcodeParams=0x02,0x01,0x28\n",
+                  [](const Config& c) {
+                      EXPECT_EQ((c.barcodeParams), (std::array<std::int32_t, 4>{2, 0, 0x32, 3}));
+                  },
+                  "barcodeParams=0x02,0x00,0x32,0x03\n"},
+        ValueCase{"BarcodeEmptyFallsBack", "[GENERAL]\nbarcodeParams=\n",
+                  [](const Config& c) {
+                      EXPECT_EQ((c.barcodeParams), (std::array<std::int32_t, 4>{2, 0, 0x32, 3}));
+                  },
+                  "barcodeParams=0x02,0x00,0x32,0x03\n"},
+        ValueCase{"PrinterTypeCarried", "[GENERAL]\nprinterType=3\n", [](const Config& c) { EXPECT_EQ(c.printerType, 3); },
+                  "printerType=3\n"},
+        ValueCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[GENERAL]\ndevNum=7\n", [](const Config& c) { EXPECT_EQ(c.devNum, 7); },
+                  "devNum=7\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Config, SpacedKeyIsKeptBesideTheSavedOne) {
+    TempDir dir;
+    dir.write("zorvcfg.ini", "[GENERAL]\ndevNum = 5\n");
+    {
+        Config c(dir.path());
+        c.load();
+        EXPECT_EQ(c.devNum, 1);
+    }
+    std::string file = dir.read("zorvcfg.ini");
+    EXPECT_NE(file.find("devNum = 5\n"), std::string::npos);
+    EXPECT_NE(file.find("devNum=1\n"), std::string::npos);
+}
+
+TEST(Config, CfgPassIsReadButNeverWritten) {
+    TempDir dir;
+    dir.write("zorvcfg.ini", "[GENERAL]\ncfgPass=Secret99\n");
+    {
+        Config c(dir.path());
+        c.load();
+        EXPECT_EQ(c.cfgPass, "Secret99");
+        c.cfgPass = "changed";
+    }
+    std::string file = dir.read("zorvcfg.ini");
+    EXPECT_NE(file.find("cfgPass=Secret99\n"), std::string::npos);
+    EXPECT_EQ(file.find("changed"), std::string::npos);
+}
+
+TEST(Config, NoFileNeverStoresTheDefaultPassword) {
+    TempDir dir;
+    { Config c(dir.path()); c.load(); }
+    EXPECT_EQ(dir.read("zorvcfg.ini").find("cfgPass"), std::string::npos);
+}
+
+TEST(HexBytes, ParsesLikeStrtoulBase16) {
+    struct Row {
+        const char* text;
+        std::vector<std::uint8_t> bytes;
+    } rows[] = {
+        {"", {}},
+        {"0x02,0x01", {2, 1}},
+        {"2,1,28,2", {2, 1, 0x28, 2}},
+        {"a,", {0x0A}},
+        {",", {0}},
+        {" 0X1f,zz,0x", {0x1F, 0, 0}},
+        {"1ff,12g", {0xFF, 0x12}},
+        {"ffffffffffffffffffff", {0xFF}},
+        {"-1", {0xFF}},
+    };
+    for (const auto& r : rows) EXPECT_EQ(Zorv::parseHexByteList(r.text), r.bytes) << r.text;
+}
+
+TEST(ExeFolder, KeepsDotFoldersAndDropsDotComponents) {
+    struct Row {
+        const char* path;
+        const char* folder;
+    } rows[] = {
+        {"/home/me/.tools/kasa/korekta", "/home/me/.tools/kasa"},
+        {"/opt/./kasa/korekta", "/opt/kasa"},
+        {"/opt//kasa/korekta", "/opt/kasa"},
+        {"/korekta", "/"},
+        {"korekta", ""},
+    };
+    for (const auto& r : rows) EXPECT_EQ(Zorv::folderOfPath(r.path), r.folder) << r.path;
+    EXPECT_FALSE(Zorv::exeFolder().empty());
+    EXPECT_NE(Zorv::exeFolder().back(), '/');
+}

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+
+#include "errors/Errors.h"
+#include "wrapper/GetVarWrapper.h"
+
+using namespace Zorv;
+
+namespace {
+
+std::string toCp1250(const std::string& utf8) {
+    iconv_t cd = iconv_open("WINDOWS-1250", "UTF-8");
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* dst = out.data();
+    std::size_t dstLeft = out.size();
+    std::size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    EXPECT_NE(r, static_cast<std::size_t>(-1)) << utf8;
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+struct CodeText {
+    int code;
+    const char* utf8;
+};
+
+// The table as readable UTF-8; the product holds it as Windows-1250 bytes.
+const CodeText kCodeTexts[] = {
+    {1, "už je vytvorená inštancia s inou databázou"},
+    {2, "nepodarilo sa inicializovať databázu"},
+    {3, "nepodarilo sa inicializovať CHDÚ"},
+    {4, "nepodarilo sa inicializovať tlačiareň"},
+    {5, "pokus o spracovanie nepodporovanej správy"},
+    {6, "komunikácia s PPEKK pre iné UUID (pokus o hacknutie systému)"},
+    {7, "nedá sa pripojiť k CHDÚ"},
+    {8, "v CHDÚ sa nenašli dáta"},
+    {9, "v CHDÚ sú údaje v zlom tvare"},
+    {10, "CHDÚ nie je konfigurované"},
+    {11, "chyba pri práci s databázou"},
+    {12, "nedá sa šifrovať práca s databázou"},
+    {13, "chyba pri generovaní tlače"},
+    {14, "chyba dĺžky parametra"},
+    {15, "nastavovací parameter neexistuje, alebo je jeho hodnota zlá"},
+    {16, "nepodporovaná sekvencia"},
+    {17, "neplatná sadzba DPH"},
+    {18, "zle vypočítané hodnoty DPH pre doklad"},
+    {19, "chyba v komunikačnom module na SFS"},
+    {20, "SFS vrátilo chybu odoslanej správy"},
+    {21, "chyba pri práci s CFG"},
+    {22, "nie sú nahraté autentifikačné údaje"},
+    {23, "tlačiareň nie je pripravená"},
+    {24, "interná chyba pri spracovaní aplikácie"},
+    {25, "zle zadané množstvo"},
+    {26, "zle zadaná jednotková cena"},
+    {27, "zle zadaná cena za položku"},
+    {28, "zlé identifikačné údaje"},
+    {29, "zlé autentifikačné heslo"},
+    {30, "je viac rovnakých kategórií DPH pre jednu sadzbu"},
+    {31, "údaje na CHDÚ a PPEKK sú rôzne"},
+    {32, "zlý formát autnetifikačných údajov"},
+    {33, "neplatný certifikát autentifikačných údajov"},
+    {34, "DIČ, DKP nesedia pre toto CHDÚ"},
+    {35, "zlý formát identifikačných údajov"},
+    {36, "DIČ, DKP nesedia pre toto CHDÚ"},
+    {37, "chyba pri párovaní opravovanej a pokazenej transackcie"},
+    {38, "zlé použitie JÚP"},
+    {39, "nepodarilo sa vygenerovať swid"},
+    {40, "zabudnuté"},
+    {41, "CHDÚ bolo odpojené počas normálneho režimu komunikácie"},
+    {42, "pokus o synchronizáciu medzi PPEKK a CHDÚ, keď to nie je možné"},
+    {43, "chyba komunikácie s CHDÚ"},
+    {44, "CHDÚ prekročilo timeout na vykonanie operácie"},
+    {45, "chyba upgrade CHDÚ"},
+    {46, "PPEKK nemá nič na opravenie, hoci žiadate o opravný doklad"},
+    {47, "požíva sa dátum vytvorenia dokladu skorší ako je povolené"},
+    {48, "parameter k oprave zápisu je nesprávny"},
+    {49, "zlý inicializačný string"},
+    {50, "je vyžadovaná aspoň jedna položka"},
+    {51, "chyba časového pásma"},
+    {52, "niektorý z parametrov príkazu je nesprávny"},
+    {53, "chyba ukladania config súboru, bol vykonaný rollback"},
+};
+
+constexpr const char* kNoMessage = "There is no message defined for given code";
+
+}  // namespace
+
+TEST(PpekCodeText, EveryCodeMatchesItsWindows1250Text) {
+    for (const auto& row : kCodeTexts) {
+        EXPECT_EQ(std::string(ppekCodeText(row.code)), toCp1250(row.utf8)) << "code " << row.code;
+    }
+}
+
+TEST(PpekCodeText, SampleBytesAreWindows1250) {
+    // "ť" is the single byte 0x9D; "ž" 0x9E; "š" 0x9A.
+    EXPECT_EQ(std::string(ppekCodeText(2)), "nepodarilo sa inicializova\x9D datab\xE1zu");
+    EXPECT_EQ(std::string(ppekCodeText(1)).substr(0, 3), "u\x9E ");
+    EXPECT_STREQ(ppekCodeText(34), ppekCodeText(36));
+}
+
+TEST(PpekCodeText, OutsideOneToFiftyThreeFallsBack) {
+    for (int code : {0, 54, -1, -10201, 253, INT32_MIN, INT32_MAX}) {
+        EXPECT_STREQ(ppekCodeText(code), kNoMessage) << code;
+    }
+}
+
+TEST(Errors, InvalidResponseTextAndCode) {
+    InvalidResponseError e("R(1,x)", -10201);
+    EXPECT_STREQ(e.what(), "FMInterfaceDLL invalid response code: -10201 on request: R(1,x)");
+    EXPECT_EQ(e.getResponseCode(), -10201);
+}
+
+TEST(Errors, EKasaSpecificIsPlainResponseText) {
+    EKasaSpecificError e("openFM(h)", 150);
+    EXPECT_STREQ(e.what(), "FMInterfaceDLL invalid response code: 150 on request: openFM(h)");
+    EXPECT_EQ(e.getResponseCode(), 150);
+}
+
+TEST(Errors, InvalidStateText) {
+    InvalidStateError e("R", 3);
+    EXPECT_STREQ(e.what(),
+                 "PPEK Invalid state: S3\r\nFunction call: R\r\nWhich supports only following "
+                 "states:\r\n");
+    EXPECT_EQ(e.getResponseCode(), 52);
+    EXPECT_EQ(e.getState(), 3);
+    const InvalidResponseError& base = e;
+    EXPECT_EQ(base.getResponseCode(), 52);
+}
+
+TEST(Errors, PpekSpecificTexts) {
+    const std::string head = "FMInterfaceDLL invalid response code: 253 on request: R\r\nTranslates to code: ";
+    struct Row {
+        int code;
+        std::string tail;
+    } rows[] = {
+        {0, "0 - There is no message defined for given code"},
+        {54, "54 - There is no message defined for given code"},
+        {-4, "-4 - There is no message defined for given code"},
+        {7, std::string("7 - ") + ppekCodeText(7)},
+        {34, std::string("34 - DI\xC8, DKP nesedia pre toto CHD\xDA")},
+        {36, std::string("36 - DI\xC8, DKP nesedia pre toto CHD\xDA")},
+    };
+    for (const auto& row : rows) {
+        PPEKSpecificError e("R", row.code);
+        EXPECT_EQ(std::string(e.what()), head + row.tail) << row.code;
+        EXPECT_EQ(e.getResponseCode(), 253);
+    }
+}
+
+TEST(Errors, TcpErrorText) {
+    TcpError e("R");
+    EXPECT_STREQ(e.what(),
+                 "KX9100 is unable to communicate with ZORV PPEK\r\nError Details(TCP): "
+                 "FMInterfaceDLL invalid response code: -10201 on request: R");
+    EXPECT_EQ(e.getResponseCode(), -10201);
+}
+
+TEST(Errors, WhatTwiceGivesEqualTextsAndCopiesKeepThem) {
+    PPEKSpecificError e("R", 7);
+    std::string first = e.what();
+    std::string second = e.what();
+    EXPECT_EQ(first, second);
+    PPEKSpecificError copy = e;
+    EXPECT_EQ(std::string(copy.what()), first);
+}
+
+TEST(Errors, PlainMessages) {
+    EXPECT_STREQ(BatError("Can't open ZORV PPEKK bat").what(), "Can't open ZORV PPEKK bat");
+    EXPECT_STREQ(RangeError("Function F11 did not return anything at index 5").what(),
+                 "Function F11 did not return anything at index 5");
+    EXPECT_STREQ(GetVarWrapper::ConversionError("", "$i").what(), "Cannot convert '' to '$i'");
+    EXPECT_STREQ(GetVarWrapper::ConversionError("ab", "$i").what(), "Cannot convert 'ab' to '$i'");
+}
+
+TEST(Errors, EveryClassIsAZorvErrorAndRuntimeError) {
+    auto check = [](const std::exception& e) {
+        EXPECT_NE(dynamic_cast<const Error*>(&e), nullptr);
+        EXPECT_NE(dynamic_cast<const std::runtime_error*>(&e), nullptr);
+    };
+    check(InvalidResponseError("r", 1));
+    check(InvalidStateError("r", 1));
+    check(PPEKSpecificError("r", 1));
+    check(TcpError("r"));
+    check(EKasaSpecificError("r", 150));
+    check(BatError("m"));
+    check(RangeError("m"));
+    check(GetVarWrapper::ConversionError("i", "$i"));
+    check(RecoveryDepthError("r"));
+}

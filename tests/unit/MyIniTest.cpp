@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+
+#include "config/MyIni.h"
+#include "support/TempDir.h"
+
+using Zorv::Testing::TempDir;
+
+namespace {
+
+// Parses `text` from a file, then returns what the store writes back.
+std::string roundTrip(const std::string& text) {
+    TempDir dir;
+    dir.write("a.ini", text);
+    { MyIni ini(dir.file("a.ini")); }
+    return dir.read("a.ini");
+}
+
+struct RewriteCase {
+    const char* name;
+    std::string in;
+    std::string out;
+};
+
+}  // namespace
+
+class MyIniRewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(MyIniRewrite, WritesTheNormalForm) { EXPECT_EQ(roundTrip(GetParam().in), GetParam().out); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MyIniRewrite,
+    ::testing::Values(
+        RewriteCase{"Empty", "", ""},
+        RewriteCase{"SortedLfFromCrLf", "[b]\r\ny=2\r\nx=1\r\n[a]\r\nk=v\r\n", "[a]\nk=v\n[b]\nx=1\ny=2\n"},
+        RewriteCase{"FirstOccurrenceWins", "[s]\nk=1\nk=2\n", "[s]\nk=1\n"},
+        RewriteCase{"RepeatedHeaderMerges", "[s]\na=1\n[t]\nz=0\n[s]\nb=2\n", "[s]\na=1\nb=2\n[t]\nz=0\n"},
+        RewriteCase{"SpacesKeptInKeyAndValue", "[s]\nkey = value\n", "[s]\nkey = value\n"},
+        RewriteCase{"EmptySectionDropsKeys", "[]\nk=v\n", ""},
+        RewriteCase{"LinesBeforeFirstHeaderDropped", "k=v\n[s]\na=b\n", "[s]\na=b\n"},
+        RewriteCase{"EmptyKeyKept", "[s]\n=v\n", "[s]\n=v\n"},
+        RewriteCase{"NoEqualsDropped", "[s]\n; note\n; a=b\n", "[s]\n; a=b\n"},
+        RewriteCase{"BracketsRemovedAnywhere", "[GENERAL] x\nk=v\n[ a ]\nq=1\n", "[ a ]\nq=1\n[GENERAL x]\nk=v\n"},
+        RewriteCase{"HeaderAloneCreatesNothing", "[s]\n[t]\nk=v\n", "[t]\nk=v\n"},
+        RewriteCase{"LastLineWithoutLf", "[s]\nk=v", "[s]\nk=v\n"},
+        RewriteCase{"ExtraEqualsBelongToValue", "[s]\nk=a=b\n", "[s]\nk=a=b\n"},
+        RewriteCase{"HighBytesAreNotWhitespace", "[s]\nk=\xA0v\xA0\n", "[s]\nk=\xA0v\xA0\n"},
+        RewriteCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[GENERAL]\ndevNum=2\n", "[GENERAL]\ndevNum=2\n"},
+        RewriteCase{"CaseSensitiveSections", "[b]\nk=1\n[B]\nk=2\n", "[B]\nk=2\n[b]\nk=1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MyIni, MissingFileIsEmptyAndDestructionCreatesEmptyFile) {
+    TempDir dir;
+    {
+        MyIni ini(dir.file("none.ini"));
+        EXPECT_TRUE(ini.document().empty());
+    }
+    ASSERT_TRUE(dir.exists("none.ini"));
+    EXPECT_EQ(dir.read("none.ini"), "");
+}
+
+TEST(MyIni, TypedLookups) {
+    MyIni::Document doc = MyIni::parse(
+        "[s]\nspaced = 1\ni1= 42abc\ni2=0x10\ni3=abc\ni4=\ni5=2147483648\ni6=-2147483648\n"
+        "b1=1\nb0=0\nb2=2\nbt=true\ntext=\n");
+    TempDir dir;
+    dir.write("t.ini", MyIni::serialise(doc));
+    MyIni ini = MyIni::readOnly(dir.file("t.ini"));
+    struct IntRow {
+        const char* key;
+        std::int32_t expected;
+    } ints[] = {{"i1", 42}, {"i2", 0}, {"i3", -7}, {"i4", -7}, {"i5", -7}, {"i6", INT32_MIN},
+                {"absent", -7}};
+    for (const auto& r : ints) EXPECT_EQ(ini.get("s", r.key, std::int32_t{-7}), r.expected) << r.key;
+    EXPECT_TRUE(ini.get("s", "b1", false));
+    EXPECT_FALSE(ini.get("s", "b0", true));
+    EXPECT_TRUE(ini.get("s", "b2", true));
+    EXPECT_FALSE(ini.get("s", "b2", false));
+    EXPECT_TRUE(ini.get("s", "bt", true));
+    EXPECT_EQ(ini.get("s", "text", "d"), "");
+    EXPECT_EQ(ini.get("s", "spaced", "d"), "d");
+    EXPECT_EQ(ini.get("s ", "spaced", "d"), "d");
+    EXPECT_EQ(ini.get("nosection", "k", "d"), "d");
+    EXPECT_TRUE(ini.document().count("s"));
+    EXPECT_FALSE(ini.document().count("nosection")) << "get never creates";
+}
+
+TEST(MyIni, TypedStoresAndUnsignedMaxReadsAsDefault) {
+    TempDir dir;
+    {
+        MyIni ini(dir.file("t.ini"));
+        ini.set("A", "u", std::uint32_t{4294967295u});
+        ini.set("A", "s16", std::int16_t{-25536});
+        ini.set("A", "i", std::int32_t{-5});
+        ini.set("A", "b", true);
+        ini.set("A", "f", false);
+        ini.set("A", "t", "x y");
+    }
+    EXPECT_EQ(dir.read("t.ini"), "[A]\nb=1\nf=0\ni=-5\ns16=-25536\nt=x y\nu=4294967295\n");
+    MyIni again = MyIni::readOnly(dir.file("t.ini"));
+    EXPECT_EQ(again.get("A", "u", std::int32_t{9}), 9);
+}
+
+TEST(MyIni, ReadOnlyNeverWrites) {
+    TempDir dir;
+    dir.write("t.ini", "junk\n[s]\nk=v\n");
+    { MyIni ini = MyIni::readOnly(dir.file("t.ini")); }
+    EXPECT_EQ(dir.read("t.ini"), "junk\n[s]\nk=v\n");
+}
+
+TEST(MyIni, FailedSaveKeepsWhatWasThereAndLeavesNoTemporary) {
+    TempDir dir;
+    // A folder where the file should be makes the final rename fail.
+    std::filesystem::create_directory(dir.file("t.ini"));
+    dir.write("t.ini/inside", "keep");
+    {
+        MyIni ini(dir.file("t.ini"));
+        ini.set("s", "k", "v");
+    }
+    EXPECT_EQ(dir.read("t.ini/inside"), "keep");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST(MyIni, MissingFolderWritesNothing) {
+    TempDir dir;
+    { MyIni ini(dir.file("missing/t.ini")); }
+    EXPECT_FALSE(dir.exists("missing"));
+}
