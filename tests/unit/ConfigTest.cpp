@@ -5,22 +5,11 @@
 #include "config/Config.h"
 #include "config/ExeFolder.h"
 #include "config/HexBytes.h"
+#include "support/DefaultConfigFile.h"
 #include "support/TempDir.h"
 
 using Zorv::Config;
 using Zorv::Testing::TempDir;
-
-namespace {
-
-const char* const kDefaultFile =
-    "[COM]\nbaud=115200\nport=\n"
-    "[GENERAL]\nbarcodeParams=0x02,0x01,0x28,0x02\nconfigured=0\ndevNum=1\ngraphicHeader=0\n"
-    "printerType=0\nrowNum=0\n"
-    "[PPEKK]\nstartupDelay=5000\n"
-    "[TCP]\nconnTimeout=15000\nhost=127.0.0.1:30000\nlocalhost=1\nreadTimeout=15000\n"
-    "[USER]\npayer=1\n";
-
-}  // namespace
 
 TEST(Config, NewRecordIsZeroed) {
     TempDir dir;
@@ -53,7 +42,7 @@ TEST(Config, NoFileGivesDefaultsEmptyRewriteThenFullSave) {
         // load rewrites the file but adds no key.
         EXPECT_EQ(dir.read("zorvcfg.ini"), "");
     }
-    EXPECT_EQ(dir.read("zorvcfg.ini"), kDefaultFile);
+    EXPECT_EQ(dir.read("zorvcfg.ini"), Zorv::Testing::kDefaultConfigFile);
 }
 
 TEST(Config, LoadRunsOnce) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/DefaultConfigFile.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -20,13 +21,6 @@ using Zorv::Testing::TempDir;
 
 namespace {
 
-const char* const kDefaultFile =
-    "[COM]\nbaud=115200\nport=\n"
-    "[GENERAL]\nbarcodeParams=0x02,0x01,0x28,0x02\nconfigured=0\ndevNum=1\ngraphicHeader=0\n"
-    "printerType=0\nrowNum=0\n"
-    "[PPEKK]\nstartupDelay=5000\n"
-    "[TCP]\nconnTimeout=15000\nhost=127.0.0.1:30000\nlocalhost=1\nreadTimeout=15000\n"
-    "[USER]\npayer=1\n";
 
 struct ProcessResult {
     int exitCode;
@@ -73,7 +67,7 @@ TEST(WrapperLifecycle, ExitClosesTheLibraryBeforeSavingTheConfiguration) {
     EXPECT_EQ(tmp.read("fm.log"), "closeFM config=19\n");
     std::ifstream in(folder + "/zorvcfg.ini", std::ios::binary);
     std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(saved, std::string(kDefaultFile));
+    EXPECT_EQ(saved, std::string(Zorv::Testing::kDefaultConfigFile));
 }
 
 TEST(WrapperLifecycle, ConnectedHostIsSavedAtExit) {
