@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -36,8 +35,10 @@ namespace Zorv::Ui::Qt {
 
 namespace {
 
-// The frame of a standard window on the desktop the layout was drawn for;
-// used while the window system does not tell (offscreen, before mapping).
+// The frame of a standard window on the desktop the layout was drawn for.
+// The smallest outer size is turned into a smallest client size with it,
+// so the client area never shrinks below the drawn layout, whatever frame
+// the window system actually draws.
 constexpr int kAssumedFrameWidth = 16;
 constexpr int kAssumedFrameHeight = 39;
 // Gap between an edit and the label above it.
@@ -199,7 +200,6 @@ public:
                                 std::max(0, spec.minOuterHeight - kAssumedFrameHeight));
         if (!spec.icon.empty()) window_->setWindowIcon(QIcon(q(":/icons/" + spec.icon + ".png")));
         centred_ = spec.centred;
-        minOuter_ = QSize(spec.minOuterWidth, spec.minOuterHeight);
     }
 
     std::string caption() const override { return s(window_->windowTitle()); }
@@ -283,16 +283,6 @@ public:
             }
         }
         window_->show();
-        // Once the window system tells the real frame, the smallest outer
-        // size is kept with it instead of the assumed one.
-        if (QWindow* handle = window_->windowHandle()) {
-            QMargins m = handle->frameMargins();
-            if (!m.isNull()) {
-                window_->setMinimumSize(
-                    std::max(0, minOuter_.width() - m.left() - m.right()),
-                    std::max(0, minOuter_.height() - m.top() - m.bottom()));
-            }
-        }
     }
 
     static QWidget* widgetOf(Control& control) {
@@ -338,7 +328,6 @@ private:
     std::map<QWidget*, int> panelOrder_;
     std::vector<Tab> tabs_;
     bool centred_ = false;
-    QSize minOuter_;
 };
 
 namespace {
