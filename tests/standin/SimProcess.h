@@ -1,0 +1,80 @@
+#pragma once
+// Test helpers for the stand-ins: a private temp folder, and a ppekk-sim
+// process that is always stopped when its guard goes, also when a test
+// fails. POSIX only.
+
+#include <sys/types.h>
+
+#include <csignal>
+
+#include <string>
+#include <vector>
+
+namespace StandinTest {
+
+// A fresh folder under $ZORV_TEST_TMP, removed with its contents at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// A loopback port that nothing listens on at the moment of asking.
+unsigned short freePort();
+
+// "127.0.0.1:" + port.
+std::string loopback(unsigned short port);
+
+class SimProcess {
+public:
+    struct Options {
+        std::vector<std::string> vars;  // NAME=TEXT
+        std::vector<std::string> extraArgs;
+        std::string script;  // text of a script file; none when empty
+        unsigned short port = 0;  // 0: let the simulator pick one
+        bool waitUntilListening = true;
+    };
+
+    // Starts $ZORV_BIN_DIR/ppekk-sim with a journal in `folder`. Fails the
+    // current test (and leaves isRunning() false) when it does not come up.
+    SimProcess(const TempFolder& folder, const Options& options);
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    // `signal` (SIGTERM by default), then SIGKILL after a grace period.
+    // Returns the exit code, or -1 when it was killed or was not running.
+    int stop(int signal = SIGTERM);
+    bool isRunning() const { return pid_ > 0; }
+    std::string host() const { return loopback(port_); }
+    unsigned short port() const { return port_; }
+    // The journal's lines. A notice such as closeFM is written after the
+    // library has moved on, so this waits (a few seconds at most) until
+    // there are at least `atLeast` lines.
+    std::vector<std::string> journal(std::size_t atLeast = 0) const;
+
+private:
+    const TempFolder& folder_;
+    pid_t pid_ = -1;
+    unsigned short port_ = 0;
+};
+
+SimProcess::Options scripted(std::string script);
+SimProcess::Options withVars(std::vector<std::string> vars);
+// Listens on `port` only after `delayMs`; the guard does not wait for it.
+SimProcess::Options delayed(unsigned short port, unsigned delayMs);
+
+// Runs ppekk-sim with `args` to completion (at most a few seconds) and
+// returns its exit code, -1 when it had to be killed.
+int runSimToExit(const std::vector<std::string>& args);
+
+}  // namespace StandinTest
