@@ -1,0 +1,120 @@
+// Start-up of the window program on the in-memory backend: the style
+// switch, the main window, and what happens to exceptions on the way.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/Program.h"
+#include "errors/Errors.h"
+#include "support/WrapperFixture.h"
+#include "ui/memory/MemoryBackend.h"
+
+namespace Zorv::Testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Ui::Memory::MemoryApplication;
+using Ui::Memory::MemoryForm;
+
+class ProgramTest : public WrapperFixture {
+protected:
+    std::function<Wrapper*()> ourWrapper() {
+        return [this] {
+            ++wrapperRequests;
+            return wrapper.get();
+        };
+    }
+    int wrapperRequests = 0;
+};
+
+TEST_F(ProgramTest, SwitchesStyleBuildsTheWindowAndRunsTheLoop) {
+    MemoryApplication app({"Plain", "onyx BLUE"});
+    std::vector<std::string> memoAtRun;
+    app.user = [&](MemoryForm& form) {
+        memoAtRun = form.memo("memo").lines();
+        form.button("btnOpen").click();
+    };
+
+    EXPECT_EQ(App::runProgram(app, ourWrapper()), 0);
+
+    EXPECT_TRUE(app.initialized);
+    EXPECT_EQ(app.activeStyle, "onyx BLUE");
+    EXPECT_THAT(app.errorBoxes, IsEmpty());
+    EXPECT_EQ(app.shownForms.size(), 1u);
+    EXPECT_EQ(wrapperRequests, 1);
+    EXPECT_THAT(memoAtRun, ElementsAre("Closed"));
+    EXPECT_THAT(fm.argsOf("openFM"), ElementsAre("127.0.0.1:30000"));
+    // The window does not close the wrapper; its own destruction does.
+    EXPECT_TRUE(wrapper->isConnected());
+    EXPECT_THAT(app.exceptionDialogs, IsEmpty());
+}
+
+struct StyleCase {
+    std::vector<std::string> carried;
+    const char* wanted;
+};
+
+class ProgramStyleTest : public ProgramTest, public ::testing::WithParamInterface<StyleCase> {};
+
+TEST_P(ProgramStyleTest, MissingStyleIsReportedOnceAndTheWindowStillOpens) {
+    MemoryApplication app(GetParam().carried);
+
+    EXPECT_EQ(App::runProgram(app, ourWrapper(), GetParam().wanted), 0);
+
+    EXPECT_THAT(app.errorBoxes, ElementsAre("Style '" + std::string(GetParam().wanted) + "' not found"));
+    EXPECT_EQ(app.activeStyle, "");
+    EXPECT_EQ(app.shownForms.size(), 1u);
+    EXPECT_THAT(app.messages, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ProgramStyleTest,
+                         ::testing::Values(StyleCase{{}, "Onyx Blue"},
+                                           StyleCase{{"Onyx Blue"}, "Onyx  Blue"},
+                                           StyleCase{{"Onyx Blue"}, "Onyx Blue2"},
+                                           StyleCase{{"Onyx Blue"}, "Ónyx Blue"}));
+
+TEST_F(ProgramTest, MissingInterfaceLibraryIsReportedWithItsTextAndEndsCleanly) {
+    MemoryApplication app({"Onyx Blue"});
+    const std::string text =
+        "Interface library libFMInterfaceDLL.so could not be loaded from folder /opt/kb "
+        "(no such file). Place libFMInterfaceDLL.so next to the program.";
+
+    int code = App::runProgram(app, [&]() -> Wrapper* { throw LibraryError(text); });
+
+    EXPECT_EQ(code, 0);
+    EXPECT_THAT(app.messages, ElementsAre(text));
+    EXPECT_THAT(app.exceptionDialogs, IsEmpty());
+    EXPECT_THAT(app.shownForms, IsEmpty());
+}
+
+struct EscapeCase {
+    std::function<void()> thrower;
+    std::string dialog;
+};
+
+class ProgramEscapeTest : public ProgramTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(ProgramEscapeTest, EscapingExceptionGoesToTheDialogAndTheExitCodeIsZero) {
+    MemoryApplication app({"Onyx Blue"});
+    app.user = [&](MemoryForm&) { GetParam().thrower(); };
+
+    EXPECT_EQ(App::runProgram(app, ourWrapper()), 0);
+
+    EXPECT_THAT(app.exceptionDialogs, ElementsAre(GetParam().dialog));
+    EXPECT_THAT(app.messages, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exceptions, ProgramEscapeTest,
+    ::testing::Values(EscapeCase{[] { throw Ui::Exception("Canvas does not allow drawing"); },
+                                 "Canvas does not allow drawing"},
+                      // Not the toolkit's own: shown with an empty message.
+                      EscapeCase{[] { throw std::runtime_error("detail"); }, ""},
+                      EscapeCase{[] { throw TcpError("openFM(x)"); }, ""},
+                      EscapeCase{[] { throw 42; }, ""}));
+
+}  // namespace
+}  // namespace Zorv::Testing

@@ -1,0 +1,256 @@
+// The real Qt window, offscreen: geometry, tab order, the digits-only port,
+// message boxes answered in advance, and the style switch. Widgets are found
+// by objectName, which is the control's name.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/Program.h"
+#include "app/Unit1.h"
+#include "support/WrapperFixture.h"
+#include "ui/qt/QtBackend.h"
+
+// Readable geometry in failure messages.
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
+
+namespace Zorv::Testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+Ui::Qt::QtApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "gui_qt_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: QTest's own statics go first at exit and the
+    // application's destructor would reach them.
+    static auto* app = new Ui::Qt::QtApplication(argc, argv);
+    return *app;
+}
+
+struct AnsweredBox {
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Answers the next modal message box with `button` as soon as it comes up;
+// gives up after about five seconds so a missing box fails the test instead
+// of hanging it.
+void answerNextMessageBox(std::vector<AnsweredBox>& answered, QMessageBox::StandardButton button) {
+    qtApp();
+    auto* timer = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, ticks, &answered, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box && ++*ticks < 500) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!box) return;
+        answered.push_back({box->text(), box->standardButtons()});
+        if (QAbstractButton* b = box->button(button)) {
+            b->click();
+        } else {
+            box->reject();
+        }
+    });
+    timer->start(10);
+}
+
+class QtWindowTest : public WrapperFixture {
+protected:
+    QtWindowTest() {
+        qtApp();
+        form = std::make_unique<App::TForm1>(qtApp(), wrapper.get());
+        window = Ui::Qt::QtApplication::widgetOf(form->form());
+    }
+
+    template <typename T = QWidget>
+    T* find(const char* name) {
+        T* w = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    std::unique_ptr<App::TForm1> form;
+    QWidget* window = nullptr;
+    std::vector<AnsweredBox> answered;
+};
+
+struct GeometryCase {
+    const char* name;
+    QRect geometry;
+};
+
+class QtGeometryTest : public QtWindowTest, public ::testing::WithParamInterface<GeometryCase> {};
+
+TEST_P(QtGeometryTest, ControlSitsWhereDrawn) {
+    QWidget* w = find(GetParam().name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), GetParam().geometry);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, QtGeometryTest,
+    ::testing::Values(GeometryCase{"memo", {185, 0, 249, 302}},
+                      GeometryCase{"Panel1", {0, 0, 185, 302}},
+                      GeometryCase{"btnFixErr", {24, 251, 121, 40}},
+                      GeometryCase{"btnGetErr", {24, 220, 121, 25}},
+                      GeometryCase{"btnOpen", {24, 116, 121, 25}},
+                      GeometryCase{"edCode", {24, 191, 121, 21}},
+                      GeometryCase{"edIpAddress", {24, 40, 121, 21}},
+                      GeometryCase{"edPort", {96, 80, 49, 21}},
+                      GeometryCase{"btnDisconnect", {24, 147, 121, 25}},
+                      GeometryCase{"btnFillDate", {144, 189, 35, 25}},
+                      GeometryCase{"StatusBar", {0, 302, 434, 19}},
+                      GeometryCase{"StatusBarPanel0", {0, 0, 70, 19}},
+                      GeometryCase{"StatusBarPanel1", {70, 0, 250, 19}},
+                      GeometryCase{"StatusBarPanel2", {320, 0, 100, 19}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QtWindowTest, WindowHasItsCaptionClientSizeAndFont) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral(" Korekta Bloku ZORV "));
+    EXPECT_EQ(window->size(), QSize(434, 321));
+    EXPECT_EQ(window->minimumSize(), QSize(434, 321));
+    EXPECT_EQ(window->font().pixelSize(), 11);
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(find<QPlainTextEdit>("memo")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(find<QLabel>("StatusBarPanel1")->text(), QStringLiteral("PPEKK Disconnected"));
+    EXPECT_EQ(find<QPlainTextEdit>("memo")->toPlainText(), QStringLiteral("Closed"));
+}
+
+TEST_F(QtWindowTest, DockedControlsFollowAResize) {
+    window->show();
+    window->resize(600, 400);
+    EXPECT_EQ(find("memo")->geometry(), QRect(185, 0, 415, 381));
+    EXPECT_EQ(find("Panel1")->geometry(), QRect(0, 0, 185, 381));
+    EXPECT_EQ(find("StatusBar")->geometry(), QRect(0, 381, 600, 19));
+}
+
+TEST_F(QtWindowTest, LabelsSitAboveTheirEdits) {
+    for (const char* name : {"edCode", "edIpAddress", "edPort"}) {
+        auto* label = find<QLabel>((std::string(name) + "Label").c_str());
+        QWidget* edit = find(name);
+        ASSERT_TRUE(label && edit);
+        EXPECT_EQ(label->buddy(), edit) << name;
+        EXPECT_EQ(label->x(), edit->x()) << name;
+        EXPECT_EQ(label->geometry().bottom() + 1 + 3, edit->y()) << name;
+    }
+    EXPECT_EQ(find<QLabel>("edIpAddressLabel")->text(), QStringLiteral("Ip address"));
+    EXPECT_EQ(find("edCode")->toolTip(),
+              QStringLiteral("V prípade potreby zadania dátumu zadajte v tvare DDMMYYYYhhmmss"));
+}
+
+TEST_F(QtWindowTest, TabMovesThroughTheControlsInLayoutOrder) {
+    const QStringList expected = {"memo",   "btnFixErr",     "btnGetErr",  "btnOpen", "edCode",
+                                  "edIpAddress", "edPort", "btnDisconnect", "btnFillDate"};
+    QStringList order;
+    QWidget* w = find("memo");
+    for (int i = 0; i < 200 && order.size() < expected.size(); ++i) {
+        if (w->focusPolicy() & Qt::TabFocus) order << w->objectName();
+        w = w->nextInFocusChain();
+    }
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(QtWindowTest, PortAcceptsTypedDigitsOnly) {
+    auto* port = find<QLineEdit>("edPort");
+    port->clear();
+    QTest::keyClicks(port, "3a0-0 0.1");
+    EXPECT_EQ(port->text(), QStringLiteral("30001"));
+    EXPECT_EQ(form->edPort->text(), "30001");
+}
+
+TEST_F(QtWindowTest, GetErrorWhileNotConnectedShowsTheMessage) {
+    answerNextMessageBox(answered, QMessageBox::Ok);
+    find<QPushButton>("btnGetErr")->click();
+
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].text, QStringLiteral("PPEKK nie je pripojene"));
+    EXPECT_EQ(answered[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_TRUE(fm.calls.empty());
+}
+
+TEST_F(QtWindowTest, ConnectThatFailsLogsAndShowsTheSlovakMessage) {
+    fm.setDefault("openFM", 7);
+    answerNextMessageBox(answered, QMessageBox::Ok);
+    find<QPushButton>("btnOpen")->click();
+
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].text, QStringLiteral("Nepodarilo sa pripojiť na PPEKK"));
+    EXPECT_EQ(find<QPlainTextEdit>("memo")->toPlainText(),
+              QStringLiteral("Closed\nOpening...\nFMInterfaceDLL invalid response code: 7 on "
+                             "request: openFM(127.0.0.1:30000)\nClosed"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtWindowTest, ConnectThatSucceedsSwapsTheButtons) {
+    find<QPushButton>("btnOpen")->click();
+    EXPECT_FALSE(find("btnOpen")->isEnabled());
+    EXPECT_TRUE(find("btnDisconnect")->isEnabled());
+    EXPECT_EQ(find<QLabel>("StatusBarPanel1")->text(), QStringLiteral("PPEKK Connected"));
+    EXPECT_THAT(fm.argsOf("openFM"), ElementsAre("127.0.0.1:30000"));
+}
+
+TEST(QtStyleTest, MissingStyleShowsTheBoxWithCloseAndFails) {
+    std::vector<AnsweredBox> answered;
+    answerNextMessageBox(answered, QMessageBox::Close);
+
+    EXPECT_FALSE(qtApp().trySetStyle("No Such Style"));
+
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].text, QStringLiteral("Style 'No Such Style' not found"));
+    EXPECT_EQ(answered[0].buttons, QMessageBox::StandardButtons(QMessageBox::Close));
+}
+
+TEST(QtStyleTest, CarriedStyleIsFoundRegardlessOfCase) {
+    qApp->setStyleSheet(QString());
+    EXPECT_TRUE(qtApp().trySetStyle("ONYX blue"));
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("Name: Onyx Blue")));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(QStringLiteral("#1b2738")));
+}
+
+class QtProgramTest : public WrapperFixture {};
+
+TEST_F(QtProgramTest, WindowStillOpensWhenTheStyleIsMissing) {
+    std::vector<AnsweredBox> answered;
+    answerNextMessageBox(answered, QMessageBox::Close);
+    bool shown = false;
+    // Closes the main window once it is up, which ends the loop.
+    auto* closer = new QTimer;
+    QObject::connect(closer, &QTimer::timeout, [closer, &shown] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("Form1") && w->isVisible()) {
+                shown = true;
+                closer->stop();
+                closer->deleteLater();
+                w->close();
+            }
+        }
+    });
+    closer->start(10);
+
+    int code = App::runProgram(qtApp(), [this] { return wrapper.get(); }, "No Such Style");
+
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].text, QStringLiteral("Style 'No Such Style' not found"));
+}
+
+}  // namespace
+}  // namespace Zorv::Testing
