@@ -1,20 +1,29 @@
 include(GoogleTest)
 
-# zorv_add_test(NAME name SOURCES ... [LIBS ...] [ENV VAR=VALUE ...] [LABELS ...])
-# One test executable, registered with CTest test by test. Each test gets a
-# private temp folder in ZORV_TEST_TMP and runs headless.
+# zorv_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# One test executable, registered with CTest test by test. Its main (see
+# tests/support/TestMain.cpp) points ZORV_TEST_TMP at a temp folder of its
+# own, ZORV_BIN_DIR at the built programs, and Qt at the offscreen platform.
 function(zorv_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   zorv_warnings(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_compile_definitions(${T_NAME} PRIVATE
+    ZORV_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    ZORV_TEST_TMP_ROOT="${CMAKE_BINARY_DIR}/test-tmp/${T_NAME}")
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen" "ZORV_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp/${T_NAME}"
-          "ZORV_BIN_DIR=${CMAKE_BINARY_DIR}/bin" ${T_ENV})
+  # A list does not survive the trip into the generated test script, so
+  # each test carries its program's first label.
+  set(label unlabelled)
+  if(T_LABELS)
+    list(GET T_LABELS 0 label)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${label})
 endfunction()

@@ -1,0 +1,88 @@
+#include "cli/Cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+#include "platform/TextCodec.h"
+#include "util/LocalDate.h"
+#include "wrapper/GetVarWrapper.h"
+#include "wrapper/Wrapper.h"
+
+namespace Zorv {
+
+namespace {
+
+constexpr const char* kVersion = "korekta 1.0";
+
+// Opens with --host when given (and stores it, as the window's Connect
+// does), otherwise with the configured host.
+void openWith(Wrapper& w, const std::string& host) {
+    if (host.empty()) {
+        w.open();
+    } else {
+        w.open(Platform::utf8ToAnsi(host));
+    }
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, CliIo& io) {
+    CLI::App app{"Reads the PPEKK's pending error record and asks it to correct the document.",
+                 "korekta"};
+    app.set_version_flag("--version", kVersion);
+    app.require_subcommand(1);
+    std::string host;
+    app.add_option("--host", host, "PPEKK address HOST:PORT (saved as the configured host)");
+
+    CLI::App* connect = app.add_subcommand("connect", "Open a connection, print Opened, close it");
+    CLI::App* getError = app.add_subcommand("get-error", "Print the PPEKK's pending error record (B51)");
+    CLI::App* fixError = app.add_subcommand("fix-error", "Ask the PPEKK to correct the document");
+    std::string code;
+    bool now = false;
+    auto* codeOpt = fixError->add_option("CODE", code, "the error record or a date DDMMYYYYhhmmss");
+    auto* nowOpt = fixError->add_flag("--now", now, "use the current local date and time as CODE");
+    codeOpt->excludes(nowOpt);
+    fixError->callback([&] {
+        if (!now && codeOpt->count() == 0) throw CLI::RequiredError("CODE or --now");
+    });
+
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        io.out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        io.out << kVersion << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        io.err << "korekta: " << e.what() << "\n"
+               << "usage: korekta [--host HOST:PORT] connect | get-error | fix-error (CODE | --now)\n";
+        return 2;
+    }
+
+    try {
+        Wrapper& w = *io.wrapper();
+        if (connect->parsed()) {
+            openWith(w, host);
+            io.out << "Opened\n";
+            w.close();
+        } else if (getError->parsed()) {
+            openWith(w, host);
+            std::string text = w.getVarWrapper().getString("B51");
+            io.out << Platform::ansiToUtf8(text) << "\n";
+        } else if (fixError->parsed()) {
+            const std::string text = now ? localDateText(io.now()) : Platform::utf8ToAnsi(code);
+            openWith(w, host);
+            w.korektaBloku(text.c_str());
+            io.out << "Corrected\n";
+        }
+    } catch (const std::exception& e) {
+        io.err << Platform::ansiToUtf8(e.what()) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace Zorv

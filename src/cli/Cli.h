@@ -1,0 +1,27 @@
+#pragma once
+// The korekta command line: a front end for technicians and scripts on the
+// same wrapper, executor and zorvcfg.ini as the window.
+
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Zorv {
+
+class Wrapper;
+
+struct CliIo {
+    std::ostream& out;
+    std::ostream& err;
+    // The wrapper is requested only once a command needs it.
+    std::function<Wrapper*()> wrapper;
+    std::function<std::chrono::system_clock::time_point()> now;
+};
+
+// Runs one command. Returns 0 on success, 1 when the command failed (the
+// error's text went to `err` in UTF-8) and 2 on a usage error.
+int runCli(const std::vector<std::string>& args, CliIo& io);
+
+}  // namespace Zorv

@@ -1,0 +1,50 @@
+#pragma once
+// Runs the korekta program from a folder of its own (copied there with the
+// interface library), the way an operator's machine has it.
+
+#include <string>
+#include <vector>
+
+#include "SimProcess.h"
+
+namespace E2E {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class AppFolder {
+public:
+    // Copies korekta and libFMInterfaceDLL.so from $ZORV_BIN_DIR into
+    // `tmp`/app and writes `ini` as its zorvcfg.ini (none when empty).
+    AppFolder(const StandinTest::TempFolder& tmp, const std::string& ini);
+
+    // Runs korekta with `args`; `env` entries NAME=VALUE are added. Kills it
+    // after `limitMs`.
+    Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+               int limitMs = 30000) const;
+
+    std::string path() const { return dir_; }
+    std::string config() const;
+
+private:
+    const StandinTest::TempFolder& tmp_;
+    std::string dir_;
+};
+
+// An ini for `host` with short TCP limits.
+std::string iniFor(const std::string& host, bool localhost = true, unsigned startupDelayMs = 5000);
+
+// Kills the process whose pid stands in `pidFile`, if any, when it goes.
+class PidFileGuard {
+public:
+    explicit PidFileGuard(std::string pidFile) : pidFile_(std::move(pidFile)) {}
+    ~PidFileGuard();
+
+private:
+    std::string pidFile_;
+};
+
+}  // namespace E2E

@@ -1,0 +1,213 @@
+// The executor's recovery against a real simulator, through the stand-in
+// interface library and the korekta program, all on loopback.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "KorektaProcess.h"
+#include "SimProcess.h"
+
+using namespace StandinTest;
+using E2E::AppFolder;
+using E2E::iniFor;
+
+namespace {
+
+std::size_t countLines(const std::vector<std::string>& journal, const std::string& prefix) {
+    return static_cast<std::size_t>(std::count_if(journal.begin(), journal.end(), [&](const std::string& l) {
+        return l.rfind(prefix, 0) == 0;
+    }));
+}
+
+std::string simPath() { return std::string(std::getenv("ZORV_BIN_DIR")) + "/ppekk-sim"; }
+
+// A command interpreter for the launcher: optionally starts ppekk-sim in
+// the background (its pid in `pidFile`), then exits with `exitCode`.
+std::string writeInterpreter(const TempFolder& tmp, const std::string& simArgs,
+                             const std::string& pidFile, int exitCode) {
+    std::string body = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + tmp.file("interpreter.args") + "'\n";
+    if (!simArgs.empty()) {
+        body += "'" + simPath() + "' " + simArgs + " >/dev/null 2>&1 &\necho $! > '" + pidFile + "'\n";
+    }
+    body += "exit " + std::to_string(exitCode) + "\n";
+    tmp.write("cmd.sh", body);
+    ::chmod(tmp.file("cmd.sh").c_str(), 0755);
+    return "COMSPEC=" + tmp.file("cmd.sh");
+}
+
+}  // namespace
+
+// ---- PPEKK start rule
+
+TEST(StartRule, LauncherStartsTheSimulatorAndTheOpenSucceeds) {
+    TempFolder tmp;
+    const unsigned short port = freePort();
+    const std::string pidFile = tmp.file("sim.pid");
+    E2E::PidFileGuard guard(pidFile);
+    // It listens only some time after the launcher's pause, so the probe waits.
+    const std::string comspec = writeInterpreter(
+        tmp, "--listen " + loopback(port) + " --start-delay-ms 1400 --journal '" + tmp.file("journal") + "'",
+        pidFile, 1);
+    AppFolder app(tmp, iniFor(loopback(port), true, 5000));
+
+    E2E::Result r = app.run({"connect"}, {comspec});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Opened\n");
+    const std::string folder = app.path() + "/PPEKK";
+    EXPECT_EQ(tmp.read("interpreter.args"), "/c\n" + folder + "/start_PPEKK.bat\n" + folder + "\n");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/start_PPEKK.bat"));
+    // The probe that found it up, then the open called again.
+    std::ifstream j(tmp.file("journal"));
+    std::string first, second;
+    std::getline(j, first);
+    std::getline(j, second);
+    EXPECT_EQ(first, "clearDisplay 1 0 \" \"");
+    EXPECT_EQ(second, "openFM \"" + loopback(port) + "\"");
+}
+
+TEST(StartRule, StartThatNeverComesUpTimesOut) {
+    TempFolder tmp;
+    const unsigned short port = freePort();
+    const std::string comspec = writeInterpreter(tmp, "", "", 1);
+    AppFolder app(tmp, iniFor(loopback(port), true, 300));
+    E2E::Result r = app.run({"connect"}, {comspec});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "ZORV PPEKK bat startup timed out\n");
+}
+
+TEST(StartRule, NotLocalMeansNoStart) {
+    TempFolder tmp;
+    const unsigned short port = freePort();
+    const std::string comspec = writeInterpreter(tmp, "", "", 1);
+    AppFolder app(tmp, iniFor(loopback(port), false));
+    E2E::Result r = app.run({"connect"}, {comspec});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Can't open ZORV PPEKK bat\n");
+    EXPECT_FALSE(std::filesystem::exists(app.path() + "/PPEKK"));
+}
+
+TEST(StartRule, MissingPpekkBatchReportsExitTwo) {
+    TempFolder tmp;
+    const unsigned short port = freePort();
+    const std::string comspec = writeInterpreter(tmp, "", "", 2);
+    AppFolder app(tmp, iniFor(loopback(port)));
+    E2E::Result r = app.run({"connect"}, {comspec});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Start bat responded with error: 2\n");
+}
+
+// ---- State rule
+
+TEST(StateRule, OpenReceiptIsDestroyedAndTheCorrectionRunsAgain) {
+    TempFolder tmp;
+    SimProcess sim(tmp, withVars({"F11=0;0;0;0;0;2"}));
+    ASSERT_TRUE(sim.isRunning());
+    AppFolder app(tmp, iniFor(sim.host()));
+    E2E::Result r = app.run({"fix-error", "1;0;0;0"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> journal = sim.journal();
+    EXPECT_EQ(countLines(journal, "korektaBloku"), 2u);
+    EXPECT_EQ(countLines(journal, "getVariableResultObject 1 \"F11\""), 1u);
+    EXPECT_EQ(countLines(journal, "destroyParagon"), 1u);
+}
+
+TEST(StateRule, StateOneGivesInvalidStateWithTheSecondRead) {
+    TempFolder tmp;
+    SimProcess sim(tmp, scripted("korektaBloku 52\n"));
+    ASSERT_TRUE(sim.isRunning());
+    AppFolder app(tmp, iniFor(sim.host()));
+    E2E::Result r = app.run({"fix-error", "1;0;0;0"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "PPEK Invalid state: S1\r\nFunction call: korektaBloku(1,1;0;0;0)\r\n"
+                     "Which supports only following states:\r\n\n");
+    EXPECT_EQ(countLines(sim.journal(), "getVariableResultObject 1 \"F11\""), 2u);
+    EXPECT_EQ(countLines(sim.journal(), "destroyParagon"), 0u);
+}
+
+// ---- Reconnect rule
+
+TEST(ReconnectRule, DroppedConnectionReconnectsAndCallsAgain) {
+    TempFolder tmp;
+    SimProcess sim(tmp, scripted("korektaBloku drop\n"));
+    ASSERT_TRUE(sim.isRunning());
+    AppFolder app(tmp, iniFor(sim.host()));
+    E2E::Result r = app.run({"fix-error", "1;0;0;0"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Corrected\n");
+    EXPECT_EQ(countLines(sim.journal(), "openFM"), 2u);
+    EXPECT_EQ(countLines(sim.journal(), "korektaBloku"), 2u);
+}
+
+TEST(ReconnectRule, TwiceInARowIsTcpError) {
+    TempFolder tmp;
+    SimProcess sim(tmp, scripted("korektaBloku drop\nkorektaBloku drop\n"));
+    ASSERT_TRUE(sim.isRunning());
+    AppFolder app(tmp, iniFor(sim.host()));
+    E2E::Result r = app.run({"fix-error", "1;0;0;0"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "KX9100 is unable to communicate with ZORV PPEK\r\nError Details(TCP): "
+                     "FMInterfaceDLL invalid response code: -10201 on request: korektaBloku(1,1;0;0;0)\n");
+}
+
+// ---- PPEKK error code and the happy paths
+
+TEST(PpekCode, WrongTextGivesTheSlovakTextInUtf8) {
+    TempFolder tmp;
+    SimProcess sim(tmp, SimProcess::Options{});
+    ASSERT_TRUE(sim.isRunning());
+    AppFolder app(tmp, iniFor(sim.host()));
+    E2E::Result r = app.run({"fix-error", "nonsense"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,nonsense)\r\n"
+                     "Translates to code: 48 - parameter k oprave zápisu je nesprávny\n");
+}
+
+TEST(HappyPath, GetErrorThenFixErrorAndTheHostIsSaved) {
+    TempFolder tmp;
+    SimProcess sim(tmp, withVars({"B51=1;0;0;0"}));
+    ASSERT_TRUE(sim.isRunning());
+    AppFolder app(tmp, "");
+    E2E::Result get = app.run({"--host", sim.host(), "get-error"});
+    EXPECT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out, "1;0;0;0\n");
+    EXPECT_NE(app.config().find("host=" + sim.host() + "\n"), std::string::npos) << app.config();
+
+    E2E::Result fix = app.run({"fix-error", "1;0;0;0"});
+    EXPECT_EQ(fix.exitCode, 0) << fix.err;
+    E2E::Result again = app.run({"fix-error", "--now"});
+    EXPECT_EQ(again.exitCode, 1) << "nothing is left to correct";
+    EXPECT_NE(again.err.find("Translates to code: 46 - "), std::string::npos) << again.err;
+    // Every key is in the file after a run.
+    EXPECT_NE(app.config().find("startupDelay=5000\n"), std::string::npos);
+}
+
+TEST(Usage, ErrorsAndHelp) {
+    TempFolder tmp;
+    AppFolder app(tmp, "");
+    EXPECT_EQ(app.run({}).exitCode, 2);
+    EXPECT_EQ(app.run({"fix-error"}).exitCode, 2);
+    EXPECT_EQ(app.run({"fix-error", "x", "--now"}).exitCode, 2);
+    EXPECT_EQ(app.run({"bogus"}).exitCode, 2);
+    E2E::Result help = app.run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("get-error"), std::string::npos);
+    E2E::Result version = app.run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "korekta 1.0\n");
+}
+
+TEST(Usage, MissingLibraryIsAClearError) {
+    TempFolder tmp;
+    AppFolder app(tmp, "");
+    std::filesystem::remove(app.path() + "/libFMInterfaceDLL.so");
+    E2E::Result r = app.run({"connect"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("libFMInterfaceDLL.so"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(app.path()), std::string::npos) << r.err;
+}
