@@ -86,6 +86,7 @@ TEST_F(Form1Test, DisconnectLogsClosingAndClosed) {
 }
 
 struct AddressCase {
+    const char* name;
     const char* ip;
     const char* port;
     std::string host;  // bytes handed to openFM
@@ -105,13 +106,13 @@ TEST_P(Form1AddressTest, ConnectPassesAddressColonPortUnchecked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, Form1AddressTest,
-    ::testing::Values(AddressCase{"127.0.0.1", "30000", "127.0.0.1:30000"},
-                      AddressCase{"127.0.0.1", "", "127.0.0.1:"},
-                      AddressCase{"", "30000", ":30000"},
-                      AddressCase{"", "", ":"},
-                      AddressCase{" 10.0.0.5 ", "030000", " 10.0.0.5 :030000"},
+    ::testing::Values(AddressCase{"Defaults", "127.0.0.1", "30000", "127.0.0.1:30000"},
+                      AddressCase{"EmptyPort", "127.0.0.1", "", "127.0.0.1:"},
+                      AddressCase{"EmptyAddress", "", "30000", ":30000"},
+                      AddressCase{"BothEmpty", "", "", ":"},
+                      AddressCase{"Untrimmed", " 10.0.0.5 ", "030000", " 10.0.0.5 :030000"},
                       // Converted to the ANSI code page: ľ is 0xBE in Windows-1250.
-                      AddressCase{"pokladňa-ľ", "1", "poklad\xF2" "a-\xBE:1"}));
+                      AddressCase{"Slovak", "pokladňa-ľ", "1", "poklad\xF2" "a-\xBE:1"}), [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Test, DefaultFieldsGiveTheDefaultAddress) {
     EXPECT_EQ(edit("edIpAddress").text(), "127.0.0.1");
@@ -136,9 +137,11 @@ TEST_P(Form1NotConnectedTest, ShowsOnlyTheMessageAndCallsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Form1NotConnectedTest,
-                         ::testing::Values("btnGetErr", "btnFixErr"));
+                         ::testing::Values("btnGetErr", "btnFixErr"),
+                         [](const auto& info) { return std::string(info.param); });
 
 struct B51Case {
+    const char* name;
     std::string variable;  // bytes the PPEKK returns
     std::string field;     // what the field shows
 };
@@ -161,11 +164,11 @@ TEST_P(Form1GetErrorTest, FillsTheFieldWithTheWholeText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Form1GetErrorTest,
-    ::testing::Values(B51Case{"E;12;13.03.2021 10:00:00;", "E;12;13.03.2021 10:00:00;"},
-                      B51Case{"", ""},
-                      B51Case{"chyba;1;\xE8\x9D\xE1", "chyba;1;čťá"},
+    ::testing::Values(B51Case{"Record", "E;12;13.03.2021 10:00:00;", "E;12;13.03.2021 10:00:00;"},
+                      B51Case{"Empty", "", ""},
+                      B51Case{"Slovak", "chyba;1;\xE8\x9D\xE1", "chyba;1;čťá"},
                       // As many bytes as the read returned, a zero byte too.
-                      B51Case{std::string("a\0b", 3), std::string("a\0b", 3)}));
+                      B51Case{"ZeroByte", std::string("a\0b", 3), std::string("a\0b", 3)}), [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Test, GetErrorPpekkFailureLogsItsTextAndKeepsTheField) {
     connectOk();
@@ -198,6 +201,7 @@ TEST_F(Form1Test, GetErrorReadFailureShowsItsMessage) {
 }
 
 struct FixCase {
+    const char* name;
     std::string field;
     std::string args;  // what korektaBloku received: devNum, code
 };
@@ -217,10 +221,10 @@ TEST_P(Form1FixErrorTest, PassesTheFieldUnchangedAndLogsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, Form1FixErrorTest,
-                         ::testing::Values(FixCase{"05032021140709", "1,05032021140709"},
-                                           FixCase{"", "1,"},
-                                           FixCase{" E;12; ", "1, E;12; "},
-                                           FixCase{"dátum", "1,d\xE1tum"}));
+                         ::testing::Values(FixCase{"Date", "05032021140709", "1,05032021140709"},
+                                           FixCase{"Empty", "", "1,"},
+                                           FixCase{"Untrimmed", " E;12; ", "1, E;12; "},
+                                           FixCase{"Slovak", "dátum", "1,d\xE1tum"}), [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Test, FixErrorWithEmptyFieldThatFailsShowsItsMessage) {
     connectOk();
@@ -299,11 +303,13 @@ TEST_P(Form1DateTest, FillsTheLocalDateAndTime) {
 INSTANTIATE_TEST_SUITE_P(Moments, Form1DateTest,
                          ::testing::Values(DateCase{2021, 3, 5, 14, 7, 9, "05032021140709"},
                                            DateCase{2030, 1, 1, 0, 0, 1, "01012030000001"},
-                                           DateCase{1999, 12, 31, 23, 59, 59, "31121999235959"}));
+                                           DateCase{1999, 12, 31, 23, 59, 59, "31121999235959"}),
+                         [](const auto& info) { return std::string(info.param.text); });
 
 // The busy cursor covers every library call of a command and is gone
 // before any message box comes up, on success and failure alike.
 struct BusyCase {
+    const char* name;
     const char* button;
     const char* failingEntry;  // nullptr: the command succeeds
 };
@@ -326,10 +332,10 @@ TEST_P(Form1BusyTest, CursorIsBusyDuringLibraryCallsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, Form1BusyTest,
-    ::testing::Values(BusyCase{"btnOpen", nullptr}, BusyCase{"btnOpen", "openFM"},
-                      BusyCase{"btnDisconnect", nullptr}, BusyCase{"btnGetErr", nullptr},
-                      BusyCase{"btnGetErr", "getVariableResultObject"},
-                      BusyCase{"btnFixErr", nullptr}, BusyCase{"btnFixErr", "korektaBloku"}));
+    ::testing::Values(BusyCase{"Connect", "btnOpen", nullptr}, BusyCase{"ConnectFails", "btnOpen", "openFM"},
+                      BusyCase{"Disconnect", "btnDisconnect", nullptr}, BusyCase{"GetError", "btnGetErr", nullptr},
+                      BusyCase{"GetErrorFails", "btnGetErr", "getVariableResultObject"},
+                      BusyCase{"FixError", "btnFixErr", nullptr}, BusyCase{"FixErrorFails", "btnFixErr", "korektaBloku"}), [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Zorv::Testing

@@ -53,6 +53,7 @@ TEST_F(ProgramTest, SwitchesStyleBuildsTheWindowAndRunsTheLoop) {
 }
 
 struct StyleCase {
+    const char* name;
     std::vector<std::string> carried;
     const char* wanted;
 };
@@ -71,10 +72,10 @@ TEST_P(ProgramStyleTest, MissingStyleIsReportedOnceAndTheWindowStillOpens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, ProgramStyleTest,
-                         ::testing::Values(StyleCase{{}, "Onyx Blue"},
-                                           StyleCase{{"Onyx Blue"}, "Onyx  Blue"},
-                                           StyleCase{{"Onyx Blue"}, "Onyx Blue2"},
-                                           StyleCase{{"Onyx Blue"}, "Ónyx Blue"}));
+                         ::testing::Values(StyleCase{"NoneCarried", {}, "Onyx Blue"},
+                                           StyleCase{"DoubleBlank", {"Onyx Blue"}, "Onyx  Blue"},
+                                           StyleCase{"Longer", {"Onyx Blue"}, "Onyx Blue2"},
+                                           StyleCase{"Accented", {"Onyx Blue"}, "Ónyx Blue"}), [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, MissingInterfaceLibraryIsReportedWithItsTextAndEndsCleanly) {
     MemoryApplication app({"Onyx Blue"});
@@ -91,6 +92,7 @@ TEST_F(ProgramTest, MissingInterfaceLibraryIsReportedWithItsTextAndEndsCleanly) 
 }
 
 struct EscapeCase {
+    const char* name;
     std::function<void()> thrower;
     std::string dialog;
 };
@@ -109,12 +111,12 @@ TEST_P(ProgramEscapeTest, EscapingExceptionGoesToTheDialogAndTheExitCodeIsZero) 
 
 INSTANTIATE_TEST_SUITE_P(
     Exceptions, ProgramEscapeTest,
-    ::testing::Values(EscapeCase{[] { throw Ui::Exception("Canvas does not allow drawing"); },
+    ::testing::Values(EscapeCase{"ToolkitException", [] { throw Ui::Exception("Canvas does not allow drawing"); },
                                  "Canvas does not allow drawing"},
                       // Not the toolkit's own: shown with an empty message.
-                      EscapeCase{[] { throw std::runtime_error("detail"); }, ""},
-                      EscapeCase{[] { throw TcpError("openFM(x)"); }, ""},
-                      EscapeCase{[] { throw 42; }, ""}));
+                      EscapeCase{"StdException", [] { throw std::runtime_error("detail"); }, ""},
+                      EscapeCase{"ZorvError", [] { throw TcpError("openFM(x)"); }, ""},
+                      EscapeCase{"NotAnException", [] { throw 42; }, ""}), [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Zorv::Testing

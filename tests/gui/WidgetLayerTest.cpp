@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SplitCase{"", {""}}, SplitCase{"one", {"one"}},
                       SplitCase{"a\r\nb", {"a", "b"}}, SplitCase{"a\nb\rc", {"a", "b", "c"}},
                       SplitCase{"a\r\n", {"a", ""}}, SplitCase{"a\n\r\nb", {"a", "", "b"}},
-                      SplitCase{"a\r\rb", {"a", "", "b"}}));
+                      SplitCase{"a\r\rb", {"a", "", "b"}}),
+    [](const auto& info) { return "Text" + std::to_string(info.index); });
 
 struct CodePageCase {
     std::string ansi;
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Windows1250, CodePageTest,
                          ::testing::Values(CodePageCase{"", ""}, CodePageCase{"PPEKK", "PPEKK"},
                                            CodePageCase{"pripoji\x9D", "pripojiť"},
                                            CodePageCase{"vy\xE8\xEDta\x9D", "vyčítať"},
-                                           CodePageCase{"\xA9 \xBE\xF2", "© ľň"}));
+                                           CodePageCase{"\xA9 \xBE\xF2", "© ľň"}),
+                         [](const auto& info) { return "Text" + std::to_string(info.index); });
 
 struct StyleNameCase {
     const char* a;
@@ -68,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Names, StyleNameTest,
                                            StyleNameCase{"Onyx Blue", "ONYX BLUE", true},
                                            StyleNameCase{"Onyx Blue", "Onyx Blue ", false},
                                            StyleNameCase{"Onyx Blue", "OnyxBlue", false},
-                                           StyleNameCase{"", "", true}));
+                                           StyleNameCase{"", "", true}),
+                         [](const auto& info) { return "Pair" + std::to_string(info.index); });
 
 TEST(StyleNotFoundTextTest, NamesTheStyle) {
     EXPECT_EQ(styleNotFoundText("Onyx Blue"), "Style 'Onyx Blue' not found");
@@ -103,6 +106,7 @@ TEST_F(MemoryControlsTest, DisabledButtonIgnoresClicks) {
 }
 
 struct HandlerCase {
+    const char* name;
     std::function<void()> handler;
     std::string dialog;
 };
@@ -118,10 +122,10 @@ TEST_P(HandlerExceptionTest, EscapingExceptionIsShownAndTheProgramGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, HandlerExceptionTest,
-                         ::testing::Values(HandlerCase{[] { throw Exception("Invalid input"); },
+                         ::testing::Values(HandlerCase{"ToolkitException", [] { throw Exception("Invalid input"); },
                                                        "Invalid input"},
-                                           HandlerCase{[] { throw std::logic_error("x"); }, ""},
-                                           HandlerCase{[] { throw 1; }, ""}));
+                                           HandlerCase{"StdException", [] { throw std::logic_error("x"); }, ""},
+                                           HandlerCase{"NotAnException", [] { throw 1; }, ""}), [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MemoryControlsTest, BusyCursorIsRestoredWhenAnExceptionPasses) {
     try {
