@@ -1,0 +1,17 @@
+# Benchmarks against the stand-in library and the simulator.
+if(TARGET FMInterfaceDLL AND TARGET zorv_asio AND UNIX)
+  add_library(bench_sim STATIC SimLauncher.cpp)
+  target_link_libraries(bench_sim PUBLIC zorv_core zorv_asio)
+  zorv_warnings(bench_sim)
+
+  add_executable(bench_roundtrip bench_roundtrip.cpp)
+  target_link_libraries(bench_roundtrip PRIVATE bench_sim benchmark::benchmark)
+  zorv_warnings(bench_roundtrip)
+
+  add_executable(bench_start_detection bench_start_detection.cpp)
+  target_link_libraries(bench_start_detection PRIVATE bench_sim)
+  zorv_warnings(bench_start_detection)
+
+  add_dependencies(bench_roundtrip ppekk-sim FMInterfaceDLL)
+  add_dependencies(bench_start_detection ppekk-sim FMInterfaceDLL)
+endif()
