@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Start-up of korekta-bloku against a minimal Qt Widgets baseline, both run
+alternately in the same session: milliseconds from process start to the
+first painted window, and peak resident memory (KiB). Both programs print
+"first-paint-ns <steady clock>" and quit when ZORV_UI_FIRST_PAINT is set.
+
+korekta-bloku runs from a private copy of itself and the interface library
+in a temp folder, so its zorvcfg.ini lands there.
+
+  gui_startup.py --program bin/korekta-bloku --library bin/libFMInterfaceDLL.so \\
+                 --baseline bin/gui_baseline [--platform offscreen|xcb] [--runs 15]
+
+For xcb run the script under xvfb-run -a."""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT_S = 30
+
+
+def run_once(exe, env, cwd):
+    start = time.monotonic_ns()
+    proc = subprocess.Popen([exe], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            env=env, cwd=cwd)
+    painted = None
+    deadline = time.monotonic() + TIMEOUT_S
+    for line in proc.stdout:
+        if line.startswith(b"first-paint-ns "):
+            painted = int(line.split()[1])
+        if time.monotonic() > deadline:
+            break
+    if painted is None:
+        proc.kill()
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if painted is None:
+        raise RuntimeError(f"{exe} never reported its first paint (exit {proc.returncode}); "
+                           "is the interface library next to it?")
+    return (painted - start) / 1e6, usage.ru_maxrss
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--library", required=True)
+    ap.add_argument("--baseline", required=True)
+    ap.add_argument("--platform", default="offscreen", choices=["offscreen", "xcb"])
+    ap.add_argument("--runs", type=int, default=15)
+    ap.add_argument("--warmup", type=int, default=2)
+    args = ap.parse_args()
+
+    if args.platform == "xcb" and not os.environ.get("DISPLAY"):
+        sys.exit("--platform xcb needs a display: run under xvfb-run -a")
+
+    env = dict(os.environ, QT_QPA_PLATFORM=args.platform, ZORV_UI_FIRST_PAINT="1")
+    env.pop("ZORV_UI_SCREENSHOT", None)
+    with tempfile.TemporaryDirectory(prefix="gui-startup-") as folder:
+        program = shutil.copy2(args.program, folder)
+        shutil.copy2(args.library, folder)
+        subjects = {"korekta-bloku": program, "baseline": os.path.abspath(args.baseline)}
+        results = {name: ([], []) for name in subjects}
+        for i in range(args.warmup + args.runs):
+            for name, exe in subjects.items():
+                ms, rss = run_once(exe, env, folder)
+                if i >= args.warmup:
+                    results[name][0].append(ms)
+                    results[name][1].append(rss)
+
+    print(f"platform {args.platform}, {args.runs} runs each after {args.warmup} warm-up, alternating")
+    print(f"{'program':<14} {'first paint ms (median / min / max)':>38} {'peak RSS KiB (median)':>22}")
+    for name, (times, rss) in results.items():
+        print(f"{name:<14} {statistics.median(times):>16.1f} / {min(times):6.1f} / {max(times):6.1f}"
+              f" {statistics.median(rss):>22.0f}")
+    kb_t, kb_m = results["korekta-bloku"]
+    base_t, base_m = results["baseline"]
+    print(f"ratio korekta-bloku / baseline: first paint {statistics.median(kb_t) / statistics.median(base_t):.2f}x,"
+          f" peak RSS {statistics.median(kb_m) / statistics.median(base_m):.2f}x")
+
+
+if __name__ == "__main__":
+    main()
