@@ -37,9 +37,11 @@ struct State {
     Standin::ResultObjects results;
 };
 
+// Never destroyed: a host may call closeFM from its own exit handlers,
+// which run after this library's statics would have been torn down.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 // Read at every connection, so an edited file applies to the next one.
