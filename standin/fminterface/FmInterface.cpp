@@ -34,6 +34,9 @@ struct State {
     Standin::PpekkLink link;
     std::string lastHost;
     bool haveHost = false;
+    // Taken from zorvcfg.ini when the connection was opened.
+    Standin::Limits limits{std::chrono::milliseconds(Standin::kDefaultTimeoutMs),
+                           std::chrono::milliseconds(Standin::kDefaultTimeoutMs)};
     Standin::ResultObjects results;
 };
 
@@ -44,7 +47,7 @@ State& state() {
     return *s;
 }
 
-// Read at every connection, so an edited file applies to the next one.
+// Read for every new connection, so an edited file applies to the next one.
 Standin::Limits readLimits() {
     Standin::Limits limits{std::chrono::milliseconds(Standin::kDefaultTimeoutMs),
                            std::chrono::milliseconds(Standin::kDefaultTimeoutMs)};
@@ -68,7 +71,7 @@ std::string text(const char* s) {
 // closed, when there is none or it fails.
 std::optional<Reply> call(State& s, const Request& request) {
     if (!s.link.isOpen()) return std::nullopt;
-    auto reply = s.link.exchange(request, readLimits());
+    auto reply = s.link.exchange(request, s.limits);
     if (!reply) s.link.close();
     return reply;
 }
@@ -87,9 +90,9 @@ std::int32_t FMI_CALL openFM(const char* host) {
     s.link.close();
     s.lastHost = text(host);
     s.haveHost = true;
-    const auto limits = readLimits();
-    if (!s.link.connect(s.lastHost, limits)) return Standin::kUnreachable;
-    const auto reply = s.link.exchange(Request{Entry::openFM, {s.lastHost}}, limits);
+    s.limits = readLimits();
+    if (!s.link.connect(s.lastHost, s.limits)) return Standin::kUnreachable;
+    const auto reply = s.link.exchange(Request{Entry::openFM, {s.lastHost}}, s.limits);
     if (!reply) {
         s.link.close();
         return Standin::kUnreachable;
@@ -102,7 +105,7 @@ std::int32_t FMI_CALL closeFM() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.link.isOpen()) {
-        s.link.notify(Request{Entry::closeFM, {}}, readLimits());
+        s.link.notify(Request{Entry::closeFM, {}}, s.limits);
         s.link.close();
     }
     return 0;
