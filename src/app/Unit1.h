@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ui/Widgets.h"
+#include "util/LocalDate.h"
 
 namespace Zorv {
 class Wrapper;
@@ -26,8 +27,6 @@ inline constexpr const char* kNotConnected = "PPEKK nie je pripojene";
 inline constexpr const char* kCodeHint =
     "V pr\xEDpade potreby zadania d\xE1tumu zadajte v tvare DDMMYYYYhhmmss";
 
-// Fourteen digits "%d%m%Y%H%M%S" of `when` in the machine's local time.
-std::string localDateText(std::chrono::system_clock::time_point when);
 
 class TForm1 {
 public:

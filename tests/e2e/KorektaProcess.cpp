@@ -1,6 +1,9 @@
 #include "KorektaProcess.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,10 +45,11 @@ std::string iniFor(const std::string& host, bool localhost, unsigned startupDela
            "\n";
 }
 
-AppFolder::AppFolder(const StandinTest::TempFolder& tmp, const std::string& ini)
-    : tmp_(tmp), dir_(tmp.file("app")) {
+AppFolder::AppFolder(const StandinTest::TempFolder& tmp, const std::string& ini,
+                     const std::string& program)
+    : tmp_(tmp), dir_(tmp.file("app")), program_(program) {
     fs::create_directories(dir_);
-    for (const char* f : {"korekta", "libFMInterfaceDLL.so"}) {
+    for (const std::string& f : {program, std::string("libFMInterfaceDLL.so")}) {
         fs::copy_file(binDir() + "/" + f, dir_ + "/" + f, fs::copy_options::overwrite_existing);
     }
     if (!ini.empty()) std::ofstream(dir_ + "/zorvcfg.ini", std::ios::binary) << ini;
@@ -55,7 +59,7 @@ std::string AppFolder::config() const { return readFile(dir_ + "/zorvcfg.ini"); 
 
 Result AppFolder::run(const std::vector<std::string>& args, const std::vector<std::string>& env,
                       int limitMs) const {
-    std::string exe = dir_ + "/korekta";
+    std::string exe = dir_ + "/" + program_;
     std::vector<std::string> all{exe};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -96,7 +100,7 @@ Result AppFolder::run(const std::vector<std::string>& args, const std::vector<st
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            ADD_FAILURE() << "korekta did not finish within " << limitMs << " ms";
+            ADD_FAILURE() << program_ << " did not finish within " << limitMs << " ms";
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -106,6 +110,24 @@ Result AppFolder::run(const std::vector<std::string>& args, const std::vector<st
     result.err = readFile(errPath);
     if (WIFSIGNALED(status)) result.err += "killed by signal " + std::to_string(WTERMSIG(status)) + "\n";
     return result;
+}
+
+RefusingPort::RefusingPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ADD_FAILURE() << "cannot reserve a loopback port";
+        return;
+    }
+    port_ = ntohs(addr.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 PidFileGuard::~PidFileGuard() {

@@ -17,11 +17,12 @@ struct Result {
 
 class AppFolder {
 public:
-    // Copies korekta and libFMInterfaceDLL.so from $ZORV_BIN_DIR into
+    // Copies `program` and libFMInterfaceDLL.so from $ZORV_BIN_DIR into
     // `tmp`/app and writes `ini` as its zorvcfg.ini (none when empty).
-    AppFolder(const StandinTest::TempFolder& tmp, const std::string& ini);
+    AppFolder(const StandinTest::TempFolder& tmp, const std::string& ini,
+              const std::string& program = "korekta");
 
-    // Runs korekta with `args`; `env` entries NAME=VALUE are added. Kills it
+    // Runs the program with `args`; `env` entries NAME=VALUE are added. Kills it
     // after `limitMs`.
     Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                int limitMs = 30000) const;
@@ -32,10 +33,26 @@ public:
 private:
     const StandinTest::TempFolder& tmp_;
     std::string dir_;
+    std::string program_;
 };
 
 // An ini for `host` with short TCP limits.
 std::string iniFor(const std::string& host, bool localhost = true, unsigned startupDelayMs = 5000);
+
+// A loopback port bound but not listening for as long as the object
+// lives: connections to it are refused, and no other test can take it.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    unsigned short port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    unsigned short port_ = 0;
+};
 
 // Kills the process whose pid stands in `pidFile`, if any, when it goes.
 class PidFileGuard {

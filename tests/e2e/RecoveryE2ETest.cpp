@@ -73,7 +73,8 @@ TEST(StartRule, LauncherStartsTheSimulatorAndTheOpenSucceeds) {
 
 TEST(StartRule, StartThatNeverComesUpTimesOut) {
     TempFolder tmp;
-    const unsigned short port = freePort();
+    E2E::RefusingPort refusing;
+    const unsigned short port = refusing.port();
     const std::string comspec = writeInterpreter(tmp, "", "", 1);
     AppFolder app(tmp, iniFor(loopback(port), true, 300));
     E2E::Result r = app.run({"connect"}, {comspec});
@@ -83,7 +84,8 @@ TEST(StartRule, StartThatNeverComesUpTimesOut) {
 
 TEST(StartRule, NotLocalMeansNoStart) {
     TempFolder tmp;
-    const unsigned short port = freePort();
+    E2E::RefusingPort refusing;
+    const unsigned short port = refusing.port();
     const std::string comspec = writeInterpreter(tmp, "", "", 1);
     AppFolder app(tmp, iniFor(loopback(port), false));
     E2E::Result r = app.run({"connect"}, {comspec});
@@ -94,7 +96,8 @@ TEST(StartRule, NotLocalMeansNoStart) {
 
 TEST(StartRule, MissingPpekkBatchReportsExitTwo) {
     TempFolder tmp;
-    const unsigned short port = freePort();
+    E2E::RefusingPort refusing;
+    const unsigned short port = refusing.port();
     const std::string comspec = writeInterpreter(tmp, "", "", 2);
     AppFolder app(tmp, iniFor(loopback(port)));
     E2E::Result r = app.run({"connect"}, {comspec});

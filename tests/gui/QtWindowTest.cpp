@@ -16,9 +16,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 
+#include "SimProcess.h"
 #include "app/Program.h"
+#include "config/Config.h"
+#include "fm/FmLoader.h"
 #include "app/Unit1.h"
 #include "support/WrapperFixture.h"
 #include "ui/qt/QtBackend.h"
@@ -253,4 +257,34 @@ TEST_F(QtProgramTest, WindowStillOpensWhenTheStyleIsMissing) {
 }
 
 }  // namespace
+
+// The real window on the stand-in library against a running simulator.
+TEST(QtSimulatorTest, ConnectAndGetErrorAgainstTheSimulator) {
+    qtApp();
+    StandinTest::TempFolder simFolder;
+    StandinTest::SimProcess sim(simFolder, StandinTest::withVars({"B51=1;46;x"}));
+    ASSERT_TRUE(sim.isRunning());
+    TempDir tmp;
+    Config config(tmp.path());
+    config.load();
+    auto library = FmLibrary::load(std::getenv("ZORV_BIN_DIR"));
+    Wrapper wrapper(&config, library->api());
+    App::TForm1 form(qtApp(), &wrapper);
+    QWidget* window = Ui::Qt::QtApplication::widgetOf(form.form());
+    auto* port = window->findChild<QLineEdit*>(QStringLiteral("edPort"));
+    ASSERT_NE(port, nullptr);
+    port->setText(QString::number(sim.port()));
+
+    window->findChild<QPushButton*>(QStringLiteral("btnOpen"))->click();
+    EXPECT_EQ(window->findChild<QPlainTextEdit*>(QStringLiteral("memo"))->toPlainText(),
+              QStringLiteral("Closed\nOpening...\nOpened"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"))->text(),
+              QStringLiteral("PPEKK Connected"));
+
+    window->findChild<QPushButton*>(QStringLiteral("btnGetErr"))->click();
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("edCode"))->text(), QStringLiteral("1;46;x"));
+    EXPECT_EQ(config.host, sim.host());
+    wrapper.close();
+}
+
 }  // namespace Zorv::Testing

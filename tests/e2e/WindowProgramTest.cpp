@@ -1,0 +1,41 @@
+// The window program as a whole: started in a folder of its own, its
+// window closed, and what it leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "KorektaProcess.h"
+#include "support/DefaultConfigFile.h"
+
+using E2E::AppFolder;
+using StandinTest::TempFolder;
+
+namespace {
+
+// The program grabs its first painted window into this file and closes it.
+std::vector<std::string> closeAfterFirstPaint(const TempFolder& tmp) {
+    return {"QT_QPA_PLATFORM=offscreen", "ZORV_UI_SCREENSHOT=" + tmp.file("shot.png")};
+}
+
+}  // namespace
+
+TEST(WindowProgram, FirstRunWithoutConfigLeavesTheDefaultFile) {
+    TempFolder tmp;
+    AppFolder app(tmp, "", "korekta-bloku");
+    E2E::Result r = app.run({}, closeAfterFirstPaint(tmp));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("shot.png")));
+    EXPECT_EQ(app.config(), Zorv::Testing::kDefaultConfigFile);
+}
+
+TEST(WindowProgram, AnEditedFileIsNormalisedAndKeepsForeignKeys) {
+    TempFolder tmp;
+    AppFolder app(tmp, "[USER]\r\nname=Kasa 1\r\n[TCP]\r\nhost=10.0.0.5:30000\r\n", "korekta-bloku");
+    E2E::Result r = app.run({}, closeAfterFirstPaint(tmp));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string file = app.config();
+    EXPECT_NE(file.find("host=10.0.0.5:30000\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("[USER]\nname=Kasa 1\npayer=1\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find('\r'), std::string::npos);
+}
