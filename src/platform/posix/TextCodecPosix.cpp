@@ -1,6 +1,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/TextCodec.h"
 
@@ -10,10 +11,22 @@ namespace {
 
 constexpr const char* kAnsi = "WINDOWS-1250";
 
-// Converts with iconv; an input sequence that cannot be converted is
-// replaced by `replacement` and skipped, one byte at a time.
+// Bytes of the UTF-8 character at `p` (1 for a malformed one).
+std::size_t utf8Length(const char* p, std::size_t left) {
+    const auto lead = static_cast<unsigned char>(p[0]);
+    std::size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
+    if (n > left) return 1;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 1;
+    }
+    return n;
+}
+
+// Converts with iconv; an input character that cannot be converted is
+// replaced by `replacement` and skipped.
 std::string convert(const char* to, const char* from, const std::string& in,
                     const std::string& replacement) {
+    const bool fromUtf8 = std::string(from) == "UTF-8";
     iconv_t cd = ::iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return in;
     std::string out;
@@ -28,10 +41,12 @@ std::string convert(const char* to, const char* from, const std::string& in,
         out.append(buf, static_cast<std::size_t>(dst - buf));
         if (r == static_cast<std::size_t>(-1)) {
             if (errno == E2BIG) continue;
-            // EILSEQ or EINVAL: skip one byte of the input.
+            // EILSEQ: skip one character; EINVAL: the input ends inside one.
+            const std::size_t skip =
+                errno == EINVAL ? srcLeft : fromUtf8 ? utf8Length(src, srcLeft) : 1;
             out += replacement;
-            ++src;
-            --srcLeft;
+            src += skip;
+            srcLeft -= skip;
             ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
