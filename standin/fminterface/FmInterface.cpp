@@ -40,11 +40,19 @@ struct State {
     Standin::ResultObjects results;
 };
 
-// Never destroyed: a host may call closeFM from its own exit handlers,
-// which run after this library's statics would have been torn down.
-State& state() {
-    static State* s = new State;
-    return *s;
+// Set when the state has been torn down at process exit. A host may still
+// call in from its own exit handlers (a wrapper closing the connection),
+// which then find no state and answer as if nothing were open.
+bool stateGone = false;
+
+struct StateHolder {
+    State state;
+    ~StateHolder() { stateGone = true; }
+};
+
+State* state() {
+    static StateHolder holder;
+    return stateGone ? nullptr : &holder.state;
 }
 
 // Read for every new connection, so an edited file applies to the next one.
@@ -85,7 +93,9 @@ std::int32_t codeOf(const std::optional<Reply>& reply) {
 extern "C" {
 
 std::int32_t FMI_CALL openFM(const char* host) {
-    State& s = state();
+    State* alive = state();
+    if (!alive) return Standin::kUnreachable;
+    State& s = *alive;
     std::lock_guard lock(s.mutex);
     s.link.close();
     s.lastHost = text(host);
@@ -102,7 +112,9 @@ std::int32_t FMI_CALL openFM(const char* host) {
 }
 
 std::int32_t FMI_CALL closeFM() {
-    State& s = state();
+    State* alive = state();
+    if (!alive) return 0;
+    State& s = *alive;
     std::lock_guard lock(s.mutex);
     if (s.link.isOpen()) {
         s.link.notify(Request{Entry::closeFM, {}}, s.limits);
@@ -112,7 +124,9 @@ std::int32_t FMI_CALL closeFM() {
 }
 
 std::int32_t FMI_CALL clearDisplay(std::int32_t devNum, std::int32_t mode, const char* display) {
-    State& s = state();
+    State* alive = state();
+    if (!alive) return Standin::kUnreachable;
+    State& s = *alive;
     std::lock_guard lock(s.mutex);
     const Request request{Entry::clearDisplay, {devNum, mode, text(display)}};
     const auto limits = readLimits();
@@ -129,13 +143,17 @@ std::int32_t FMI_CALL clearDisplay(std::int32_t devNum, std::int32_t mode, const
 }
 
 void* FMI_CALL createResultObject() {
-    State& s = state();
+    State* alive = state();
+    if (!alive) return nullptr;
+    State& s = *alive;
     std::lock_guard lock(s.mutex);
     return s.results.create();
 }
 
 std::int32_t FMI_CALL getVariableResultObject(std::int32_t devNum, const char* name, void* handle) {
-    State& s = state();
+    State* alive = state();
+    if (!alive) return Standin::kConnectionFailed;
+    State& s = *alive;
     std::lock_guard lock(s.mutex);
     std::string* object = s.results.find(handle);
     if (!object) return Standin::kBadHandle;
@@ -153,39 +171,51 @@ std::int32_t FMI_CALL getVariableResultObject(std::int32_t devNum, const char* n
 }
 
 std::int32_t FMI_CALL getResultObjectLength(void* handle) {
-    State& s = state();
+    State* alive = state();
+    if (!alive) return 0;
+    State& s = *alive;
     std::lock_guard lock(s.mutex);
     const std::string* object = s.results.find(handle);
     return object ? static_cast<std::int32_t>(object->size()) : 0;
 }
 
 const char* FMI_CALL getResultObjectString(void* handle) {
-    State& s = state();
+    State* alive = state();
+    if (!alive) return "";
+    State& s = *alive;
     std::lock_guard lock(s.mutex);
     const std::string* object = s.results.find(handle);
     return object ? object->c_str() : "";
 }
 
 std::int32_t FMI_CALL destroyResultObject(void* handle) {
-    State& s = state();
+    State* alive = state();
+    if (!alive) return Standin::kBadHandle;
+    State& s = *alive;
     std::lock_guard lock(s.mutex);
     return s.results.destroy(handle) ? 0 : Standin::kBadHandle;
 }
 
 std::int32_t FMI_CALL korektaBloku(std::int32_t devNum, const char* code) {
-    State& s = state();
+    State* alive = state();
+    if (!alive) return Standin::kConnectionFailed;
+    State& s = *alive;
     std::lock_guard lock(s.mutex);
     return codeOf(call(s, Request{Entry::korektaBloku, {devNum, text(code)}}));
 }
 
 std::int32_t FMI_CALL paragonEnd(std::int32_t devNum, std::int32_t rowNum, std::int32_t flags) {
-    State& s = state();
+    State* alive = state();
+    if (!alive) return Standin::kConnectionFailed;
+    State& s = *alive;
     std::lock_guard lock(s.mutex);
     return codeOf(call(s, Request{Entry::paragonEnd, {devNum, rowNum, flags}}));
 }
 
 std::int32_t FMI_CALL destroyParagon(std::int32_t devNum, std::int32_t rowNum, char* display) {
-    State& s = state();
+    State* alive = state();
+    if (!alive) return Standin::kConnectionFailed;
+    State& s = *alive;
     std::lock_guard lock(s.mutex);
     return codeOf(call(s, Request{Entry::destroyParagon, {devNum, rowNum, text(display)}}));
 }

@@ -1,6 +1,7 @@
 #include "fminterface/PpekkLink.h"
 
 #include <array>
+#include <string>
 
 namespace Standin {
 
@@ -30,9 +31,30 @@ bool PpekkLink::connect(const std::string& host, const Limits& limits) {
     if (!parts) return false;
     const auto deadline = Clock::now() + limits.connect;
 
-    asio::ip::tcp::resolver resolver(io_);
     std::error_code ec;
     bool done = false;
+    // A numeric address needs no resolver, and so no resolver thread.
+    const auto address = asio::ip::make_address(parts->first, ec);
+    unsigned long port = 0;
+    if (!ec) {
+        try {
+            std::size_t used = 0;
+            port = std::stoul(parts->second, &used);
+            if (used != parts->second.size() || port > 65535) return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+        socket_.async_connect({address, static_cast<unsigned short>(port)}, [&](const std::error_code& e) {
+            ec = e;
+            done = true;
+        });
+        if (!await(done, ec, deadline)) return false;
+        socket_.set_option(asio::ip::tcp::no_delay(true), ec);
+        return true;
+    }
+    ec.clear();
+
+    asio::ip::tcp::resolver resolver(io_);
     asio::ip::tcp::resolver::results_type endpoints;
     resolver.async_resolve(parts->first, parts->second,
                            [&](const std::error_code& e, asio::ip::tcp::resolver::results_type r) {

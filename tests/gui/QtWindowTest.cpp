@@ -222,6 +222,7 @@ TEST(QtStyleTest, MissingStyleShowsTheBoxWithCloseAndFails) {
 }
 
 TEST(QtStyleTest, CarriedStyleIsFoundRegardlessOfCase) {
+    qtApp();
     qApp->setStyleSheet(QString());
     EXPECT_TRUE(qtApp().trySetStyle("ONYX blue"));
     EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("Name: Onyx Blue")));
