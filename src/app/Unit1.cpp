@@ -14,7 +14,7 @@ namespace {
 // Right-aligned in its panel, so the blanks keep it off the edge.
 constexpr const char* kCopyright = "\xA9 2021 Zorv    ";
 
-Ui::ControlSpec spec(const char* name, Ui::Bounds bounds, int tabOrder) {
+Ui::ControlSpec layout(const char* name, Ui::Bounds bounds, int tabOrder) {
     Ui::ControlSpec s;
     s.name = name;
     s.bounds = bounds;
@@ -23,14 +23,14 @@ Ui::ControlSpec spec(const char* name, Ui::Bounds bounds, int tabOrder) {
 }
 
 Ui::ControlSpec button(const char* name, Ui::Bounds bounds, int tabOrder, const char* caption) {
-    Ui::ControlSpec s = spec(name, bounds, tabOrder);
+    Ui::ControlSpec s = layout(name, bounds, tabOrder);
     s.caption = caption;
     return s;
 }
 
 Ui::ControlSpec labeledEdit(const char* name, Ui::Bounds bounds, int tabOrder, const char* label,
                             const char* text) {
-    Ui::ControlSpec s = spec(name, bounds, tabOrder);
+    Ui::ControlSpec s = layout(name, bounds, tabOrder);
     s.caption = label;
     s.text = text;
     return s;
@@ -55,12 +55,12 @@ Ui::FormSpec form1Spec() {
 
 TForm1::TForm1(Ui::Application& app, Wrapper* wrapper, Clock clock)
     : wrapper(nullptr), app_(app), clock_(std::move(clock)), form_(app.createForm(form1Spec())) {
-    Ui::ControlSpec memoSpec = spec("memo", {185, 0, 249, 302}, 0);
+    Ui::ControlSpec memoSpec = layout("memo", {185, 0, 249, 302}, 0);
     memoSpec.dock = Ui::Dock::client;
     memoSpec.verticalScrollBar = true;
     memo = &form_->addMemo(memoSpec);
 
-    Ui::ControlSpec panelSpec = spec("Panel1", {0, 0, 185, 302}, 1);
+    Ui::ControlSpec panelSpec = layout("Panel1", {0, 0, 185, 302}, 1);
     panelSpec.dock = Ui::Dock::left;
     Panel1 = &form_->addPanel(panelSpec);
 
@@ -81,7 +81,7 @@ TForm1::TForm1(Ui::Application& app, Wrapper* wrapper, Clock clock)
         &form_->addButton(*Panel1, button("btnDisconnect", {24, 147, 121, 25}, 6, "Disconnect"));
     btnFillDate = &form_->addButton(*Panel1, button("btnFillDate", {144, 189, 35, 25}, 7, "Date"));
 
-    Ui::ControlSpec barSpec = spec("StatusBar", {0, 302, 434, 19}, -1);
+    Ui::ControlSpec barSpec = layout("StatusBar", {0, 302, 434, 19}, -1);
     barSpec.dock = Ui::Dock::bottom;
     StatusBar = &form_->addStatusBar(barSpec, {
         {70, Ui::TextAlign::center, "Ver. 1.0"},

@@ -108,12 +108,12 @@ class Form {
 public:
     virtual ~Form() = default;
     virtual std::string caption() const = 0;
-    virtual Memo& addMemo(const ControlSpec& spec) = 0;
-    virtual Panel& addPanel(const ControlSpec& spec) = 0;
-    virtual Button& addButton(Panel& parent, const ControlSpec& spec) = 0;
+    virtual Memo& addMemo(const ControlSpec& layout) = 0;
+    virtual Panel& addPanel(const ControlSpec& layout) = 0;
+    virtual Button& addButton(Panel& parent, const ControlSpec& layout) = 0;
     // An edit with its caption as a label above it.
-    virtual Edit& addLabeledEdit(Panel& parent, const ControlSpec& spec) = 0;
-    virtual StatusBar& addStatusBar(const ControlSpec& spec,
+    virtual Edit& addLabeledEdit(Panel& parent, const ControlSpec& layout) = 0;
+    virtual StatusBar& addStatusBar(const ControlSpec& layout,
                                     const std::vector<StatusPanelSpec>& panels) = 0;
 };
 
@@ -135,7 +135,7 @@ public:
     // styleNotFoundText(name) with a Close button is shown and the current
     // look stays; returns false then.
     virtual bool trySetStyle(const std::string& name) = 0;
-    virtual std::unique_ptr<Form> createForm(const FormSpec& spec) = 0;
+    virtual std::unique_ptr<Form> createForm(const FormSpec& layout) = 0;
     // Shows `mainForm` and runs the message loop until it is closed.
     virtual void run(Form& mainForm) = 0;
     // Modal box with `text` and an OK button.

@@ -40,16 +40,16 @@ class Form1LayoutTest : public Form1Fixture, public ::testing::WithParamInterfac
 TEST_P(Form1LayoutTest, ControlIsPlacedAsDrawn) {
     const ControlCase& c = GetParam();
     const Ui::Memory::MemoryControl& control = window->control(c.name);
-    const Ui::ControlSpec& spec = control.spec();
-    EXPECT_EQ(control.parent() ? control.parent()->spec().name : "", c.parent);
-    EXPECT_EQ(spec.bounds, c.bounds);
-    EXPECT_EQ(spec.tabOrder, c.tabOrder);
-    EXPECT_EQ(spec.caption, c.caption);
-    EXPECT_EQ(spec.text, c.text);
-    EXPECT_EQ(spec.dock, c.dock);
-    EXPECT_EQ(spec.digitsOnly, std::string(c.name) == "edPort");
-    EXPECT_EQ(spec.verticalScrollBar, std::string(c.name) == "memo");
-    EXPECT_EQ(spec.hint.empty(), std::string(c.name) != "edCode");
+    const Ui::ControlSpec& layout = control.layout();
+    EXPECT_EQ(control.parent() ? control.parent()->layout().name : "", c.parent);
+    EXPECT_EQ(layout.bounds, c.bounds);
+    EXPECT_EQ(layout.tabOrder, c.tabOrder);
+    EXPECT_EQ(layout.caption, c.caption);
+    EXPECT_EQ(layout.text, c.text);
+    EXPECT_EQ(layout.dock, c.dock);
+    EXPECT_EQ(layout.digitsOnly, std::string(c.name) == "edPort");
+    EXPECT_EQ(layout.verticalScrollBar, std::string(c.name) == "memo");
+    EXPECT_EQ(layout.hint.empty(), std::string(c.name) != "edCode");
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, Form1LayoutTest, ::testing::ValuesIn(kControls),
@@ -64,21 +64,21 @@ TEST_F(Form1WindowTest, ControlsAreDeclaredInLayoutOrder) {
 }
 
 TEST_F(Form1WindowTest, WindowHasItsCaptionSizeFontAndIcon) {
-    const Ui::FormSpec& spec = window->spec();
-    EXPECT_EQ(spec.caption, " Korekta Bloku ZORV ");
+    const Ui::FormSpec& layout = window->layout();
+    EXPECT_EQ(layout.caption, " Korekta Bloku ZORV ");
     EXPECT_EQ(window->caption(), " Korekta Bloku ZORV ");
-    EXPECT_EQ(spec.clientWidth, 434);
-    EXPECT_EQ(spec.clientHeight, 321);
-    EXPECT_EQ(spec.minOuterWidth, 450);
-    EXPECT_EQ(spec.minOuterHeight, 360);
-    EXPECT_TRUE(spec.centred);
-    EXPECT_EQ(spec.fontFamily, "Tahoma");
-    EXPECT_EQ(spec.fontPixelHeight, 11);
-    EXPECT_EQ(spec.icon, "korekta-bloku");
+    EXPECT_EQ(layout.clientWidth, 434);
+    EXPECT_EQ(layout.clientHeight, 321);
+    EXPECT_EQ(layout.minOuterWidth, 450);
+    EXPECT_EQ(layout.minOuterHeight, 360);
+    EXPECT_TRUE(layout.centred);
+    EXPECT_EQ(layout.fontFamily, "Tahoma");
+    EXPECT_EQ(layout.fontPixelHeight, 11);
+    EXPECT_EQ(layout.icon, "korekta-bloku");
 }
 
 TEST_F(Form1WindowTest, CodeFieldHintAsksForTheDateForm) {
-    EXPECT_EQ(window->control("edCode").spec().hint,
+    EXPECT_EQ(window->control("edCode").layout().hint,
               "V prípade potreby zadania dátumu zadajte v tvare DDMMYYYYhhmmss");
 }
 

@@ -39,7 +39,7 @@ T& MemoryForm::add(std::unique_ptr<T> control) {
 template <typename T>
 T& MemoryForm::find(const std::string& name) {
     for (auto& c : controls_) {
-        if (c->spec().name != name) continue;
+        if (c->layout().name != name) continue;
         if (auto* typed = dynamic_cast<T*>(c.get())) return *typed;
         throw std::out_of_range("control " + name + " is of another kind");
     }
@@ -52,25 +52,25 @@ const MemoryControl* asParent(Panel& parent) { return dynamic_cast<const MemoryC
 
 }  // namespace
 
-Memo& MemoryForm::addMemo(const ControlSpec& spec) {
-    return add(std::make_unique<MemoryMemo>(spec, nullptr));
+Memo& MemoryForm::addMemo(const ControlSpec& layout) {
+    return add(std::make_unique<MemoryMemo>(layout, nullptr));
 }
 
-Panel& MemoryForm::addPanel(const ControlSpec& spec) {
-    return add(std::make_unique<MemoryPanel>(spec, nullptr));
+Panel& MemoryForm::addPanel(const ControlSpec& layout) {
+    return add(std::make_unique<MemoryPanel>(layout, nullptr));
 }
 
-Button& MemoryForm::addButton(Panel& parent, const ControlSpec& spec) {
-    return add(std::make_unique<MemoryButton>(app_, spec, asParent(parent)));
+Button& MemoryForm::addButton(Panel& parent, const ControlSpec& layout) {
+    return add(std::make_unique<MemoryButton>(app_, layout, asParent(parent)));
 }
 
-Edit& MemoryForm::addLabeledEdit(Panel& parent, const ControlSpec& spec) {
-    return add(std::make_unique<MemoryEdit>(spec, asParent(parent)));
+Edit& MemoryForm::addLabeledEdit(Panel& parent, const ControlSpec& layout) {
+    return add(std::make_unique<MemoryEdit>(layout, asParent(parent)));
 }
 
-StatusBar& MemoryForm::addStatusBar(const ControlSpec& spec,
+StatusBar& MemoryForm::addStatusBar(const ControlSpec& layout,
                                     const std::vector<StatusPanelSpec>& panels) {
-    return add(std::make_unique<MemoryStatusBar>(spec, panels));
+    return add(std::make_unique<MemoryStatusBar>(layout, panels));
 }
 
 MemoryButton& MemoryForm::button(const std::string& name) { return find<MemoryButton>(name); }
@@ -82,14 +82,14 @@ MemoryStatusBar& MemoryForm::statusBar(const std::string& name) {
 
 const MemoryControl& MemoryForm::control(const std::string& name) const {
     for (const auto& c : controls_) {
-        if (c->spec().name == name) return *c;
+        if (c->layout().name == name) return *c;
     }
     throw std::out_of_range("no control named " + name);
 }
 
 std::vector<std::string> MemoryForm::controlNames() const {
     std::vector<std::string> names;
-    for (const auto& c : controls_) names.push_back(c->spec().name);
+    for (const auto& c : controls_) names.push_back(c->layout().name);
     return names;
 }
 
@@ -104,8 +104,8 @@ bool MemoryApplication::trySetStyle(const std::string& name) {
     return false;
 }
 
-std::unique_ptr<Form> MemoryApplication::createForm(const FormSpec& spec) {
-    return std::make_unique<MemoryForm>(*this, spec);
+std::unique_ptr<Form> MemoryApplication::createForm(const FormSpec& layout) {
+    return std::make_unique<MemoryForm>(*this, layout);
 }
 
 void MemoryApplication::run(Form& mainForm) {

@@ -18,10 +18,10 @@ class MemoryApplication;
 
 class MemoryControl {
 public:
-    MemoryControl(ControlSpec spec, const MemoryControl* parent)
-        : spec_(std::move(spec)), parent_(parent) {}
+    MemoryControl(ControlSpec layout, const MemoryControl* parent)
+        : spec_(std::move(layout)), parent_(parent) {}
     virtual ~MemoryControl() = default;
-    const ControlSpec& spec() const { return spec_; }
+    const ControlSpec& layout() const { return spec_; }
     // Null for a control placed directly on the form.
     const MemoryControl* parent() const { return parent_; }
 
@@ -33,8 +33,8 @@ protected:
 
 class MemoryButton final : public Button, public MemoryControl {
 public:
-    MemoryButton(MemoryApplication& app, ControlSpec spec, const MemoryControl* parent)
-        : MemoryControl(std::move(spec), parent), app_(app) {}
+    MemoryButton(MemoryApplication& app, ControlSpec layout, const MemoryControl* parent)
+        : MemoryControl(std::move(layout), parent), app_(app) {}
     std::string name() const override { return spec_.name; }
     bool isEnabled() const override { return enabled_; }
     void setEnabled(bool enabled) override { enabled_ = enabled; }
@@ -50,8 +50,8 @@ private:
 
 class MemoryEdit final : public Edit, public MemoryControl {
 public:
-    MemoryEdit(ControlSpec spec, const MemoryControl* parent)
-        : MemoryControl(std::move(spec), parent), text_(spec_.text) {}
+    MemoryEdit(ControlSpec layout, const MemoryControl* parent)
+        : MemoryControl(std::move(layout), parent), text_(spec_.text) {}
     std::string name() const override { return spec_.name; }
     bool isEnabled() const override { return enabled_; }
     void setEnabled(bool enabled) override { enabled_ = enabled; }
@@ -89,8 +89,8 @@ public:
 
 class MemoryStatusBar final : public StatusBar, public MemoryControl {
 public:
-    MemoryStatusBar(ControlSpec spec, std::vector<StatusPanelSpec> panels)
-        : MemoryControl(std::move(spec), nullptr), panels_(std::move(panels)) {}
+    MemoryStatusBar(ControlSpec layout, std::vector<StatusPanelSpec> panels)
+        : MemoryControl(std::move(layout), nullptr), panels_(std::move(panels)) {}
     std::string name() const override { return spec_.name; }
     bool isEnabled() const override { return enabled_; }
     void setEnabled(bool enabled) override { enabled_ = enabled; }
@@ -105,16 +105,16 @@ private:
 
 class MemoryForm final : public Form {
 public:
-    MemoryForm(MemoryApplication& app, FormSpec spec) : app_(app), spec_(std::move(spec)) {}
+    MemoryForm(MemoryApplication& app, FormSpec layout) : app_(app), spec_(std::move(layout)) {}
     std::string caption() const override { return spec_.caption; }
-    Memo& addMemo(const ControlSpec& spec) override;
-    Panel& addPanel(const ControlSpec& spec) override;
-    Button& addButton(Panel& parent, const ControlSpec& spec) override;
-    Edit& addLabeledEdit(Panel& parent, const ControlSpec& spec) override;
-    StatusBar& addStatusBar(const ControlSpec& spec,
+    Memo& addMemo(const ControlSpec& layout) override;
+    Panel& addPanel(const ControlSpec& layout) override;
+    Button& addButton(Panel& parent, const ControlSpec& layout) override;
+    Edit& addLabeledEdit(Panel& parent, const ControlSpec& layout) override;
+    StatusBar& addStatusBar(const ControlSpec& layout,
                             const std::vector<StatusPanelSpec>& panels) override;
 
-    const FormSpec& spec() const { return spec_; }
+    const FormSpec& layout() const { return spec_; }
     // Lookups throw std::out_of_range for an unknown name or another kind.
     MemoryButton& button(const std::string& name);
     MemoryEdit& edit(const std::string& name);
@@ -143,7 +143,7 @@ public:
 
     void initialize() override { initialized = true; }
     bool trySetStyle(const std::string& name) override;
-    std::unique_ptr<Form> createForm(const FormSpec& spec) override;
+    std::unique_ptr<Form> createForm(const FormSpec& layout) override;
     // Records the form as shown, then plays `user` (if set) as the user
     // working the window until it is closed.
     void run(Form& mainForm) override;

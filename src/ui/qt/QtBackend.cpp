@@ -188,87 +188,87 @@ private:
 
 class QtForm final : public Form {
 public:
-    QtForm(Application& app, const FormSpec& spec) : app_(app), window_(new FormWidget) {
-        window_->setObjectName(q(spec.name));
-        window_->setWindowTitle(q(spec.caption));
-        QFont font(q(spec.fontFamily));
+    QtForm(Application& app, const FormSpec& layout) : app_(app), window_(new FormWidget) {
+        window_->setObjectName(q(layout.name));
+        window_->setWindowTitle(q(layout.caption));
+        QFont font(q(layout.fontFamily));
         font.setStyleHint(QFont::SansSerif);
-        if (spec.fontPixelHeight > 0) font.setPixelSize(spec.fontPixelHeight);
+        if (layout.fontPixelHeight > 0) font.setPixelSize(layout.fontPixelHeight);
         window_->setFont(font);
-        window_->resize(spec.clientWidth, spec.clientHeight);
-        window_->setMinimumSize(std::max(0, spec.minOuterWidth - kAssumedFrameWidth),
-                                std::max(0, spec.minOuterHeight - kAssumedFrameHeight));
-        if (!spec.icon.empty()) window_->setWindowIcon(QIcon(q(":/icons/" + spec.icon + ".png")));
-        centred_ = spec.centred;
+        window_->resize(layout.clientWidth, layout.clientHeight);
+        window_->setMinimumSize(std::max(0, layout.minOuterWidth - kAssumedFrameWidth),
+                                std::max(0, layout.minOuterHeight - kAssumedFrameHeight));
+        if (!layout.icon.empty()) window_->setWindowIcon(QIcon(q(":/icons/" + layout.icon + ".png")));
+        centred_ = layout.centred;
     }
 
     std::string caption() const override { return s(window_->windowTitle()); }
 
-    Memo& addMemo(const ControlSpec& spec) override {
+    Memo& addMemo(const ControlSpec& layout) override {
         auto* memo = new QPlainTextEdit(window_.get());
-        name(memo, spec);
-        memo->setVerticalScrollBarPolicy(spec.verticalScrollBar ? ::Qt::ScrollBarAlwaysOn
+        name(memo, layout);
+        memo->setVerticalScrollBarPolicy(layout.verticalScrollBar ? ::Qt::ScrollBarAlwaysOn
                                                                : ::Qt::ScrollBarAsNeeded);
-        if (!spec.text.empty()) memo->setPlainText(q(spec.text));
-        window_->dock(memo, spec.dock, spec.bounds);
-        chain(memo, spec.tabOrder, -1);
+        if (!layout.text.empty()) memo->setPlainText(q(layout.text));
+        window_->dock(memo, layout.dock, layout.bounds);
+        chain(memo, layout.tabOrder, -1);
         return keep(std::make_unique<QtMemo>(memo));
     }
 
-    Panel& addPanel(const ControlSpec& spec) override {
+    Panel& addPanel(const ControlSpec& layout) override {
         auto* panel = new QFrame(window_.get());
-        name(panel, spec);
+        name(panel, layout);
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        window_->dock(panel, spec.dock, spec.bounds);
+        window_->dock(panel, layout.dock, layout.bounds);
         auto& added = keep(std::make_unique<QtPanel>(panel));
-        panelOrder_[panel] = spec.tabOrder;
+        panelOrder_[panel] = layout.tabOrder;
         return added;
     }
 
-    Button& addButton(Panel& parent, const ControlSpec& spec) override {
+    Button& addButton(Panel& parent, const ControlSpec& layout) override {
         QWidget* host = widgetOf(parent);
-        auto* button = new QPushButton(q(spec.caption), host);
-        name(button, spec);
-        button->setGeometry(toRect(spec.bounds));
-        chain(button, panelOrder_[host], spec.tabOrder);
+        auto* button = new QPushButton(q(layout.caption), host);
+        name(button, layout);
+        button->setGeometry(toRect(layout.bounds));
+        chain(button, panelOrder_[host], layout.tabOrder);
         return keep(std::make_unique<QtButton>(app_, button));
     }
 
-    Edit& addLabeledEdit(Panel& parent, const ControlSpec& spec) override {
+    Edit& addLabeledEdit(Panel& parent, const ControlSpec& layout) override {
         QWidget* host = widgetOf(parent);
-        auto* edit = new QLineEdit(q(spec.text), host);
-        name(edit, spec);
-        edit->setGeometry(toRect(spec.bounds));
-        if (spec.digitsOnly) {
+        auto* edit = new QLineEdit(q(layout.text), host);
+        name(edit, layout);
+        edit->setGeometry(toRect(layout.bounds));
+        if (layout.digitsOnly) {
             edit->setValidator(
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
         }
-        auto* label = new QLabel(q(spec.caption), host);
-        label->setObjectName(q(spec.name + "Label"));
+        auto* label = new QLabel(q(layout.caption), host);
+        label->setObjectName(q(layout.name + "Label"));
         label->setBuddy(edit);
         label->adjustSize();
-        label->move(spec.bounds.left, spec.bounds.top - label->height() - kLabelSpacing);
-        chain(edit, panelOrder_[host], spec.tabOrder);
+        label->move(layout.bounds.left, layout.bounds.top - label->height() - kLabelSpacing);
+        chain(edit, panelOrder_[host], layout.tabOrder);
         return keep(std::make_unique<QtEdit>(edit));
     }
 
-    StatusBar& addStatusBar(const ControlSpec& spec,
+    StatusBar& addStatusBar(const ControlSpec& layout,
                             const std::vector<StatusPanelSpec>& panels) override {
         auto* bar = new QFrame(window_.get());
-        name(bar, spec);
+        name(bar, layout);
         bar->setFocusPolicy(::Qt::NoFocus);
         std::vector<QLabel*> labels;
         int left = 0;
         for (std::size_t i = 0; i < panels.size(); ++i) {
             auto* label = new QLabel(q(panels[i].text), bar);
-            label->setObjectName(q(spec.name + "Panel" + std::to_string(i)));
+            label->setObjectName(q(layout.name + "Panel" + std::to_string(i)));
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             label->setAlignment(alignment(panels[i].alignment));
-            label->setGeometry(left, 0, panels[i].width, spec.bounds.height);
+            label->setGeometry(left, 0, panels[i].width, layout.bounds.height);
             left += panels[i].width;
             labels.push_back(label);
         }
-        window_->dock(bar, spec.dock, spec.bounds);
+        window_->dock(bar, layout.dock, layout.bounds);
         return keep(std::make_unique<QtStatusBar>(bar, std::move(labels)));
     }
 
@@ -291,10 +291,10 @@ public:
     }
 
 private:
-    void name(QWidget* widget, const ControlSpec& spec) {
-        widget->setObjectName(q(spec.name));
-        if (!spec.hint.empty()) widget->setToolTip(q(spec.hint));
-        if (spec.tabOrder < 0) widget->setFocusPolicy(::Qt::NoFocus);
+    void name(QWidget* widget, const ControlSpec& layout) {
+        widget->setObjectName(q(layout.name));
+        if (!layout.hint.empty()) widget->setToolTip(q(layout.hint));
+        if (layout.tabOrder < 0) widget->setFocusPolicy(::Qt::NoFocus);
     }
 
     template <typename T>
@@ -412,8 +412,8 @@ bool QtApplication::trySetStyle(const std::string& name) {
     return false;
 }
 
-std::unique_ptr<Form> QtApplication::createForm(const FormSpec& spec) {
-    return std::make_unique<QtForm>(*this, spec);
+std::unique_ptr<Form> QtApplication::createForm(const FormSpec& layout) {
+    return std::make_unique<QtForm>(*this, layout);
 }
 
 void QtApplication::run(Form& mainForm) {

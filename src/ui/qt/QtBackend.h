@@ -25,7 +25,7 @@ public:
 
     void initialize() override;
     bool trySetStyle(const std::string& name) override;
-    std::unique_ptr<Form> createForm(const FormSpec& spec) override;
+    std::unique_ptr<Form> createForm(const FormSpec& layout) override;
     // Shows the form centred when asked, then runs the event loop. The
     // tool hooks of installToolHooks apply to the main form.
     void run(Form& mainForm) override;
