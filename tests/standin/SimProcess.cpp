@@ -77,38 +77,6 @@ int terminate(pid_t pid, int signal = SIGTERM) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    const char* root = std::getenv("ZORV_TEST_TMP");
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "standin";
-    for (char& c : name) {
-        if (c == '/') c = '_';
-    }
-    path_ = (fs::path(root ? root : fs::temp_directory_path().string()) /
-             (name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
-                .string();
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-void TempFolder::write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string TempFolder::read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 unsigned short freePort() {
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));

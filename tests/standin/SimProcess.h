@@ -10,23 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace StandinTest {
 
 // A fresh folder under $ZORV_TEST_TMP, removed with its contents at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
-
-private:
-    std::string path_;
-};
+using TempFolder = Zorv::Testing::TempDir;
 
 // A loopback port that nothing listens on at the moment of asking.
 unsigned short freePort();

@@ -1,27 +1,32 @@
 #include "support/TempDir.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 namespace fs = std::filesystem;
 
 namespace Zorv::Testing {
 
 TempDir::TempDir() {
+    static std::atomic<int> counter{0};
     const char* root = std::getenv("ZORV_TEST_TMP");
     fs::path base = root && *root ? fs::path(root) : fs::temp_directory_path();
-    fs::create_directories(base);
-    std::random_device rd;
-    for (;;) {
-        fs::path p = base / ("t" + std::to_string(rd()));
-        if (fs::create_directory(p)) {
-            path_ = p.string();
-            break;
-        }
+    // Named after the running test, so a folder left behind says whose it is.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+    for (char& c : name) {
+        if (c == '/') c = '_';
     }
+    fs::path p = base / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    path_ = p.string();
 }
 
 TempDir::~TempDir() {
