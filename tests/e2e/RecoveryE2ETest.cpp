@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "KorektaProcess.h"
 #include "SimProcess.h"
@@ -40,6 +41,25 @@ std::string writeInterpreter(const TempFolder& tmp, const std::string& simArgs,
     ::chmod(tmp.file("cmd.sh").c_str(), 0755);
     return "COMSPEC=" + tmp.file("cmd.sh");
 }
+
+// korekta's fix-error against a simulator started with `options`, from a
+// folder whose zorvcfg.ini points at it.
+class AgainstSim : public ::testing::Test {
+protected:
+    E2E::Result fixError(const SimProcess::Options& options, const std::string& text) {
+        sim = std::make_unique<SimProcess>(tmp, options);
+        if (!sim->isRunning()) {
+            ADD_FAILURE() << "ppekk-sim did not start";
+            return {};
+        }
+        AppFolder app(tmp, iniFor(sim->host()));
+        return app.run({"fix-error", text});
+    }
+    std::size_t journalCount(const std::string& prefix) const { return countLines(sim->journal(), prefix); }
+
+    TempFolder tmp;
+    std::unique_ptr<SimProcess> sim;
+};
 
 }  // namespace
 
@@ -107,52 +127,39 @@ TEST(StartRule, MissingPpekkBatchReportsExitTwo) {
 
 // ---- State rule
 
-TEST(StateRule, OpenReceiptIsDestroyedAndTheCorrectionRunsAgain) {
-    TempFolder tmp;
-    SimProcess sim(tmp, withVars({"F11=0;0;0;0;0;2"}));
-    ASSERT_TRUE(sim.isRunning());
-    AppFolder app(tmp, iniFor(sim.host()));
-    E2E::Result r = app.run({"fix-error", "1;0;0;0"});
+class StateRule : public AgainstSim {};
+
+TEST_F(StateRule, OpenReceiptIsDestroyedAndTheCorrectionRunsAgain) {
+    E2E::Result r = fixError(withVars({"F11=0;0;0;0;0;2"}), "1;0;0;0");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::vector<std::string> journal = sim.journal();
-    EXPECT_EQ(countLines(journal, "korektaBloku"), 2u);
-    EXPECT_EQ(countLines(journal, "getVariableResultObject 1 \"F11\""), 1u);
-    EXPECT_EQ(countLines(journal, "destroyParagon"), 1u);
+    EXPECT_EQ(journalCount("korektaBloku"), 2u);
+    EXPECT_EQ(journalCount("getVariableResultObject 1 \"F11\""), 1u);
+    EXPECT_EQ(journalCount("destroyParagon"), 1u);
 }
 
-TEST(StateRule, StateOneGivesInvalidStateWithTheSecondRead) {
-    TempFolder tmp;
-    SimProcess sim(tmp, scripted("korektaBloku 52\n"));
-    ASSERT_TRUE(sim.isRunning());
-    AppFolder app(tmp, iniFor(sim.host()));
-    E2E::Result r = app.run({"fix-error", "1;0;0;0"});
+TEST_F(StateRule, StateOneGivesInvalidStateWithTheSecondRead) {
+    E2E::Result r = fixError(scripted("korektaBloku 52\n"), "1;0;0;0");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "PPEK Invalid state: S1\r\nFunction call: korektaBloku(1,1;0;0;0)\r\n"
                      "Which supports only following states:\r\n\n");
-    EXPECT_EQ(countLines(sim.journal(), "getVariableResultObject 1 \"F11\""), 2u);
-    EXPECT_EQ(countLines(sim.journal(), "destroyParagon"), 0u);
+    EXPECT_EQ(journalCount("getVariableResultObject 1 \"F11\""), 2u);
+    EXPECT_EQ(journalCount("destroyParagon"), 0u);
 }
 
 // ---- Reconnect rule
 
-TEST(ReconnectRule, DroppedConnectionReconnectsAndCallsAgain) {
-    TempFolder tmp;
-    SimProcess sim(tmp, scripted("korektaBloku drop\n"));
-    ASSERT_TRUE(sim.isRunning());
-    AppFolder app(tmp, iniFor(sim.host()));
-    E2E::Result r = app.run({"fix-error", "1;0;0;0"});
+class ReconnectRule : public AgainstSim {};
+
+TEST_F(ReconnectRule, DroppedConnectionReconnectsAndCallsAgain) {
+    E2E::Result r = fixError(scripted("korektaBloku drop\n"), "1;0;0;0");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "Corrected\n");
-    EXPECT_EQ(countLines(sim.journal(), "openFM"), 2u);
-    EXPECT_EQ(countLines(sim.journal(), "korektaBloku"), 2u);
+    EXPECT_EQ(journalCount("openFM"), 2u);
+    EXPECT_EQ(journalCount("korektaBloku"), 2u);
 }
 
-TEST(ReconnectRule, TwiceInARowIsTcpError) {
-    TempFolder tmp;
-    SimProcess sim(tmp, scripted("korektaBloku drop\nkorektaBloku drop\n"));
-    ASSERT_TRUE(sim.isRunning());
-    AppFolder app(tmp, iniFor(sim.host()));
-    E2E::Result r = app.run({"fix-error", "1;0;0;0"});
+TEST_F(ReconnectRule, TwiceInARowIsTcpError) {
+    E2E::Result r = fixError(scripted("korektaBloku drop\nkorektaBloku drop\n"), "1;0;0;0");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "KX9100 is unable to communicate with ZORV PPEK\r\nError Details(TCP): "
                      "FMInterfaceDLL invalid response code: -10201 on request: korektaBloku(1,1;0;0;0)\n");
@@ -160,12 +167,10 @@ TEST(ReconnectRule, TwiceInARowIsTcpError) {
 
 // ---- PPEKK error code and the happy paths
 
-TEST(PpekCode, WrongTextGivesTheSlovakTextInUtf8) {
-    TempFolder tmp;
-    SimProcess sim(tmp, SimProcess::Options{});
-    ASSERT_TRUE(sim.isRunning());
-    AppFolder app(tmp, iniFor(sim.host()));
-    E2E::Result r = app.run({"fix-error", "nonsense"});
+class PpekCode : public AgainstSim {};
+
+TEST_F(PpekCode, WrongTextGivesTheSlovakTextInUtf8) {
+    E2E::Result r = fixError(SimProcess::Options{}, "nonsense");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,nonsense)\r\n"
                      "Translates to code: 48 - parameter k oprave zápisu je nesprávny\n");
