@@ -4,15 +4,14 @@ include(GoogleTest)
 # One test executable, registered with CTest test by test. Its main (see
 # tests/support/TestMain.cpp) points ZORV_TEST_TMP at a temp folder of its
 # own, ZORV_BIN_DIR at the built programs, and Qt at the offscreen platform.
+# A cross build runs them through CMAKE_CROSSCOMPILING_EMULATOR (wine64).
 function(zorv_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   zorv_warnings(${T_NAME})
   target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
-  target_compile_definitions(${T_NAME} PRIVATE
-    ZORV_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
-    ZORV_TEST_TMP_ROOT="${CMAKE_BINARY_DIR}/test-tmp/${T_NAME}")
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
+  target_compile_definitions(${T_NAME} PRIVATE ZORV_TEST_NAME="${T_NAME}")
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zorv_test_support GTest::gmock GTest::gtest)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

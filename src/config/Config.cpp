@@ -21,7 +21,7 @@ Config::~Config() { save(); }
 
 std::string Config::filePath() const {
     std::string folder = folder_.empty() ? exeFolder() : folder_;
-    return folder + "/zorvcfg.ini";
+    return pathInFolder(folder, "zorvcfg.ini");
 }
 
 void Config::load() {

@@ -1,5 +1,6 @@
 #include "fm/FmLoader.h"
 
+#include "config/ExeFolder.h"
 #include "errors/Errors.h"
 #include "platform/Platform.h"
 
@@ -25,7 +26,7 @@ FmLibrary::~FmLibrary() = default;
 
 std::unique_ptr<FmLibrary> FmLibrary::load(const std::string& folder) {
     const std::string file = Platform::interfaceLibraryFileName();
-    const std::string path = folder + Platform::pathSeparator() + file;
+    const std::string path = pathInFolder(folder, file);
     std::string reason;
     auto lib = Platform::SharedLibrary::open(path, reason);
     if (!lib) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Zorv::Platform {
 
@@ -25,10 +26,14 @@ void createDirectory(const std::string& path);
 // and leaves any existing file untouched when a step fails.
 bool replaceFileAtomically(const std::string& path, const std::string& content);
 
-// Runs the system command interpreter (COMSPEC, else cmd from PATH) with the
-// arguments "/c", `batchPath`, `folder`, each passed as a separate argument.
-// Waits without a time limit and returns its exit code, or -1 when it could
-// not be started.
+// Runs the system command interpreter with "/c", then `batchPath` and
+// `folder` as two arguments that neither split at blanks nor let any
+// character of theirs act on the interpreter (Windows: quoted for cmd.exe;
+// POSIX: separate arguments, no shell). The interpreter is COMSPEC when it
+// is an absolute path, else cmd (Windows: cmd.exe in the system folder;
+// POSIX: from PATH). It inherits the standard handles. Waits without a
+// time limit and returns its exit code, or -1 when it could not be
+// started.
 int runCommandInterpreter(const std::string& batchPath, const std::string& folder);
 
 void sleepMilliseconds(std::uint32_t ms);
@@ -52,5 +57,12 @@ private:
 
 // File name of the vendor interface library on this platform.
 const char* interfaceLibraryFileName();
+
+enum class StandardStream { out, err };
+
+// Writes UTF-8 text to standard output or error: to a console as
+// characters (whatever the console's code page), to a pipe or a file as
+// the UTF-8 bytes, unchanged.
+void writeStandardStream(StandardStream which, std::string_view utf8);
 
 }  // namespace Zorv::Platform

@@ -14,12 +14,12 @@ constexpr std::uint32_t kPauseAfterStartMs = 1000;
 
 }  // namespace
 
-std::string ppekkFolder() { return exeFolder() + Platform::pathSeparator() + "PPEKK"; }
+std::string ppekkFolder() { return pathInFolder(exeFolder(), "PPEKK"); }
 
 void startPpekkIn(const std::string& folder, const std::function<void(std::uint32_t)>& sleepMs) {
     if (!Platform::isDirectory(folder)) Platform::createDirectory(folder);
 
-    const std::string batch = folder + Platform::pathSeparator() + "start_PPEKK.bat";
+    const std::string batch = pathInFolder(folder, "start_PPEKK.bat");
     if (!Platform::fileExists(batch)) {
         // A failed write shows up as the interpreter's exit code below.
         std::ofstream out(batch, std::ios::binary);

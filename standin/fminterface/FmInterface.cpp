@@ -61,7 +61,7 @@ Standin::Limits readLimits() {
                            std::chrono::milliseconds(Standin::kDefaultTimeoutMs)};
     const std::string folder = Zorv::exeFolder();
     if (folder.empty()) return limits;
-    const MyIni ini = MyIni::readOnly(folder + Zorv::Platform::pathSeparator() + "zorvcfg.ini");
+    const MyIni ini = MyIni::readOnly(Zorv::pathInFolder(folder, "zorvcfg.ini"));
     const auto ms = [&](const char* key) {
         const std::int32_t v = ini.get("TCP", key, Standin::kDefaultTimeoutMs);
         return std::chrono::milliseconds(v > 0 ? v : Standin::kDefaultTimeoutMs);

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "config/ExeFolder.h"
 
 namespace {
 
@@ -21,13 +22,9 @@ void logLine(const std::string& line) {
 }
 
 long configSize() {
-    char exe[4096] = {0};
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return -2;
-    std::string path(exe, static_cast<std::size_t>(n));
-    path = path.substr(0, path.rfind('/')) + "/zorvcfg.ini";
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(Zorv::pathInFolder(Zorv::exeFolder(), "zorvcfg.ini"), ec);
+    return ec ? -1 : static_cast<long>(size);
 }
 
 char empty[] = "";

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     try {
         Zorv::Wrapper* first = Zorv::Wrapper::instance();
         // A second request must not read the file again.
-        std::ofstream(first->config->filePath(), std::ios::trunc) << "[GENERAL]\ndevNum=9\n";
+        std::ofstream(first->config->filePath(), std::ios::binary | std::ios::trunc) << "[GENERAL]\ndevNum=9\n";
         Zorv::Wrapper* second = Zorv::Wrapper::instance();
         std::printf("same=%d devNum=%d\n", first == second, second->config->devNum);
         if (argc > 1) second->open(argv[1]);

@@ -1,7 +1,6 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -9,21 +8,23 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/Process.h"
+
 namespace fs = std::filesystem;
 
 namespace Zorv::Testing {
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
-    const char* root = std::getenv("ZORV_TEST_TMP");
-    fs::path base = root && *root ? fs::path(root) : fs::temp_directory_path();
+    const std::string root = getEnv("ZORV_TEST_TMP");
+    fs::path base = !root.empty() ? fs::path(root) : fs::temp_directory_path();
     // Named after the running test, so a folder left behind says whose it is.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
     for (char& c : name) {
         if (c == '/') c = '_';
     }
-    fs::path p = base / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::path p = base / (name + "-" + std::to_string(currentProcessId()) + "-" + std::to_string(counter++));
     fs::remove_all(p);
     fs::create_directories(p);
     path_ = p.string();
@@ -32,6 +33,10 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
+}
+
+std::string TempDir::file(const std::string& name) const {
+    return path_ + static_cast<char>(fs::path::preferred_separator) + name;
 }
 
 std::string TempDir::read(const std::string& name) const {

@@ -1,14 +1,24 @@
 // The main of every test program: the environment every test expects
-// (unless the caller set it), then GoogleTest.
+// (unless the caller set it), then GoogleTest. Test programs are built
+// into the folder of the programs they test.
 
 #include <gmock/gmock.h>
 
-#include <cstdlib>
+#include "config/ExeFolder.h"
+#include "platform/Platform.h"
+#include "support/Process.h"
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("ZORV_BIN_DIR", ZORV_TEST_BIN_DIR, 0);
-    ::setenv("ZORV_TEST_TMP", ZORV_TEST_TMP_ROOT, 0);
+    using namespace Zorv::Testing;
+    const auto setDefault = [](const char* name, const std::string& value) {
+        if (getEnv(name).empty()) setEnv(name, value);
+    };
+    const std::string bin = Zorv::exeFolder();
+    const std::string build = Zorv::folderOfPath(bin, Zorv::Platform::pathSeparator());
+    setDefault("QT_QPA_PLATFORM", "offscreen");
+    setDefault("ZORV_BIN_DIR", bin);
+    setDefault("ZORV_TEST_TMP",
+               Zorv::pathInFolder(Zorv::pathInFolder(build, "test-tmp"), ZORV_TEST_NAME));
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

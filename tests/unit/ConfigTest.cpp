@@ -5,6 +5,7 @@
 #include "config/Config.h"
 #include "config/ExeFolder.h"
 #include "config/HexBytes.h"
+#include "platform/Platform.h"
 #include "support/DefaultConfigFile.h"
 #include "support/TempDir.h"
 
@@ -174,15 +175,33 @@ TEST(HexBytes, ParsesLikeStrtoulBase16) {
 TEST(ExeFolder, KeepsDotFoldersAndDropsDotComponents) {
     struct Row {
         const char* path;
+        char separator;
         const char* folder;
     } rows[] = {
-        {"/home/me/.tools/kasa/korekta", "/home/me/.tools/kasa"},
-        {"/opt/./kasa/korekta", "/opt/kasa"},
-        {"/opt//kasa/korekta", "/opt/kasa"},
-        {"/korekta", "/"},
-        {"korekta", ""},
+        {"/home/me/.tools/kasa/korekta", '/', "/home/me/.tools/kasa"},
+        {"/opt/./kasa/korekta", '/', "/opt/kasa"},
+        {"/opt//kasa/korekta", '/', "/opt/kasa"},
+        {"/korekta", '/', "/"},
+        {"korekta", '/', ""},
+        {"C:\\kasa\\.zorv\\korekta.exe", '\\', "C:\\kasa\\.zorv"},
+        {"C:\\kasa\\.\\korekta.exe", '\\', "C:\\kasa"},
+        {"C:\\korekta.exe", '\\', "C:\\"},
+        {"\\\\server\\share\\kasa\\korekta.exe", '\\', "\\\\server\\share\\kasa"},
+        {"\\\\server\\share\\korekta.exe", '\\', "\\\\server\\share"},
+        {"\\\\server\\share", '\\', ""},
     };
-    for (const auto& r : rows) EXPECT_EQ(Zorv::folderOfPath(r.path), r.folder) << r.path;
-    EXPECT_FALSE(Zorv::exeFolder().empty());
-    EXPECT_NE(Zorv::exeFolder().back(), '/');
+    for (const auto& r : rows) EXPECT_EQ(Zorv::folderOfPath(r.path, r.separator), r.folder) << r.path;
+}
+
+TEST(ExeFolder, IsTheRunningProgramsFolderWithoutATrailingSeparator) {
+    const std::string folder = Zorv::exeFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), Zorv::Platform::pathSeparator());
+    EXPECT_TRUE(Zorv::Platform::isDirectory(folder)) << folder;
+}
+
+TEST(ExeFolder, PathInFolderPutsOneSeparatorBetween) {
+    const std::string sep(1, Zorv::Platform::pathSeparator());
+    EXPECT_EQ(Zorv::pathInFolder("a", "b"), "a" + sep + "b");
+    EXPECT_EQ(Zorv::pathInFolder("a" + sep, "b"), "a" + sep + "b");
 }

@@ -1,0 +1,38 @@
+# What ships: install() rules and a CPack archive.
+#
+#   korekta-bloku-<version>-<platform>.zip / .tar.gz
+#     korekta, korekta-bloku      the programs; the vendor's interface
+#                                 library goes next to them
+#     README.txt                  for the technician
+#     demo/                       the same programs with our stand-in
+#                                 interface library and ppekk-sim, kept
+#                                 apart so the vendor's library is never
+#                                 shadowed by ours
+set(zorv_programs korekta)
+if(TARGET korekta-bloku)
+  list(APPEND zorv_programs korekta-bloku)
+endif()
+install(TARGETS ${zorv_programs} RUNTIME DESTINATION .)
+install(TARGETS ${zorv_programs} ppekk-sim RUNTIME DESTINATION demo)
+install(FILES $<TARGET_FILE:FMInterfaceDLL> DESTINATION demo)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.txt DESTINATION .)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(zorv_platform_name win64)
+  else()
+    set(zorv_platform_name win32)
+  endif()
+else()
+  set(CPACK_GENERATOR TGZ)
+  set(zorv_platform_name linux-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+set(CPACK_PACKAGE_NAME korekta-bloku)
+set(CPACK_PACKAGE_VENDOR Zorv)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME korekta-bloku-${PROJECT_VERSION}-${zorv_platform_name})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+include(CPack)

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# One warm wine server for a whole test run, on a private prefix under
+# build/. Without it every test program starts a server of its own that
+# holds ctest's output open for seconds after the test ends.
+#
+#   scripts/wine.sh start    make the prefix when needed and start the server
+#   scripts/wine.sh stop     stop the server and every wine process of it
+#
+# The server keeps the DISPLAY it was started with: start it with the
+# display that window tests will use.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+export WINEPREFIX="${WINEPREFIX:-$root/build/wine}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+server=/usr/lib/wine/wineserver64
+
+case "${1:-}" in
+  start)
+    mkdir -p "$WINEPREFIX"
+    # Detached, with every descriptor pointed away from the caller.
+    setsid "$server" -p </dev/null >/dev/null 2>&1 &
+    # Creates the prefix on first use; later runs return quickly.
+    setsid "$wine" wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1
+    echo "wine: server up for $WINEPREFIX"
+    ;;
+  stop)
+    "$server" -k 2>/dev/null || true
+    ;;
+  *)
+    echo "usage: scripts/wine.sh start|stop" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,206 @@
+#include "platform/Platform.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace Zorv::Platform {
+
+namespace {
+
+// Windows' own text for an error code, without the trailing line break.
+std::string systemMessage(DWORD code) {
+    char* text = nullptr;
+    const DWORD n = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = n && text ? std::string(text, n) : std::string();
+    if (text) ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    if (message.empty()) message = "Windows error " + std::to_string(code);
+    return message;
+}
+
+bool isAbsolute(const std::string& path) {
+    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
+    return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && path[0] == path[1];
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    ~Handle() { reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    void reset(HANDLE h = INVALID_HANDLE_VALUE) {
+        if (valid()) ::CloseHandle(h_);
+        h_ = h;
+    }
+
+private:
+    HANDLE h_;
+};
+
+bool writeAll(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// Renames the open file `h` over `target` in one step.
+bool renameOver(HANDLE h, const std::string& target) {
+    const int wideLen = ::MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);
+    if (wideLen <= 0) return false;
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + static_cast<std::size_t>(wideLen) * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>((wideLen - 1) * sizeof(wchar_t));
+    ::MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, info->FileName, wideLen);
+    return ::SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// cmd.exe strips the first and the last quote of what follows /c, so the
+// whole tail gets one more pair. Inside quotes every character of a path
+// is literal to cmd except "%": a "%NAME%" there would be expanded, so
+// each "%" closes the quotes, stands escaped by a caret, and reopens them.
+std::string quotedForCmd(const std::string& path) {
+    std::string out = "\"";
+    for (char c : path) {
+        if (c == '%') {
+            out += "\"^%\"";
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace
+
+std::string executablePath() {
+    std::vector<char> buf(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) return std::string(buf.data(), n);
+        if (buf.size() >= 32768) return {};
+        buf.assign(buf.size() * 2, '\0');
+    }
+}
+
+char pathSeparator() { return '\\'; }
+
+bool isDirectory(const std::string& path) {
+    const DWORD a = ::GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool fileExists(const std::string& path) {
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void createDirectory(const std::string& path) { (void)::CreateDirectoryA(path.c_str(), nullptr); }
+
+bool replaceFileAtomically(const std::string& path, const std::string& content) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        return false;
+    }
+    // One fixed temporary name, opened exclusively: a second saver fails
+    // instead of mixing its text in, and a save that was killed leaves one
+    // file that the next save takes over.
+    const std::string temp = path + ".tmp";
+    Handle file(::CreateFileA(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    bool ok = writeAll(file.get(), content) && ::FlushFileBuffers(file.get());
+    if (ok) ok = renameOver(file.get(), path);
+    if (!ok) {
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        (void)::SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose);
+    }
+    return ok;
+}
+
+int runCommandInterpreter(const std::string& batchPath, const std::string& folder) {
+    std::string interpreter;
+    if (const char* comspec = std::getenv("COMSPEC"); comspec && isAbsolute(comspec)) {
+        interpreter = comspec;
+    } else {
+        char system[MAX_PATH] = {};
+        const UINT n = ::GetSystemDirectoryA(system, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) return -1;
+        interpreter = std::string(system, n) + "\\cmd.exe";
+    }
+    std::string commandLine = "\"" + interpreter + "\" /c \"" + quotedForCmd(batchPath) + " " +
+                              quotedForCmd(folder) + "\"";
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(interpreter.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                          nullptr, nullptr, &startup, &process)) {
+        return -1;
+    }
+    ::CloseHandle(process.hThread);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    const BOOL got = ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hProcess);
+    return got ? static_cast<int>(code) : -1;
+}
+
+void sleepMilliseconds(std::uint32_t ms) { ::Sleep(ms); }
+
+std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string& error) {
+    // A full path is loaded from there only: no search of the current
+    // folder or PATH. Its own dependencies are looked for beside it.
+    HMODULE h = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!h) {
+        error = systemMessage(::GetLastError());
+        return nullptr;
+    }
+    return std::unique_ptr<SharedLibrary>(new SharedLibrary(reinterpret_cast<void*>(h)));
+}
+
+SharedLibrary::~SharedLibrary() {
+    if (handle_) ::FreeLibrary(static_cast<HMODULE>(handle_));
+}
+
+void* SharedLibrary::symbol(const char* name) const {
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+const char* interfaceLibraryFileName() { return "FMINTERFACEDLL.DLL"; }
+
+void writeStandardStream(StandardStream which, std::string_view utf8) {
+    HANDLE h = ::GetStdHandle(which == StandardStream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (h == INVALID_HANDLE_VALUE || h == nullptr || utf8.empty()) return;
+    DWORD mode = 0;
+    if (::GetConsoleMode(h, &mode)) {
+        // A console shows characters, whatever its code page.
+        const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(n), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+        DWORD written = 0;
+        ::WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    (void)writeAll(h, utf8);
+}
+
+}  // namespace Zorv::Platform
