@@ -36,3 +36,22 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
+
+# Windows: the stand-in exports exactly the 11 entry points, and nothing we
+# ship needs a DLL beyond Windows' own. `check_pe` runs it on any Windows
+# build (the i686 one cannot run tests here); the tests run it too.
+if(WIN32 AND CMAKE_OBJDUMP)
+  set(zorv_pe_files $<TARGET_FILE:FMInterfaceDLL> $<TARGET_FILE:ppekk-sim>)
+  foreach(p ${zorv_programs})
+    list(APPEND zorv_pe_files $<TARGET_FILE:${p}>)
+  endforeach()
+  list(JOIN zorv_pe_files "|" zorv_pe_list)
+  set(zorv_check_pe ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:FMInterfaceDLL>
+      "-DFILES=${zorv_pe_list}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckPe.cmake)
+  add_custom_target(check_pe COMMAND ${zorv_check_pe} VERBATIM)
+  add_dependencies(check_pe FMInterfaceDLL ppekk-sim ${zorv_programs})
+  if(ZORV_BUILD_TESTS)
+    add_test(NAME windows_pe_exports_and_imports COMMAND ${zorv_check_pe})
+    set_tests_properties(windows_pe_exports_and_imports PROPERTIES LABELS windows)
+  endif()
+endif()

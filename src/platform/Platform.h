@@ -38,6 +38,8 @@ int runCommandInterpreter(const std::string& batchPath, const std::string& folde
 
 void sleepMilliseconds(std::uint32_t ms);
 
+std::uint32_t currentProcessId();
+
 // A loaded shared library. Closing it is the destructor's job.
 class SharedLibrary {
 public:

@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/Platform.h"
 #include "ppekk-sim/Server.h"
 
 namespace {
@@ -34,11 +35,11 @@ bool splitAssignment(const std::string& text, std::string& name, std::string& va
 }
 
 // Written once listening, replaced whole, so a reader never sees half.
-bool writePortFile(const std::string& path, unsigned short port) {
+bool writeNumberFile(const std::string& path, std::uint32_t number) {
     const std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << port << '\n';
+        out << number << '\n';
         if (!out.flush()) return false;
     }
     std::error_code ec;
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     CLI::App app{"PPEKK simulator: answers the stand-in FMInterfaceDLL over TCP."};
     std::string listen = "127.0.0.1:30000";
     std::vector<std::string> vars, varFiles;
-    std::string scriptPath, journalPath, portFile;
+    std::string scriptPath, journalPath, portFile, pidFile;
     unsigned startDelayMs = 0;
     app.add_option("--listen", listen, "Address to listen on, HOST:PORT (port 0 picks a free one)")
         ->capture_default_str();
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     app.add_option("--start-delay-ms", startDelayMs, "Start listening only after this many milliseconds");
     app.add_option("--journal", journalPath, "Append one line per request received to this file");
     app.add_option("--port-file", portFile, "Write the bound port to this file once listening");
+    app.add_option("--pid-file", pidFile, "Write the process id to this file once listening");
     CLI11_PARSE(app, argc, argv);
 
     auto variables = Standin::Simulator::defaultVariables();
@@ -112,7 +114,11 @@ int main(int argc, char** argv) {
         if (ec) return;
         try {
             const unsigned short port = server.listen(address->first, address->second);
-            if (!portFile.empty() && !writePortFile(portFile, port)) {
+            if (!pidFile.empty() && !writeNumberFile(pidFile, Zorv::Platform::currentProcessId())) {
+                exitCode = fail("cannot write pid file " + pidFile);
+                io.stop();
+            }
+            if (!portFile.empty() && !writeNumberFile(portFile, port)) {
                 exitCode = fail("cannot write port file " + portFile);
                 io.stop();
             }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "SimProcess.h"
 
 namespace E2E {
@@ -17,17 +19,20 @@ struct Result {
 
 class AppFolder {
 public:
-    // Copies `program` and libFMInterfaceDLL.so from $ZORV_BIN_DIR into
-    // `tmp`/app and writes `ini` as its zorvcfg.ini (none when empty).
+    // Copies `program` and the interface library from $ZORV_BIN_DIR into
+    // `tmp`/`folder` and writes `ini` as its zorvcfg.ini (none when empty).
     AppFolder(const StandinTest::TempFolder& tmp, const std::string& ini,
-              const std::string& program = "korekta");
+              const std::string& program = "korekta", const std::string& folder = "app");
 
-    // Runs the program with `args`; `env` entries NAME=VALUE are added. Kills it
-    // after `limitMs`.
+    // Runs the program with `args`; `env` entries NAME=VALUE are added.
+    // Standard input is `stdinText` (empty: at its end). Kills it after
+    // `limitMs`.
     Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-               int limitMs = 30000) const;
+               int limitMs = 30000, const std::string& stdinText = {}) const;
 
     std::string path() const { return dir_; }
+    // `name` inside the folder.
+    std::string file(const std::string& name) const;
     std::string config() const;
 
 private:
@@ -44,17 +49,15 @@ std::string iniFor(const std::string& host, bool localhost = true, unsigned star
 class RefusingPort {
 public:
     RefusingPort();
-    ~RefusingPort();
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
     unsigned short port() const { return port_; }
 
 private:
-    int fd_ = -1;
+    asio::io_context io_;
+    asio::ip::tcp::acceptor acceptor_{io_};
     unsigned short port_ = 0;
 };
 
-// Kills the process whose pid stands in `pidFile`, if any, when it goes.
+// Ends the process whose id stands in `pidFile`, if any, when it goes.
 class PidFileGuard {
 public:
     explicit PidFileGuard(std::string pidFile) : pidFile_(std::move(pidFile)) {}

@@ -1,15 +1,13 @@
 #pragma once
 // Test helpers for the stand-ins: a private temp folder, and a ppekk-sim
 // process that is always stopped when its guard goes, also when a test
-// fails. POSIX only.
+// fails.
 
-#include <sys/types.h>
-
-#include <csignal>
-
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace StandinTest {
@@ -40,10 +38,11 @@ public:
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
-    // `signal` (SIGTERM by default), then SIGKILL after a grace period.
-    // Returns the exit code, or -1 when it was killed or was not running.
-    int stop(int signal = SIGTERM);
-    bool isRunning() const { return pid_ > 0; }
+    // Asks it to end (where the platform can), then kills it after a
+    // grace period. Returns the exit code, or -1 when it was killed or was
+    // not running.
+    int stop(Zorv::Testing::Process::EndRequest request = Zorv::Testing::Process::EndRequest::terminate);
+    bool isRunning() const { return process_ != nullptr; }
     std::string host() const { return loopback(port_); }
     unsigned short port() const { return port_; }
     // The journal's lines. A notice such as closeFM is written after the
@@ -53,7 +52,7 @@ public:
 
 private:
     const TempFolder& folder_;
-    pid_t pid_ = -1;
+    std::unique_ptr<Zorv::Testing::Process> process_;
     unsigned short port_ = 0;
 };
 

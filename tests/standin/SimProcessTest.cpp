@@ -64,7 +64,9 @@ TEST_P(SimBadFrames, CloseOnlyThatConnection) {
     EXPECT_EQ(exchangeRaw(sim.port(), *greeting + *Standin::encodeRequest({Standin::Entry::closeFM, {}}), false),
               *Standin::encodeReply({0, std::nullopt}));
     EXPECT_EQ(sim.journal(), (std::vector<std::string>{"openFM \"x:1\"", "closeFM"}));
-    EXPECT_EQ(sim.stop(), 0);
+    if (Zorv::Testing::canAskToEnd()) {
+        EXPECT_EQ(sim.stop(), 0);
+    }
 }
 
 const std::string kGreetingBody = "\x01\x01\x02"s + le32(3) + "x:1";
@@ -82,16 +84,20 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFrame{"TruncatedHeader", "\x0A\x00"s, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+using EndRequest = Zorv::Testing::Process::EndRequest;
+
 TEST(SimSignals, EndCleanly) {
-    for (int signal : {SIGTERM, SIGINT}) {
+    if (!Zorv::Testing::canAskToEnd()) GTEST_SKIP() << "no signals to end a process on this platform";
+    for (EndRequest request : {EndRequest::terminate, EndRequest::interrupt}) {
         TempFolder folder;
         SimProcess sim(folder, {});
         ASSERT_TRUE(sim.isRunning());
-        EXPECT_EQ(sim.stop(signal), 0) << signal;
+        EXPECT_EQ(sim.stop(request), 0) << static_cast<int>(request);
     }
 }
 
 TEST(SimSignals, EndCleanlyWhileStillWaitingToListen) {
+    if (!Zorv::Testing::canAskToEnd()) GTEST_SKIP() << "no signals to end a process on this platform";
     TempFolder folder;
     SimProcess sim(folder, StandinTest::delayed(0, 60000));
     ASSERT_TRUE(sim.isRunning());

@@ -18,7 +18,6 @@ namespace Zorv::Testing {
 void setEnv(const std::string& name, const std::string& value);
 void unsetEnv(const std::string& name);
 std::string getEnv(const std::string& name);
-std::uint32_t currentProcessId();
 
 // The folder of the built programs ($ZORV_BIN_DIR).
 std::string binDir();

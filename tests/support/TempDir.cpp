@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/Platform.h"
 #include "support/Process.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,7 @@ TempDir::TempDir() {
     for (char& c : name) {
         if (c == '/') c = '_';
     }
-    fs::path p = base / (name + "-" + std::to_string(currentProcessId()) + "-" + std::to_string(counter++));
+    fs::path p = base / (name + "-" + std::to_string(Zorv::Platform::currentProcessId()) + "-" + std::to_string(counter++));
     fs::remove_all(p);
     fs::create_directories(p);
     path_ = p.string();

@@ -121,6 +121,8 @@ void sleepMilliseconds(std::uint32_t ms) {
     }
 }
 
+std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string& error) {
     void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -71,21 +72,24 @@ bool renameOver(HANDLE h, const std::string& target) {
     return ::SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
 }
 
-// cmd.exe strips the first and the last quote of what follows /c, so the
-// whole tail gets one more pair. Inside quotes every character of a path
-// is literal to cmd except "%": a "%NAME%" there would be expanded, so
-// each "%" closes the quotes, stands escaped by a caret, and reopens them.
-std::string quotedForCmd(const std::string& path) {
-    std::string out = "\"";
-    for (char c : path) {
-        if (c == '%') {
-            out += "\"^%\"";
-        } else {
-            out += c;
+// This process's environment block with `extra` (NAME=VALUE) added,
+// replacing variables of the same name.
+std::string environmentWith(const std::vector<std::string>& extra) {
+    std::string block;
+    char* strings = ::GetEnvironmentStringsA();
+    for (const char* p = strings; p && *p; p += std::strlen(p) + 1) {
+        const std::string_view item(p);
+        bool replaced = false;
+        for (const std::string& e : extra) {
+            const std::size_t n = e.find('=') + 1;
+            if (item.size() >= n && ::_strnicmp(p, e.c_str(), n) == 0) replaced = true;
         }
+        if (!replaced) block.append(item).push_back('\0');
     }
-    out += '"';
-    return out;
+    if (strings) ::FreeEnvironmentStringsA(strings);
+    for (const std::string& e : extra) block.append(e).push_back('\0');
+    block.push_back('\0');
+    return block;
 }
 
 }  // namespace
@@ -146,14 +150,21 @@ int runCommandInterpreter(const std::string& batchPath, const std::string& folde
         if (n == 0 || n >= MAX_PATH) return -1;
         interpreter = std::string(system, n) + "\\cmd.exe";
     }
-    std::string commandLine = "\"" + interpreter + "\" /c \"" + quotedForCmd(batchPath) + " " +
-                              quotedForCmd(folder) + "\"";
+    // The paths reach cmd.exe through two variables of the child's
+    // environment: cmd expands a variable once and never rescans its text,
+    // so a "%" in a folder name stays a "%", and inside the quotes blanks,
+    // "&", "^", "(" and ")" are plain characters. cmd strips the first and
+    // the last quote of what follows /c, hence one more pair around it all.
+    std::string commandLine = "\"" + interpreter +
+                              "\" /c \"\"%ZORV_PPEKK_BATCH%\" \"%ZORV_PPEKK_FOLDER%\"\"";
+    std::string environment =
+        environmentWith({"ZORV_PPEKK_BATCH=" + batchPath, "ZORV_PPEKK_FOLDER=" + folder});
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessA(interpreter.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                          nullptr, nullptr, &startup, &process)) {
+                          environment.data(), nullptr, &startup, &process)) {
         return -1;
     }
     ::CloseHandle(process.hThread);
@@ -165,6 +176,8 @@ int runCommandInterpreter(const std::string& batchPath, const std::string& folde
 }
 
 void sleepMilliseconds(std::uint32_t ms) { ::Sleep(ms); }
+
+std::uint32_t currentProcessId() { return ::GetCurrentProcessId(); }
 
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string& error) {
     // A full path is loaded from there only: no search of the current

@@ -54,8 +54,6 @@ std::string getEnv(const std::string& name) {
     return v ? v : "";
 }
 
-std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
-
 std::string programFile(const std::string& name) { return name; }
 bool canAskToEnd() { return true; }
 

@@ -93,8 +93,6 @@ std::string getEnv(const std::string& name) {
     return v ? v : "";
 }
 
-std::uint32_t currentProcessId() { return ::GetCurrentProcessId(); }
-
 std::string programFile(const std::string& name) { return name + ".exe"; }
 bool canAskToEnd() { return false; }
 

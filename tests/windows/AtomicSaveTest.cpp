@@ -1,0 +1,56 @@
+// The configuration save on Windows: one exclusive temporary file beside
+// zorvcfg.ini, renamed over it in one step.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "config/MyIni.h"
+#include "support/TempDir.h"
+
+using Zorv::Testing::TempDir;
+
+namespace {
+
+void save(const std::string& file, const std::string& value) {
+    MyIni ini(file);
+    ini.set("TCP", "host", value);
+}
+
+}  // namespace
+
+TEST(AtomicSave, AReadOnlyFileIsNotReplaced) {
+    TempDir dir;
+    const std::string file = dir.file("zorvcfg.ini");
+    dir.write("zorvcfg.ini", "[TCP]\nhost=old\n");
+    ASSERT_TRUE(::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    save(file, "new");
+    EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=old\n");
+    EXPECT_FALSE(dir.exists("zorvcfg.ini.tmp"));
+    ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(AtomicSave, TheLeftoverOfAKilledSaveIsTakenOverByTheNext) {
+    TempDir dir;
+    const std::string file = dir.file("zorvcfg.ini");
+    dir.write("zorvcfg.ini", "[TCP]\nhost=old\n");
+    dir.write("zorvcfg.ini.tmp", "[TCP]\nhost=half writ");
+    save(file, "new");
+    EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=new\n");
+    EXPECT_FALSE(dir.exists("zorvcfg.ini.tmp"));
+}
+
+TEST(AtomicSave, ASaveWhileAnotherIsUnderWayLeavesTheFileWhole) {
+    TempDir dir;
+    const std::string file = dir.file("zorvcfg.ini");
+    dir.write("zorvcfg.ini", "[TCP]\nhost=old\n");
+    // Another saver holds the temporary file open.
+    HANDLE other = ::CreateFileA((file + ".tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    save(file, "new");
+    EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=old\n");
+    ::CloseHandle(other);
+    save(file, "new");
+    EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=new\n");
+}

@@ -1,0 +1,79 @@
+// The PPEKK launcher with the real cmd.exe: korekta.exe in a folder whose
+// path holds the characters cmd treats specially, and the start batch as
+// the launcher writes it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "KorektaProcess.h"
+#include "SimProcess.h"
+#include "ppekk/Launcher.h"
+#include "support/Process.h"
+
+using E2E::AppFolder;
+using E2E::iniFor;
+using StandinTest::TempFolder;
+
+namespace {
+
+// Blanks, "&", "^" and parentheses: each would split or act on a command
+// line if it were not quoted.
+constexpr const char* kFolder = "kasa 1 & 2 ^ (x)";
+
+}  // namespace
+
+TEST(CmdLauncher, FirstStartWritesTheBatchWhichEndsWithTwoWithoutThePpekk) {
+    TempFolder tmp;
+    E2E::RefusingPort refusing;
+    AppFolder app(tmp, iniFor(StandinTest::loopback(refusing.port()), true, 300), "korekta", kFolder);
+
+    // The batch's PAUSE reads the end of standard input and returns.
+    E2E::Result r = app.run({"connect"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Start bat responded with error: 2\n");
+    EXPECT_EQ(tmp.read(std::string(kFolder) + "\\PPEKK\\start_PPEKK.bat"), Zorv::startBatchText());
+    // The batch got the whole folder as its first argument.
+    EXPECT_NE(r.out.find(".   \"" + app.file("PPEKK") + "\"\\EKasaPPEKK_2.bat"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Vybrana cesta k PPEKK neexistuje"), std::string::npos) << r.out;
+}
+
+TEST(CmdLauncher, PpekkBatchStartsTheSimulatorAndTheOpenSucceeds) {
+    TempFolder tmp;
+    const unsigned short port = StandinTest::freePort();
+    const std::string pidFile = tmp.file("sim.pid");
+    E2E::PidFileGuard guard(pidFile);
+    AppFolder app(tmp, iniFor(StandinTest::loopback(port), true, 5000), "korekta", kFolder);
+    std::filesystem::create_directories(app.file("PPEKK"));
+    tmp.write(std::string(kFolder) + "\\PPEKK\\EKasaPPEKK_2.bat",
+              "@echo off\r\n\"" + Zorv::Testing::programPath("ppekk-sim") + "\" --listen " +
+                  StandinTest::loopback(port) + " --journal \"" + tmp.file("journal") +
+                  "\" --pid-file \"" + pidFile + "\"\r\n");
+
+    E2E::Result r = app.run({"connect"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.size() - 7), "Opened\n") << r.out;
+    EXPECT_NE(r.out.find("PPEKK_PATH=\"" + app.file("PPEKK") + "\"\\EKasaPPEKK_2.bat"), std::string::npos)
+        << r.out;
+    // The probe that found it up, then the open called again.
+    const std::string journal = tmp.read("journal");
+    EXPECT_EQ(journal.substr(0, journal.find("closeFM")),
+              "clearDisplay 1 0 \" \"\nopenFM \"" + StandinTest::loopback(port) + "\"\n");
+}
+
+TEST(CmdLauncher, AnEditedBatchRunsAsEditedEvenWithPercentSignsInTheFolder) {
+    TempFolder tmp;
+    E2E::RefusingPort refusing;
+    // "%PATH%" would be expanded if the folder reached cmd as text.
+    const std::string folder = "kasa 100% & %PATH% ^ (x)";
+    AppFolder app(tmp, iniFor(StandinTest::loopback(refusing.port()), true, 200), "korekta", folder);
+    std::filesystem::create_directories(app.file("PPEKK"));
+    const std::string edited = "@echo off\r\necho edited> \"" + tmp.file("ran.txt") + "\"\r\nexit /B 1\r\n";
+    tmp.write(folder + "\\PPEKK\\start_PPEKK.bat", edited);
+
+    E2E::Result r = app.run({"connect"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "ZORV PPEKK bat startup timed out\n");
+    EXPECT_EQ(tmp.read("ran.txt"), "edited\r\n");
+    EXPECT_EQ(tmp.read(folder + "\\PPEKK\\start_PPEKK.bat"), edited);
+}
