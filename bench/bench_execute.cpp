@@ -1,6 +1,7 @@
 // Overhead of the guarded executor on the success path: execute() on an
 // action that answers 0, against a direct call through the same pointer.
-// Also counts heap allocations per call on that path.
+// Also counts heap allocations per call on that path, with no observer set
+// (the program's normal case) and with one that discards what it hears.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include "config/Config.h"
 #include "fm/FmApi.h"
 #include "wrapper/Action.h"
+#include "wrapper/ExecutionObserver.h"
 #include "wrapper/Wrapper.h"
 
 namespace {
@@ -22,6 +24,23 @@ extern "C" std::int32_t answerZero(std::int32_t devNum, const char* code) {
     benchmark::DoNotOptimize(code);
     return 0;
 }
+
+class DiscardingObserver final : public Zorv::ExecutionObserver {
+public:
+    void attempt(const std::string& request, std::int32_t code, std::int64_t tookNs) override {
+        benchmark::DoNotOptimize(request.data());
+        benchmark::DoNotOptimize(code);
+        benchmark::DoNotOptimize(tookNs);
+    }
+    void ppekkStarted(int) override {}
+    void probe(int, std::int32_t, std::int64_t) override {}
+    void stateRead(std::int32_t) override {}
+    void ppekCodeRead(std::int32_t) override {}
+    void destroyingReceipt() override {}
+    void reconnecting() override {}
+    void callingAgain(const std::string&) override {}
+    void recoveryStopped(int, const std::string&) override {}
+};
 
 }  // namespace
 
@@ -42,12 +61,13 @@ static void BM_DirectCall(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectCall);
 
-static void BM_Execute(benchmark::State& state) {
+static void runExecute(benchmark::State& state, Zorv::ExecutionObserver* observer) {
     Zorv::Config config("/nonexistent-folder-for-bench");
     config.devNum = 1;
     Zorv::FmApi api;
     api.korektaBloku = answerZero;
     Zorv::Wrapper wrapper(&config, api);
+    wrapper.setObserver(observer);
     Zorv::Action<short&, const char*> action("korektaBloku", api.korektaBloku, config.devNum,
                                              "05032021140709");
     long before = allocations.load();
@@ -56,7 +76,17 @@ static void BM_Execute(benchmark::State& state) {
     }
     state.counters["allocs_per_call"] = benchmark::Counter(
         static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+    wrapper.setObserver(nullptr);
 }
+
+static void BM_Execute(benchmark::State& state) { runExecute(state, nullptr); }
 BENCHMARK(BM_Execute);
+
+// What --trace costs per call before anything is written.
+static void BM_ExecuteObserved(benchmark::State& state) {
+    DiscardingObserver observer;
+    runExecute(state, &observer);
+}
+BENCHMARK(BM_ExecuteObserved);
 
 BENCHMARK_MAIN();

@@ -55,7 +55,7 @@ int main() {
         Zorv::WrapperEnvironment env = Zorv::WrapperEnvironment::system();
         // Our own start: the simulator listens only after a delay that
         // does not line up with the 50 ms probe period.
-        env.startPpekk = [&] {
+        env.startPpekk = [&](const std::function<void(int)>&) {
             sim = std::make_unique<Bench::Sim>(std::vector<std::string>{
                 "--listen", config.host, "--start-delay-ms", std::to_string(120 + 7 * run),
                 "--port-file", portFile});

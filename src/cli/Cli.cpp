@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 
+#include "cli/Trace.h"
 #include "platform/TextCodec.h"
 #include "util/LocalDate.h"
 #include "wrapper/GetVarWrapper.h"
@@ -25,6 +28,26 @@ void openWith(Wrapper& w, const std::string& host) {
     }
 }
 
+// PPEKK variables are named with letters and digits, such as F11 or B51.
+std::string checkVariableName(const std::string& name) {
+    const bool ok = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    return ok ? std::string() : std::string("a variable name is letters and digits, such as F11");
+}
+
+// Keeps a trace attached to the wrapper while a command runs.
+class Traced {
+public:
+    Traced(Wrapper& w, ExecutionObserver* trace) : w_(w) { w_.setObserver(trace); }
+    ~Traced() { w_.setObserver(nullptr); }
+    Traced(const Traced&) = delete;
+    Traced& operator=(const Traced&) = delete;
+
+private:
+    Wrapper& w_;
+};
+
 }  // namespace
 
 int runCli(const std::vector<std::string>& args, CliIo& io) {
@@ -34,9 +57,14 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
     app.require_subcommand(1);
     std::string host;
     app.add_option("--host", host, "PPEKK address HOST:PORT (saved as the configured host)");
+    bool trace = false;
+    app.add_flag("--trace", trace, "Write every library call and recovery step to stderr");
 
     CLI::App* connect = app.add_subcommand("connect", "Open a connection, print Opened, close it");
     CLI::App* getError = app.add_subcommand("get-error", "Print the PPEKK's pending error record (B51)");
+    CLI::App* getVar = app.add_subcommand("get-var", "Print a PPEKK variable's text, such as F11");
+    std::string varName;
+    getVar->add_option("NAME", varName, "the variable's name")->required()->check(checkVariableName);
     CLI::App* fixError = app.add_subcommand("fix-error", "Ask the PPEKK to correct the document");
     std::string code;
     bool now = false;
@@ -58,12 +86,16 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
         return 0;
     } catch (const CLI::ParseError& e) {
         io.err << "korekta: " << e.what() << "\n"
-               << "usage: korekta [--host HOST:PORT] connect | get-error | fix-error (CODE | --now)\n";
+               << "usage: korekta [--host HOST:PORT] [--trace] connect | get-error | get-var NAME |"
+                  " fix-error (CODE | --now)\n";
         return 2;
     }
 
+    std::unique_ptr<Trace> tracer;
+    if (trace) tracer = std::make_unique<Trace>(io.err, io.monotonicNs);
     try {
         Wrapper& w = *io.wrapper();
+        const Traced traced(w, tracer.get());
         if (connect->parsed()) {
             openWith(w, host);
             io.out << "Opened\n";
@@ -71,6 +103,10 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
         } else if (getError->parsed()) {
             openWith(w, host);
             std::string text = w.getVarWrapper().getString("B51");
+            io.out << Platform::ansiToUtf8(text) << "\n";
+        } else if (getVar->parsed()) {
+            openWith(w, host);
+            std::string text = w.getVarWrapper().getString(varName);
             io.out << Platform::ansiToUtf8(text) << "\n";
         } else if (fixError->parsed()) {
             const std::string text = now ? localDateText(io.now()) : Platform::utf8ToAnsi(code);

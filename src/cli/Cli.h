@@ -3,6 +3,7 @@
 // same wrapper, executor and zorvcfg.ini as the window.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -18,6 +19,8 @@ struct CliIo {
     // The wrapper is requested only once a command needs it.
     std::function<Wrapper*()> wrapper;
     std::function<std::chrono::system_clock::time_point()> now;
+    // Monotonic nanoseconds for --trace's time stamps.
+    std::function<std::int64_t()> monotonicNs;
 };
 
 // Runs one command. Returns 0 on success, 1 when the command failed (the

@@ -6,7 +6,12 @@ int main(int argc, char** argv) {
     Zorv::ConsoleStream out(Zorv::Platform::StandardStream::out);
     Zorv::ConsoleStream err(Zorv::Platform::StandardStream::err);
     Zorv::CliIo io{out, err, [] { return Zorv::Wrapper::instance(); },
-                   [] { return std::chrono::system_clock::now(); }};
+                   [] { return std::chrono::system_clock::now(); },
+                   [] {
+                       return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+                   }};
     // Returning (not exiting) lets the wrapper close and the configuration save.
     return Zorv::runCli(std::vector<std::string>(argv + 1, argv + argc), io);
 }

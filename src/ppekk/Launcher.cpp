@@ -16,7 +16,8 @@ constexpr std::uint32_t kPauseAfterStartMs = 1000;
 
 std::string ppekkFolder() { return pathInFolder(exeFolder(), "PPEKK"); }
 
-void startPpekkIn(const std::string& folder, const std::function<void(std::uint32_t)>& sleepMs) {
+void startPpekkIn(const std::string& folder, const std::function<void(std::uint32_t)>& sleepMs,
+                  const BatchExitHook& batchExited) {
     if (!Platform::isDirectory(folder)) Platform::createDirectory(folder);
 
     const std::string batch = pathInFolder(folder, "start_PPEKK.bat");
@@ -27,14 +28,15 @@ void startPpekkIn(const std::string& folder, const std::function<void(std::uint3
     }
 
     const int exitCode = Platform::runCommandInterpreter(batch, folder);
+    if (batchExited) batchExited(exitCode);
     if (exitCode != 1) {
         throw BatError("Start bat responded with error: " + std::to_string(exitCode));
     }
     sleepMs(kPauseAfterStartMs);
 }
 
-void startPpekk() {
-    startPpekkIn(ppekkFolder(), [](std::uint32_t ms) { Platform::sleepMilliseconds(ms); });
+void startPpekk(const BatchExitHook& batchExited) {
+    startPpekkIn(ppekkFolder(), [](std::uint32_t ms) { Platform::sleepMilliseconds(ms); }, batchExited);
 }
 
 }  // namespace Zorv

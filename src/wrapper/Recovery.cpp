@@ -3,6 +3,7 @@
 #include "config/Config.h"
 #include "errors/Errors.h"
 #include "wrapper/Action.h"
+#include "wrapper/ExecutionObserver.h"
 #include "wrapper/GetVarWrapper.h"
 #include "wrapper/Wrapper.h"
 
@@ -17,16 +18,21 @@ constexpr std::uint32_t kProbePeriodMs = 50;
 // The PPEKK does not answer: start it when it runs here, then probe it
 // until it answers or startupDelay has passed after the launcher returned.
 void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
-                        const std::string&) {
+                        const std::string& request) {
     if (code == previous || !config->localhost) {
         throw BatError("Can't open ZORV PPEKK bat");
     }
-    env_.startPpekk();
+    env_.startPpekk([this](int exitCode) {
+        if (observer_) observer_->ppekkStarted(exitCode);
+    });
     const std::int64_t deadline =
         env_.now100ns() + static_cast<std::int64_t>(config->startupDelay) * 10000;
-    for (;;) {
-        if (api_.clearDisplay(config->devNum, 0, " ") != -1) {
-            execute(action);
+    const std::int64_t started = observer_ ? monotonicNs() : 0;
+    for (int probe = 1;; ++probe) {
+        const std::int32_t answer = api_.clearDisplay(config->devNum, 0, " ");
+        if (observer_) observer_->probe(probe, answer, monotonicNs() - started);
+        if (answer != -1) {
+            callAgain(action, request);
             return;
         }
         if (env_.now100ns() > deadline) throw BatError("ZORV PPEKK bat startup timed out");
@@ -35,7 +41,14 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
 }
 
 std::int32_t Wrapper::readState() {
-    return GetVarWrapper(config->devNum, this).get<std::int32_t>("F11", 5);
+    const std::int32_t state = GetVarWrapper(config->devNum, this).get<std::int32_t>("F11", 5);
+    if (observer_) observer_->stateRead(state);
+    return state;
+}
+
+void Wrapper::callAgain(FunctionWrap& action, const std::string& request) {
+    if (observer_) observer_->callingAgain(request);
+    execute(action);
 }
 
 // The PPEKK's state blocks the call: destroy the open receipt when there is
@@ -49,8 +62,9 @@ void Wrapper::stateRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
         receiptOpen = static_cast<std::uint32_t>(probe.getState()) >= 2;
     }
     if (receiptOpen) {
+        if (observer_) observer_->destroyingReceipt();
         destroyParagon();
-        execute(action);
+        callAgain(action, request);
         return;
     }
     throw InvalidStateError(request, readState());
@@ -59,14 +73,16 @@ void Wrapper::stateRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
 void Wrapper::reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
                             const std::string& request) {
     if (code == previous) throw TcpError(request);
+    if (observer_) observer_->reconnecting();
     (void)api_.closeFM();
     connected = false;
     open();
-    execute(action);
+    callAgain(action, request);
 }
 
 void Wrapper::ppekErrorRule(const std::string& request) {
     const std::int32_t ppekCode = GetVarWrapper(config->devNum, this).get<std::int32_t>("B51", 1);
+    if (observer_) observer_->ppekCodeRead(ppekCode);
     throw PPEKSpecificError(request, ppekCode);
 }
 

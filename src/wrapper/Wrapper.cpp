@@ -8,13 +8,16 @@
 #include "platform/Platform.h"
 #include "ppekk/Launcher.h"
 #include "wrapper/Action.h"
+#include "wrapper/ExecutionObserver.h"
 #include "wrapper/GetVarWrapper.h"
 
 namespace Zorv {
 
 WrapperEnvironment WrapperEnvironment::system() {
     WrapperEnvironment env;
-    env.startPpekk = [] { Zorv::startPpekk(); };
+    env.startPpekk = [](const std::function<void(int)>& batchExited) {
+        Zorv::startPpekk(batchExited);
+    };
     env.now100ns = [] {
         using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
         return std::chrono::duration_cast<Ticks>(
@@ -22,6 +25,11 @@ WrapperEnvironment WrapperEnvironment::system() {
             .count();
     };
     env.sleepMs = [](std::uint32_t ms) { Platform::sleepMilliseconds(ms); };
+    env.monotonicNs = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     return env;
 }
 
@@ -104,12 +112,21 @@ private:
 
 }  // namespace
 
+std::int32_t Wrapper::observedInvoke(FunctionWrap& action) {
+    const std::int64_t start = monotonicNs();
+    const std::int32_t code = action.invoke();
+    const std::int64_t took = monotonicNs() - start;
+    observer_->attempt(action.requestText(), code, took);
+    return code;
+}
+
 void Wrapper::execute(FunctionWrap& action) {
     DepthGuard depth(depth_);
     if (depth.value() > RecoveryDepthError::kMaxDepth) {
+        if (observer_) observer_->recoveryStopped(RecoveryDepthError::kMaxDepth, action.requestText());
         throw RecoveryDepthError(action.requestText());
     }
-    const std::int32_t code = action.invoke();
+    const std::int32_t code = observer_ ? observedInvoke(action) : action.invoke();
     if (code == 0) return;
 
     const std::int32_t previous = action.lastCode;

@@ -16,6 +16,7 @@
 namespace Zorv {
 
 class Config;
+class ExecutionObserver;
 class FmLibrary;
 class FunctionWrap;
 class GetVarWrapper;
@@ -23,11 +24,16 @@ class GetVarWrapper;
 // What the executor needs from the world besides the library: starting the
 // PPEKK, the wall clock (100 ns ticks) and sleeping. Tests replace them.
 struct WrapperEnvironment {
-    std::function<void()> startPpekk;
+    // Starts the PPEKK (throws BatError when it cannot) and tells
+    // `batchExited`, which is always set, the start batch's exit code.
+    std::function<void(const std::function<void(int)>& batchExited)> startPpekk;
     std::function<std::int64_t()> now100ns;
     std::function<void(std::uint32_t)> sleepMs;
+    // A monotonic clock in nanoseconds, read only to time what an observer
+    // is told. May be left empty: everything then takes 0 ns.
+    std::function<std::int64_t()> monotonicNs;
 
-    // The launcher, the system clock and a real sleep.
+    // The launcher, the system clock, a real sleep and the steady clock.
     static WrapperEnvironment system();
 };
 
@@ -61,6 +67,10 @@ public:
     // Runs `action` until it answers 0 or an error is thrown.
     void execute(FunctionWrap& action);
 
+    // Reports every attempt and recovery step to `observer` (not owned)
+    // from now on; null stops reporting. Unset it before it goes.
+    void setObserver(ExecutionObserver* observer) { observer_ = observer; }
+
     const FmApi& api() const { return api_; }
 
     Config* config;
@@ -76,12 +86,16 @@ private:
                        const std::string& request);
     void ppekErrorRule(const std::string& request);
     std::int32_t readState();
+    void callAgain(FunctionWrap& action, const std::string& request);
+    std::int32_t observedInvoke(FunctionWrap& action);
+    std::int64_t monotonicNs() const { return env_.monotonicNs ? env_.monotonicNs() : 0; }
 
     // Declared first so the library stays loaded until closeFM has run.
     std::unique_ptr<FmLibrary> library_;
     FmApi api_;
     WrapperEnvironment env_;
     int depth_ = 0;
+    ExecutionObserver* observer_ = nullptr;
 };
 
 }  // namespace Zorv

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
+#include <sstream>
 
 #include "KorektaProcess.h"
 #include "SimProcess.h"
@@ -153,4 +155,190 @@ TEST(Usage, MissingLibraryIsAClearError) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(library), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(app.path()), std::string::npos) << r.err;
+}
+
+// ---- The technician's trace (--trace)
+
+namespace {
+
+// stderr of a traced run, split into the trace's events (time stamp and
+// durations taken off, handles as H, HOST for the simulator's address) and
+// the rest, which is the command's own error text.
+struct Traced {
+    std::vector<std::string> events;
+    std::vector<long> stampsMs;
+    std::vector<double> probeElapsedMs;
+    std::string rest;
+};
+
+Traced splitTrace(const std::string& err, const std::string& host) {
+    static const std::regex line(R"(\+(\d+) ms  (.*))");
+    static const std::regex took(R"( \((\d+\.\d) ms( after the start)?\)$)");
+    static const std::regex handle("0x[0-9a-fA-F]+");
+    Traced t;
+    std::istringstream in(err);
+    std::string text;
+    while (std::getline(in, text)) {
+        std::smatch m;
+        if (!t.rest.empty() || !std::regex_match(text, m, line)) {
+            t.rest += text + "\n";
+            continue;
+        }
+        t.stampsMs.push_back(std::stol(m[1]));
+        std::string event = m[2];
+        std::smatch d;
+        if (std::regex_search(event, d, took) && d[2].matched) t.probeElapsedMs.push_back(std::stod(d[1]));
+        event = std::regex_replace(std::regex_replace(event, took, ""), handle, "H");
+        for (std::size_t at = event.find(host); at != std::string::npos; at = event.find(host)) {
+            event.replace(at, host.size(), "HOST");
+        }
+        t.events.push_back(event);
+    }
+    return t;
+}
+
+struct TraceCase {
+    const char* what;
+    SimProcess::Options sim;
+    std::string text;
+    int exitCode;
+    std::string out;
+    std::vector<std::string> events;
+    std::string error;  // the whole of stderr without --trace
+};
+
+class Trace : public ::testing::TestWithParam<TraceCase> {
+protected:
+    E2E::Result fixError(bool traced) {
+        TempFolder tmp;
+        SimProcess sim(tmp, GetParam().sim);
+        if (!sim.isRunning()) {
+            ADD_FAILURE() << "ppekk-sim did not start";
+            return {};
+        }
+        host = sim.host();
+        AppFolder app(tmp, iniFor(host));
+        std::vector<std::string> args{"fix-error", GetParam().text};
+        if (traced) args.insert(args.begin(), "--trace");
+        return app.run(args);
+    }
+    std::string host;
+};
+
+const TraceCase kTraceCases[] = {
+    {"StateRuleReadsF11DestroysAndCallsAgain",
+     withVars({"F11=0;0;0;0;0;2"}),
+     "1;0;0;0",
+     0,
+     "Corrected\n",
+     {"openFM(HOST) -> 0", "korektaBloku(1,1;0;0;0) -> 52", "getVariableResultObj(1,F11,H) -> 0",
+      "PPEKK state (F11 item 5): 2", "destroy the open receipt",
+      "destroyParagon(1,0,Ukoncenie blocku) -> 0", "call again: korektaBloku(1,1;0;0;0)",
+      "korektaBloku(1,1;0;0;0) -> 0"},
+     ""},
+    {"DroppedConnectionReopensAndCallsAgain",
+     scripted("korektaBloku drop\n"),
+     "1;0;0;0",
+     0,
+     "Corrected\n",
+     {"openFM(HOST) -> 0", "korektaBloku(1,1;0;0;0) -> -10201", "close the connection and reopen it",
+      "openFM(HOST) -> 0", "call again: korektaBloku(1,1;0;0;0)", "korektaBloku(1,1;0;0;0) -> 0"},
+     ""},
+    {"PpekCodeReadsB51ThenTheError",
+     SimProcess::Options{},
+     "nonsense",
+     1,
+     "",
+     {"openFM(HOST) -> 0", "korektaBloku(1,nonsense) -> 253", "getVariableResultObj(1,B51,H) -> 0",
+      "PPEKK error code (B51 item 1): 48"},
+     "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,nonsense)\r\n"
+     "Translates to code: 48 - parameter k oprave zápisu je nesprávny\n"},
+};
+
+}  // namespace
+
+TEST_P(Trace, TellsWhatHappenedAndChangesNothingElse) {
+    const TraceCase& c = GetParam();
+    const E2E::Result plain = fixError(false);
+    EXPECT_EQ(plain.exitCode, c.exitCode) << plain.err;
+    EXPECT_EQ(plain.out, c.out);
+    EXPECT_EQ(plain.err, c.error) << "nothing extra without --trace";
+
+    const E2E::Result traced = fixError(true);
+    EXPECT_EQ(traced.exitCode, c.exitCode) << traced.err;
+    EXPECT_EQ(traced.out, c.out);
+    const Traced t = splitTrace(traced.err, host);
+    EXPECT_EQ(t.events, c.events) << traced.err;
+    EXPECT_EQ(t.rest, c.error) << "the error follows the trace unchanged";
+    EXPECT_TRUE(std::is_sorted(t.stampsMs.begin(), t.stampsMs.end())) << traced.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(AgainstSim, Trace, ::testing::ValuesIn(kTraceCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(TraceStart, ProbesUntilTheStartedSimulatorAnswersThenCallsAgain) {
+    TempFolder tmp;
+    const unsigned short port = freePort();
+    const std::string pidFile = tmp.file("sim.pid");
+    E2E::PidFileGuard guard(pidFile);
+    const std::string comspec = writeInterpreter(
+        tmp, "--listen " + loopback(port) + " --start-delay-ms 1400 --journal '" + tmp.file("journal") + "'",
+        pidFile, 1);
+    AppFolder app(tmp, iniFor(loopback(port), true, 5000));
+
+    E2E::Result r = app.run({"--trace", "connect"}, {comspec});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Opened\n");
+    const Traced t = splitTrace(r.err, loopback(port));
+    EXPECT_EQ(t.rest, "");
+    // The failed open, the start, then probes 1..n of which only the last answers.
+    ASSERT_GE(t.events.size(), 5u) << r.err;
+    EXPECT_EQ(t.events[0], "openFM(HOST) -> -1");
+    EXPECT_EQ(t.events[1], "start PPEKK: batch exit 1");
+    const std::size_t probes = t.events.size() - 4;
+    ASSERT_EQ(t.probeElapsedMs.size(), probes) << r.err;
+    ASSERT_GE(probes, 2u) << "it listens only after the launcher's pause: " << r.err;
+    for (std::size_t i = 0; i < probes; ++i) {
+        const std::string probe = "probe " + std::to_string(i + 1) + ": clearDisplay -> ";
+        EXPECT_EQ(t.events[2 + i].rfind(probe, 0), 0u) << t.events[2 + i];
+        const bool last = i + 1 == probes;
+        EXPECT_EQ(t.events[2 + i] == probe + "-1", !last) << t.events[2 + i];
+    }
+    // Each probe that found nothing was followed by a 50 ms sleep.
+    EXPECT_GE(t.probeElapsedMs.back(), 50.0 * static_cast<double>(probes - 1));
+    // The launcher pauses a second after the batch before the first probe.
+    EXPECT_GE(t.stampsMs[2] - t.stampsMs[1], 1000);
+    EXPECT_EQ(t.events[2 + probes], "call again: openFM(HOST)");
+    EXPECT_EQ(t.events[3 + probes], "openFM(HOST) -> 0");
+}
+
+TEST(TraceStart, FailedBatchShowsItsExitCodeBeforeTheError) {
+    TempFolder tmp;
+    E2E::RefusingPort refusing;
+    const std::string comspec = writeInterpreter(tmp, "", "", 2);
+    AppFolder app(tmp, iniFor(loopback(refusing.port())));
+    E2E::Result r = app.run({"--trace", "connect"}, {comspec});
+    EXPECT_EQ(r.exitCode, 1);
+    const Traced t = splitTrace(r.err, loopback(refusing.port()));
+    EXPECT_EQ(t.events, (std::vector<std::string>{"openFM(HOST) -> -1", "start PPEKK: batch exit 2"}));
+    EXPECT_EQ(t.rest, "Start bat responded with error: 2\n");
+}
+
+TEST(GetVar, PrintsAnyVariableThroughTheExecutor) {
+    TempFolder tmp;
+    SimProcess sim(tmp, withVars({"F11=0;0;0;0;0;3"}));
+    ASSERT_TRUE(sim.isRunning());
+    AppFolder app(tmp, iniFor(sim.host()));
+    E2E::Result r = app.run({"--trace", "get-var", "F11"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "0;0;0;0;0;3\n");
+    EXPECT_EQ(splitTrace(r.err, sim.host()).events,
+              (std::vector<std::string>{"openFM(HOST) -> 0", "getVariableResultObj(1,F11,H) -> 0"}));
+
+    // The simulator answers 2 for a variable it does not know.
+    E2E::Result unknown = app.run({"get-var", "Z9"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err.rfind("FMInterfaceDLL invalid response code: 2 on request: getVariableResultObj(1,Z9,", 0),
+              0u)
+        << unknown.err;
 }

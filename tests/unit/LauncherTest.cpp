@@ -101,3 +101,28 @@ TEST(Launcher, FileInTheWayOfTheFolderFailsInTheInterpreter) {
     EXPECT_THROW(startPpekkIn(root.file("PPEKK"), [](std::uint32_t) {}), BatError);
     EXPECT_EQ(root.read("PPEKK"), "a file");
 }
+
+TEST(Launcher, ExitHookHearsTheCodeBeforeThePauseOrTheError) {
+    struct Row {
+        int exitCode;
+        std::vector<std::string> events;
+        bool throws;
+    } rows[] = {{1, {"exit 1", "sleep 1000"}, false}, {2, {"exit 2"}, true}, {0, {"exit 0"}, true}};
+    for (const Row& r : rows) {
+        TempDir root;
+        FakeInterpreter cmd(r.exitCode);
+        std::vector<std::string> events;
+        auto run = [&] {
+            startPpekkIn(
+                root.file("PPEKK"),
+                [&](std::uint32_t ms) { events.push_back("sleep " + std::to_string(ms)); },
+                [&](int code) { events.push_back("exit " + std::to_string(code)); });
+        };
+        if (r.throws) {
+            EXPECT_THROW(run(), BatError) << r.exitCode;
+        } else {
+            EXPECT_NO_THROW(run()) << r.exitCode;
+        }
+        EXPECT_EQ(events, r.events) << r.exitCode;
+    }
+}

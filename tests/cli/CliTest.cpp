@@ -1,0 +1,103 @@
+// korekta's commands on a wrapper over the fake interface table, with the
+// fixture's clock behind both the executor and the trace.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "cli/Cli.h"
+#include "support/WrapperFixture.h"
+
+using Zorv::Testing::WrapperFixture;
+
+namespace {
+
+class Cli : public WrapperFixture {
+protected:
+    Cli() {
+        // Every library call that answers a code takes 0.4 ms.
+        fm.onCall = [this](const std::string&) { clock += 4000; };
+    }
+    ~Cli() override { fm.onCall = nullptr; }
+
+    int run(const std::vector<std::string>& args) {
+        out.str("");
+        err.str("");
+        Zorv::CliIo io{out, err, [this] { return wrapper.get(); },
+                       [] { return std::chrono::system_clock::time_point{}; },
+                       [this] { return clock * 100; }};
+        return Zorv::runCli(args, io);
+    }
+    // Result-object handles differ from run to run.
+    std::string errWithoutHandles() const {
+        return std::regex_replace(err.str(), std::regex("0x[0-9a-fA-F]+"), "H");
+    }
+
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+const char* const kWrongText =
+    "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,T)\r\n"
+    "Translates to code: 48 - ";
+
+}  // namespace
+
+TEST_F(Cli, TraceComesBeforeTheErrorAndLeavesOutputAndExitCodeAlone) {
+    fm.setVariable("B51", {"1;48;0"});
+    fm.script("korektaBloku", {253});
+    EXPECT_EQ(run({"--trace", "fix-error", "T"}), 1);
+    EXPECT_EQ(out.str(), "");
+    const std::string err = errWithoutHandles();
+    const std::string trace =
+        "+0 ms  openFM(127.0.0.1:30000) -> 0 (0.4 ms)\n"
+        "+0 ms  korektaBloku(1,T) -> 253 (0.4 ms)\n"
+        "+1 ms  getVariableResultObj(1,B51,H) -> 0 (0.4 ms)\n"
+        "+1 ms  PPEKK error code (B51 item 1): 48\n";
+    ASSERT_EQ(err.substr(0, trace.size()), trace) << err;
+    EXPECT_EQ(err.substr(trace.size(), std::string(kWrongText).size()), kWrongText) << err;
+}
+
+TEST_F(Cli, WithoutTraceOnlyTheErrorReachesStderr) {
+    fm.setVariable("B51", {"1;48;0"});
+    fm.script("korektaBloku", {253});
+    EXPECT_EQ(run({"fix-error", "T"}), 1);
+    EXPECT_EQ(err.str().substr(0, std::string(kWrongText).size()), kWrongText);
+    EXPECT_EQ(err.str().find("ms  "), std::string::npos) << err.str();
+
+    EXPECT_EQ(run({"fix-error", "T"}), 0);
+    EXPECT_EQ(out.str(), "Corrected\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(Cli, TraceEndsWithTheCommand) {
+    EXPECT_EQ(run({"--trace", "connect"}), 0);
+    EXPECT_EQ(err.str(), "+0 ms  openFM(127.0.0.1:30000) -> 0 (0.4 ms)\n");
+    err.str("");
+    wrapper->korektaBloku("T");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(Cli, GetVarPrintsTheTextThroughTheExecutor) {
+    fm.setVariable("F11", {"0;0;0;0;0;1"});
+    EXPECT_EQ(run({"get-var", "F11"}), 0);
+    EXPECT_EQ(out.str(), "0;0;0;0;0;1\n");
+    EXPECT_EQ(fm.argsOf("getVariableResultObject"), (std::vector<std::string>{"1,F11"}));
+
+    // A code the executor does not take is its error, with the request.
+    fm.script("getVariableResultObject", {2});
+    EXPECT_EQ(run({"get-var", "Q7"}), 1);
+    EXPECT_EQ(errWithoutHandles(),
+              "FMInterfaceDLL invalid response code: 2 on request: getVariableResultObj(1,Q7,H)\n");
+}
+
+TEST_F(Cli, GetVarNameIsLettersAndDigits) {
+    for (const char* name : {"", "F 11", "F11;B51", "../x", "B\xC3\xA1"}) {
+        EXPECT_EQ(run({"get-var", name}), 2) << name;
+        EXPECT_NE(err.str().find("a variable name is letters and digits, such as F11"), std::string::npos)
+            << err.str();
+    }
+    EXPECT_EQ(run({"get-var"}), 2);
+    EXPECT_EQ(fm.count("openFM"), 0u);
+}
