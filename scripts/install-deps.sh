@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12, as root. Safe to run again.
+#   scripts/install-deps.sh             the Linux build, its tests and the window
+#   scripts/install-deps.sh --windows   also the MinGW-w64 cross compilers and wine
 set -euo pipefail
 packages=(
   g++ cmake make pkg-config
@@ -8,6 +10,14 @@ packages=(
   qt6-base-dev libgl-dev fontconfig fonts-dejavu-core
   xvfb xauth
 )
+if [[ "${1:-}" == "--windows" ]]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+    gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix
+    binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools
+    wine64 wine
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

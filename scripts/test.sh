@@ -1,8 +1,54 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the linux preset and runs every test.
+# Installs what is missing, then builds and runs every test:
+#   1. Linux (preset linux): all tests;
+#   2. Windows x86_64 (preset win64): all tests under wine64, with one warm
+#      wine server and an Xvfb display for the window tests;
+#   3. Windows i686 (preset win32): built and linked, and its exports and
+#      imports checked (this kernel cannot run 32-bit programs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+root="$PWD"
+SECONDS=0
+stamp() { echo "== test: $* (${SECONDS}s)"; }
+
+bash scripts/install-deps.sh --windows
+
+stamp "linux"
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux --timeout 300
+
+stamp "windows dependencies"
+bash scripts/win-deps.sh x86_64-w64-mingw32
+bash scripts/win-deps.sh i686-w64-mingw32
+
+stamp "win64 build"
+cmake --preset win64
+cmake --build --preset win64
+
+stamp "win64 tests under wine64"
+export WINEPREFIX="$root/build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid=
+cleanup() {
+  bash scripts/wine.sh stop || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+# A private display for the wine windows, started before the wine server,
+# which keeps the display it was started with.
+for n in $(seq 90 110); do
+  [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  break
+done
+bash scripts/wine.sh start
+ctest --preset win64 --timeout 300
+bash scripts/wine.sh stop
+
+stamp "win32 build and checks"
+cmake --preset win32
+cmake --build --preset win32
+cmake --build --preset win32 --target check_pe
+stamp "all passed"

@@ -12,12 +12,15 @@
 #include <sstream>
 
 #include "KorektaProcess.h"
+#include "TraceLines.h"
 #include "SimProcess.h"
 #include "platform/Platform.h"
 
 using namespace StandinTest;
 using E2E::AppFolder;
 using E2E::iniFor;
+using E2E::splitTrace;
+using E2E::Traced;
 
 namespace {
 
@@ -161,42 +164,6 @@ TEST(Usage, MissingLibraryIsAClearError) {
 
 namespace {
 
-// stderr of a traced run, split into the trace's events (time stamp and
-// durations taken off, handles as H, HOST for the simulator's address) and
-// the rest, which is the command's own error text.
-struct Traced {
-    std::vector<std::string> events;
-    std::vector<long> stampsMs;
-    std::vector<double> probeElapsedMs;
-    std::string rest;
-};
-
-Traced splitTrace(const std::string& err, const std::string& host) {
-    static const std::regex line(R"(\+(\d+) ms  (.*))");
-    static const std::regex took(R"( \((\d+\.\d) ms( after the start)?\)$)");
-    static const std::regex handle("0x[0-9a-fA-F]+");
-    Traced t;
-    std::istringstream in(err);
-    std::string text;
-    while (std::getline(in, text)) {
-        std::smatch m;
-        if (!t.rest.empty() || !std::regex_match(text, m, line)) {
-            t.rest += text + "\n";
-            continue;
-        }
-        t.stampsMs.push_back(std::stol(m[1]));
-        std::string event = m[2];
-        std::smatch d;
-        if (std::regex_search(event, d, took) && d[2].matched) t.probeElapsedMs.push_back(std::stod(d[1]));
-        event = std::regex_replace(std::regex_replace(event, took, ""), handle, "H");
-        for (std::size_t at = event.find(host); at != std::string::npos; at = event.find(host)) {
-            event.replace(at, host.size(), "HOST");
-        }
-        t.events.push_back(event);
-    }
-    return t;
-}
-
 struct TraceCase {
     const char* what;
     SimProcess::Options sim;
@@ -275,54 +242,6 @@ TEST_P(Trace, TellsWhatHappenedAndChangesNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(AgainstSim, Trace, ::testing::ValuesIn(kTraceCases),
                          [](const auto& info) { return std::string(info.param.what); });
-
-TEST(TraceStart, ProbesUntilTheStartedSimulatorAnswersThenCallsAgain) {
-    TempFolder tmp;
-    const unsigned short port = freePort();
-    const std::string pidFile = tmp.file("sim.pid");
-    E2E::PidFileGuard guard(pidFile);
-    const std::string comspec = writeInterpreter(
-        tmp, "--listen " + loopback(port) + " --start-delay-ms 1400 --journal '" + tmp.file("journal") + "'",
-        pidFile, 1);
-    AppFolder app(tmp, iniFor(loopback(port), true, 5000));
-
-    E2E::Result r = app.run({"--trace", "connect"}, {comspec});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Opened\n");
-    const Traced t = splitTrace(r.err, loopback(port));
-    EXPECT_EQ(t.rest, "");
-    // The failed open, the start, then probes 1..n of which only the last answers.
-    ASSERT_GE(t.events.size(), 5u) << r.err;
-    EXPECT_EQ(t.events[0], "openFM(HOST) -> -1");
-    EXPECT_EQ(t.events[1], "start PPEKK: batch exit 1");
-    const std::size_t probes = t.events.size() - 4;
-    ASSERT_EQ(t.probeElapsedMs.size(), probes) << r.err;
-    ASSERT_GE(probes, 2u) << "it listens only after the launcher's pause: " << r.err;
-    for (std::size_t i = 0; i < probes; ++i) {
-        const std::string probe = "probe " + std::to_string(i + 1) + ": clearDisplay -> ";
-        EXPECT_EQ(t.events[2 + i].rfind(probe, 0), 0u) << t.events[2 + i];
-        const bool last = i + 1 == probes;
-        EXPECT_EQ(t.events[2 + i] == probe + "-1", !last) << t.events[2 + i];
-    }
-    // Each probe that found nothing was followed by a 50 ms sleep.
-    EXPECT_GE(t.probeElapsedMs.back(), 50.0 * static_cast<double>(probes - 1));
-    // The launcher pauses a second after the batch before the first probe.
-    EXPECT_GE(t.stampsMs[2] - t.stampsMs[1], 1000);
-    EXPECT_EQ(t.events[2 + probes], "call again: openFM(HOST)");
-    EXPECT_EQ(t.events[3 + probes], "openFM(HOST) -> 0");
-}
-
-TEST(TraceStart, FailedBatchShowsItsExitCodeBeforeTheError) {
-    TempFolder tmp;
-    E2E::RefusingPort refusing;
-    const std::string comspec = writeInterpreter(tmp, "", "", 2);
-    AppFolder app(tmp, iniFor(loopback(refusing.port())));
-    E2E::Result r = app.run({"--trace", "connect"}, {comspec});
-    EXPECT_EQ(r.exitCode, 1);
-    const Traced t = splitTrace(r.err, loopback(refusing.port()));
-    EXPECT_EQ(t.events, (std::vector<std::string>{"openFM(HOST) -> -1", "start PPEKK: batch exit 2"}));
-    EXPECT_EQ(t.rest, "Start bat responded with error: 2\n");
-}
 
 TEST(GetVar, PrintsAnyVariableThroughTheExecutor) {
     TempFolder tmp;

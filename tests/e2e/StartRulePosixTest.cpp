@@ -9,11 +9,14 @@
 #include <fstream>
 
 #include "KorektaProcess.h"
+#include "TraceLines.h"
 #include "SimProcess.h"
 
 using namespace StandinTest;
 using E2E::AppFolder;
 using E2E::iniFor;
+using E2E::splitTrace;
+using E2E::Traced;
 
 namespace {
 
@@ -83,3 +86,52 @@ TEST(StartRule, MissingPpekkBatchReportsExitTwo) {
     EXPECT_EQ(r.err, "Start bat responded with error: 2\n");
 }
 
+// ---- The start rule as --trace tells it
+
+TEST(TraceStart, ProbesUntilTheStartedSimulatorAnswersThenCallsAgain) {
+    TempFolder tmp;
+    const unsigned short port = freePort();
+    const std::string pidFile = tmp.file("sim.pid");
+    E2E::PidFileGuard guard(pidFile);
+    const std::string comspec = writeInterpreter(
+        tmp, "--listen " + loopback(port) + " --start-delay-ms 1400 --journal '" + tmp.file("journal") + "'",
+        pidFile, 1);
+    AppFolder app(tmp, iniFor(loopback(port), true, 5000));
+
+    E2E::Result r = app.run({"--trace", "connect"}, {comspec});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Opened\n");
+    const Traced t = splitTrace(r.err, loopback(port));
+    EXPECT_EQ(t.rest, "");
+    // The failed open, the start, then probes 1..n of which only the last answers.
+    ASSERT_GE(t.events.size(), 5u) << r.err;
+    EXPECT_EQ(t.events[0], "openFM(HOST) -> -1");
+    EXPECT_EQ(t.events[1], "start PPEKK: batch exit 1");
+    const std::size_t probes = t.events.size() - 4;
+    ASSERT_EQ(t.probeElapsedMs.size(), probes) << r.err;
+    ASSERT_GE(probes, 2u) << "it listens only after the launcher's pause: " << r.err;
+    for (std::size_t i = 0; i < probes; ++i) {
+        const std::string probe = "probe " + std::to_string(i + 1) + ": clearDisplay -> ";
+        EXPECT_EQ(t.events[2 + i].rfind(probe, 0), 0u) << t.events[2 + i];
+        const bool last = i + 1 == probes;
+        EXPECT_EQ(t.events[2 + i] == probe + "-1", !last) << t.events[2 + i];
+    }
+    // Each probe that found nothing was followed by a 50 ms sleep.
+    EXPECT_GE(t.probeElapsedMs.back(), 50.0 * static_cast<double>(probes - 1));
+    // The launcher pauses a second after the batch before the first probe.
+    EXPECT_GE(t.stampsMs[2] - t.stampsMs[1], 1000);
+    EXPECT_EQ(t.events[2 + probes], "call again: openFM(HOST)");
+    EXPECT_EQ(t.events[3 + probes], "openFM(HOST) -> 0");
+}
+
+TEST(TraceStart, FailedBatchShowsItsExitCodeBeforeTheError) {
+    TempFolder tmp;
+    E2E::RefusingPort refusing;
+    const std::string comspec = writeInterpreter(tmp, "", "", 2);
+    AppFolder app(tmp, iniFor(loopback(refusing.port())));
+    E2E::Result r = app.run({"--trace", "connect"}, {comspec});
+    EXPECT_EQ(r.exitCode, 1);
+    const Traced t = splitTrace(r.err, loopback(refusing.port()));
+    EXPECT_EQ(t.events, (std::vector<std::string>{"openFM(HOST) -> -1", "start PPEKK: batch exit 2"}));
+    EXPECT_EQ(t.rest, "Start bat responded with error: 2\n");
+}

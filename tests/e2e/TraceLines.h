@@ -1,0 +1,47 @@
+#pragma once
+// Reading korekta's --trace lines back in end-to-end tests.
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace E2E {
+
+// stderr of a traced run, split into the trace's events (time stamp and
+// durations taken off, handles as H, HOST for the simulator's address) and
+// the rest, which is the command's own error text.
+struct Traced {
+    std::vector<std::string> events;
+    std::vector<long> stampsMs;
+    std::vector<double> probeElapsedMs;
+    std::string rest;
+};
+
+inline Traced splitTrace(const std::string& err, const std::string& host) {
+    static const std::regex line(R"(\+(\d+) ms  (.*))");
+    static const std::regex took(R"( \((\d+\.\d) ms( after the start)?\)$)");
+    static const std::regex handle("0x[0-9a-fA-F]+");
+    Traced t;
+    std::istringstream in(err);
+    std::string text;
+    while (std::getline(in, text)) {
+        std::smatch m;
+        if (!t.rest.empty() || !std::regex_match(text, m, line)) {
+            t.rest += text + "\n";
+            continue;
+        }
+        t.stampsMs.push_back(std::stol(m[1]));
+        std::string event = m[2];
+        std::smatch d;
+        if (std::regex_search(event, d, took) && d[2].matched) t.probeElapsedMs.push_back(std::stod(d[1]));
+        event = std::regex_replace(std::regex_replace(event, took, ""), handle, "H");
+        for (std::size_t at = event.find(host); at != std::string::npos; at = event.find(host)) {
+            event.replace(at, host.size(), "HOST");
+        }
+        t.events.push_back(event);
+    }
+    return t;
+}
+
+}  // namespace E2E
