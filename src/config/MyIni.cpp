@@ -1,7 +1,5 @@
 #include "config/MyIni.h"
 
-#include <fstream>
-#include <limits>
 #include <sstream>
 
 #include "platform/Platform.h"
@@ -46,23 +44,16 @@ MyIni::MyIni(const std::string& fileName, NoWrite) { load(fileName); }
 MyIni MyIni::readOnly(const std::string& fileName) { return MyIni(fileName, NoWrite{}); }
 
 MyIni::~MyIni() {
-    if (fileName_.empty()) return;
+    if (fileName_.empty() || !writeBack_) return;
     (void)Zorv::Platform::replaceFileAtomically(fileName_, serialise(sections_));
 }
 
 void MyIni::load(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return;
+    std::string bytes;
     // A read error part-way keeps what was read before it.
-    std::string text;
-    try {
-        char buf[4096];
-        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-            text.append(buf, static_cast<std::size_t>(in.gcount()));
-        }
-    } catch (const std::exception&) {
-    }
-    sections_ = parse(text);
+    const auto status = Zorv::Platform::readRegularFile(fileName, bytes, kMaxFileBytes);
+    writeBack_ = status != Zorv::Platform::ReadStatus::Unusable;
+    sections_ = parse(bytes);
 }
 
 MyIni::Document MyIni::parse(const std::string& text) {

@@ -1,11 +1,17 @@
 #pragma once
 // A small INI document bound to one file. The constructor reads and parses
 // the file; the destructor writes the whole document back, as one atomic
-// replacement. Nothing here reports an error: a missing or unreadable file
-// gives an empty document, an unwritable one is silently left as it was,
-// malformed lines are dropped and values that do not convert give the
-// caller's default. Text is bytes; nothing is decoded.
+// replacement. Nothing here reports an error: a missing file gives an empty
+// document; an unwritable one is silently left as it was; malformed lines
+// are dropped and values that do not convert give the caller's default.
+// Something at the path that cannot be read whole as a regular file is
+// never written, since writing would lose what it holds: a FIFO, a device
+// or a folder gives an empty document, never waited on; an unreadable file
+// gives an empty one; a read error part-way, or a file larger than
+// kMaxFileBytes, gives what was read before it.
+// Text is bytes; nothing is decoded.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -22,6 +28,9 @@ public:
 
     // Reads `fileName` like the constructor but never writes it back.
     static MyIni readOnly(const std::string& fileName);
+
+    // Files larger than this are not read, and so not rewritten.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
     // Parses INI text: LF or CR LF lines, a leading UTF-8 byte-order mark
     // skipped, first occurrence of a key wins.
@@ -56,4 +65,6 @@ private:
 
     Document sections_;
     std::string fileName_;
+    // False when the file could not be read whole: it is then never written.
+    bool writeBack_ = true;
 };
