@@ -85,11 +85,15 @@ bool replaceFileAtomically(const std::string& path, const std::string& content);
 // Runs the system command interpreter with "/c", then `batchPath` and
 // `folder` as two arguments that neither split at blanks nor let any
 // character of theirs act on the interpreter (Windows: quoted for cmd.exe;
-// POSIX: separate arguments, no shell). The interpreter is COMSPEC when it
-// is an absolute path, else cmd (Windows: cmd.exe in the system folder;
-// POSIX: from PATH). It inherits the standard handles. Waits without a
-// time limit and returns its exit code, or -1 when it could not be
-// started.
+// POSIX: separate arguments, no shell). It inherits the standard handles.
+// The interpreter is the program that COMSPEC names when COMSPEC holds an
+// absolute path (POSIX: "/..."; Windows: "X:\..." or "\\server\...").
+// Otherwise (unset, empty or relative) it is cmd.exe in the system folder
+// on Windows, and on POSIX `cmd` searched in the absolute entries of PATH
+// only, in their order: empty, "." and other relative entries are skipped.
+// The current folder is never searched, so a `cmd` planted there never
+// runs. Waits without a time limit and returns its exit code, or -1 when
+// no interpreter was found or it could not be started.
 int runCommandInterpreter(const std::string& batchPath, const std::string& folder);
 
 void sleepMilliseconds(std::uint32_t ms);

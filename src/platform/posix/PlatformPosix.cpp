@@ -228,19 +228,21 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
 
 namespace {
 
+// `name` in the absolute entries of PATH. Empty, "." and relative entries
+// are skipped: they depend on the current folder.
 std::string findOnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (!path) return {};
-    std::string all(path);
+    const std::string all(path);
     std::size_t start = 0;
     while (start <= all.size()) {
         std::size_t end = all.find(':', start);
         if (end == std::string::npos) end = all.size();
-        std::string dir = all.substr(start, end - start);
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0 && !isDirectory(candidate)) return candidate;
+        const std::string dir = all.substr(start, end - start);
         start = end + 1;
+        if (dir.empty() || dir[0] != '/') continue;
+        const std::string candidate = dir + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0 && !isDirectory(candidate)) return candidate;
     }
     return {};
 }
@@ -249,7 +251,7 @@ std::string findOnPath(const std::string& name) {
 
 int runCommandInterpreter(const std::string& batchPath, const std::string& folder) {
     std::string interpreter;
-    if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) {
+    if (const char* comspec = std::getenv("COMSPEC"); comspec && comspec[0] == '/') {
         interpreter = comspec;
     } else {
         interpreter = findOnPath("cmd");
