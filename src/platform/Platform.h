@@ -69,11 +69,11 @@ ReadStatus readRegularFile(const std::string& path, std::string& content, std::s
 //
 // Temporary file: `<target>.tmp` (the target's full name plus ".tmp") in
 // the target's folder; no other name is ever created. A save creates it
-// exclusively, holds it locked (POSIX: flock; Windows: for example a
-// handle that shares nothing) from creation until it is renamed over the target, so saves
-// from several processes at once are serialised and each lands whole. A
-// save may wait a few seconds for another save in progress (POSIX: about
-// 5 s) and then fails, leaving the other save's file alone.
+// exclusively and holds it locked (POSIX: flock; Windows: for example a
+// handle that shares nothing) from creation until it is renamed over the
+// target, so saves from several processes at once are serialised and each
+// lands whole. A save may wait a few seconds for another save in progress
+// (POSIX: about 5 s) and then fails, leaving the other save's file alone.
 // A `<target>.tmp` that no running save holds is the leftover of a killed
 // save: the next save removes it, under its lock, before it starts, so
 // there is never more than one and a successful save leaves none. A save
