@@ -18,6 +18,93 @@ namespace {
 
 constexpr const char* kVersion = "korekta 1.0";
 
+constexpr const char* kHostProblem =
+    "expected HOST:PORT, where HOST is a host name or IPv4 address of printable characters without "
+    "spaces, or an IPv6 address in brackets, and PORT is a number from 1 to 65535; for example "
+    "192.168.1.20:30000 or [fd00::20]:30000";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool isIpv4(const std::string& s) {
+    std::size_t at = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (at >= s.size() || s[at] != '.') return false;
+            ++at;
+        }
+        std::size_t digits = 0;
+        unsigned value = 0;
+        while (at < s.size() && isDigit(s[at]) && digits < 4) {
+            value = value * 10 + static_cast<unsigned>(s[at] - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || value > 255) return false;
+    }
+    return at == s.size();
+}
+
+// Eight groups of one to four hex digits, at most one "::" standing for
+// missing groups, and the last two groups optionally as an IPv4 address.
+bool isIpv6(const std::string& s) {
+    std::size_t at = 0;
+    std::size_t groups = 0;
+    bool compressed = false;
+    if (s.compare(0, 2, "::") == 0) {
+        compressed = true;
+        at = 2;
+    }
+    while (at < s.size()) {
+        std::size_t end = at;
+        while (end < s.size() && isHexDigit(s[end])) ++end;
+        if (end < s.size() && s[end] == '.') {
+            if (!isIpv4(s.substr(at))) return false;
+            groups += 2;
+            break;
+        }
+        if (end == at || end - at > 4) return false;
+        ++groups;
+        at = end;
+        if (at == s.size()) break;
+        if (s[at] != ':' || at + 1 == s.size()) return false;
+        ++at;
+        if (s[at] == ':') {
+            if (compressed) return false;
+            compressed = true;
+            ++at;
+        }
+    }
+    return compressed ? groups <= 7 : groups == 8;
+}
+
+// HOST:PORT for --host; the empty text when `text` is one, else what is
+// accepted.
+std::string checkHostArgument(const std::string& text) {
+    std::string host, port;
+    if (!text.empty() && text[0] == '[') {
+        const std::size_t close = text.find("]:");
+        if (close == std::string::npos || !isIpv6(text.substr(1, close - 1))) return kHostProblem;
+        port = text.substr(close + 2);
+    } else {
+        const std::size_t colon = text.rfind(':');
+        if (colon == std::string::npos || colon == 0) return kHostProblem;
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+        for (unsigned char c : host) {
+            if (c <= ' ' || c >= 0x7F || c == ':' || c == '[' || c == ']') return kHostProblem;
+        }
+    }
+    if (port.empty() || port.size() > 5) return kHostProblem;
+    unsigned long number = 0;
+    for (char c : port) {
+        if (!isDigit(c)) return kHostProblem;
+        number = number * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (number < 1 || number > 65535) return kHostProblem;
+    return {};
+}
+
 // Opens with --host when given (and stores it, as the window's Connect
 // does), otherwise with the configured host.
 void openWith(Wrapper& w, const std::string& host) {
@@ -56,7 +143,8 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
     app.set_version_flag("--version", kVersion);
     app.require_subcommand(1);
     std::string host;
-    app.add_option("--host", host, "PPEKK address HOST:PORT (saved as the configured host)");
+    app.add_option("--host", host, "PPEKK address HOST:PORT (saved as the configured host)")
+        ->check(CLI::Validator(checkHostArgument, "HOST:PORT"));
     bool trace = false;
     app.add_flag("--trace", trace, "Write every library call and recovery step to stderr");
 

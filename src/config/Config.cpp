@@ -1,5 +1,7 @@
 #include "config/Config.h"
 
+#include <variant>
+
 #include "config/HexBytes.h"
 #include "config/MyIni.h"
 
@@ -12,6 +14,82 @@ namespace Zorv {
 namespace {
 
 constexpr std::uint8_t kFallbackBarcode[4] = {0x02, 0x00, 0x32, 0x03};
+
+// The field a key fills; its type says how the key is read and written.
+// Numbers are read as 32-bit signed integers: 16-bit fields keep the low 16
+// bits, unsigned fields keep the 32 bits.
+using Field = std::variant<std::string Config::*, bool Config::*, std::int16_t Config::*,
+                           std::uint32_t Config::*, std::int32_t Config::*,
+                           std::array<std::int32_t, 4> Config::*>;
+
+struct Key {
+    const char* section;
+    const char* name;
+    Field field;
+    // The default when the key is absent or does not read: `text` for text
+    // fields and the byte list, `number` for the others (bool: 0 or 1).
+    const char* text;
+    std::int32_t number;
+    bool saved;
+};
+
+// In the order load reads them and save writes them.
+const Key kKeys[] = {
+    {"GENERAL", "devNum", &Config::devNum, nullptr, 1, true},
+    {"GENERAL", "rowNum", &Config::rowNum, nullptr, 0, true},
+    {"TCP", "host", &Config::host, "127.0.0.1:30000", 0, true},
+    {"TCP", "connTimeout", &Config::connTimeout, nullptr, 15000, true},
+    {"TCP", "readTimeout", &Config::readTimeout, nullptr, 15000, true},
+    {"TCP", "localhost", &Config::localhost, nullptr, 1, true},
+    // Read only: the password is never written by this program.
+    {"GENERAL", "cfgPass", &Config::cfgPass, ZORV_DEFAULT_CFG_PASS, 0, false},
+    {"COM", "port", &Config::port, "", 0, true},
+    {"COM", "baud", &Config::baud, nullptr, 115200, true},
+    {"GENERAL", "printerType", &Config::printerType, nullptr, 0, true},
+    {"USER", "payer", &Config::payer, nullptr, 1, true},
+    {"GENERAL", "configured", &Config::configured, nullptr, 0, true},
+    {"PPEKK", "startupDelay", &Config::startupDelay, nullptr, 5000, true},
+    {"GENERAL", "graphicHeader", &Config::graphicHeader, nullptr, 0, true},
+    {"GENERAL", "barcodeParams", &Config::barcodeParams, "0x02,0x01,0x28,0x02", 0, true},
+};
+
+template <typename... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+void loadKey(Config& c, const MyIni& ini, const Key& k) {
+    std::visit(Overloaded{
+                   [&](std::string Config::*f) { c.*f = ini.get(k.section, k.name, k.text); },
+                   [&](bool Config::*f) { c.*f = ini.get(k.section, k.name, k.number != 0); },
+                   [&](std::int16_t Config::*f) {
+                       c.*f = static_cast<std::int16_t>(ini.get(k.section, k.name, k.number));
+                   },
+                   [&](std::uint32_t Config::*f) {
+                       c.*f = static_cast<std::uint32_t>(ini.get(k.section, k.name, k.number));
+                   },
+                   [&](std::int32_t Config::*f) { c.*f = ini.get(k.section, k.name, k.number); },
+                   [&](std::array<std::int32_t, 4> Config::*f) {
+                       const std::vector<std::uint8_t> bytes =
+                           parseHexByteList(ini.get(k.section, k.name, k.text));
+                       const std::uint8_t* use = bytes.size() == 4 ? bytes.data() : kFallbackBarcode;
+                       for (std::size_t i = 0; i < 4; ++i) (c.*f)[i] = static_cast<std::int8_t>(use[i]);
+                   },
+               },
+               k.field);
+}
+
+void saveKey(const Config& c, MyIni& ini, const Key& k) {
+    std::visit(Overloaded{
+                   [&](std::array<std::int32_t, 4> Config::*f) {
+                       ini.set(k.section, k.name, formatHexByteList((c.*f).data(), (c.*f).size()));
+                   },
+                   [&](auto f) { ini.set(k.section, k.name, c.*f); },
+               },
+               k.field);
+}
 
 }  // namespace
 
@@ -27,47 +105,16 @@ std::string Config::filePath() const {
 void Config::load() {
     if (loaded) return;
     MyIni ini(filePath());
-    devNum = static_cast<std::int16_t>(ini.get("GENERAL", "devNum", std::int32_t{1}));
-    rowNum = static_cast<std::int16_t>(ini.get("GENERAL", "rowNum", std::int32_t{0}));
-    host = ini.get("TCP", "host", "127.0.0.1:30000");
-    connTimeout = static_cast<std::uint32_t>(ini.get("TCP", "connTimeout", std::int32_t{15000}));
-    readTimeout = static_cast<std::uint32_t>(ini.get("TCP", "readTimeout", std::int32_t{15000}));
-    localhost = ini.get("TCP", "localhost", true);
-    cfgPass = ini.get("GENERAL", "cfgPass", ZORV_DEFAULT_CFG_PASS);
-    port = ini.get("COM", "port", "");
-    baud = static_cast<std::uint32_t>(ini.get("COM", "baud", std::int32_t{115200}));
-    printerType = ini.get("GENERAL", "printerType", std::int32_t{0});
-    payer = ini.get("USER", "payer", true);
-    configured = ini.get("GENERAL", "configured", false);
-    startupDelay = static_cast<std::uint32_t>(ini.get("PPEKK", "startupDelay", std::int32_t{5000}));
-    graphicHeader = static_cast<std::int16_t>(ini.get("GENERAL", "graphicHeader", std::int32_t{0}));
-
-    std::vector<std::uint8_t> bytes =
-        parseHexByteList(ini.get("GENERAL", "barcodeParams", "0x02,0x01,0x28,0x02"));
-    const std::uint8_t* use = bytes.size() == 4 ? bytes.data() : kFallbackBarcode;
-    for (std::size_t i = 0; i < 4; ++i) {
-        barcodeParams[i] = static_cast<std::int8_t>(use[i]);
-    }
+    for (const Key& k : kKeys) loadKey(*this, ini, k);
     loaded = true;
     // The store's destruction rewrites the file in normal form.
 }
 
 void Config::save() {
     MyIni ini(filePath());
-    ini.set("GENERAL", "devNum", devNum);
-    ini.set("GENERAL", "rowNum", rowNum);
-    ini.set("TCP", "host", host);
-    ini.set("TCP", "connTimeout", connTimeout);
-    ini.set("TCP", "readTimeout", readTimeout);
-    ini.set("TCP", "localhost", localhost);
-    ini.set("COM", "port", port);
-    ini.set("COM", "baud", baud);
-    ini.set("GENERAL", "printerType", printerType);
-    ini.set("USER", "payer", payer);
-    ini.set("GENERAL", "configured", configured);
-    ini.set("PPEKK", "startupDelay", startupDelay);
-    ini.set("GENERAL", "graphicHeader", graphicHeader);
-    ini.set("GENERAL", "barcodeParams", formatHexByteList(barcodeParams.data(), barcodeParams.size()));
+    for (const Key& k : kKeys) {
+        if (k.saved) saveKey(*this, ini, k);
+    }
 }
 
 }  // namespace Zorv

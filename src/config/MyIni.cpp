@@ -1,10 +1,9 @@
 #include "config/MyIni.h"
 
-#include <fstream>
-#include <limits>
 #include <sstream>
 
 #include "platform/Platform.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -30,6 +29,64 @@ bool readInt32(const std::string& text, std::int32_t& out) {
     return true;
 }
 
+// Appends the code point `cp` as UTF-8.
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 text, after its byte-order mark, as UTF-8. An unpaired surrogate
+// and an odd last byte become U+FFFD.
+std::string utf16ToUtf8(const std::string& bytes, bool bigEndian) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    auto unit = [&](std::size_t at) {
+        const auto a = static_cast<unsigned char>(bytes[at]);
+        const auto b = static_cast<unsigned char>(bytes[at + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    std::string out;
+    std::size_t at = 2;
+    while (at + 1 < bytes.size()) {
+        const char32_t u = unit(at);
+        at += 2;
+        if (u >= 0xD800 && u < 0xDC00 && at + 1 < bytes.size()) {
+            const char32_t low = unit(at);
+            if (low >= 0xDC00 && low < 0xE000) {
+                at += 2;
+                appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                continue;
+            }
+        }
+        appendUtf8(out, u >= 0xD800 && u < 0xE000 ? kReplacement : u);
+    }
+    if (at < bytes.size()) appendUtf8(out, kReplacement);
+    return out;
+}
+
+// The file's text in the store's narrow form.
+std::string narrowText(const std::string& bytes) {
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return Zorv::Platform::utf8ToAnsi(utf16ToUtf8(bytes, false));
+    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return Zorv::Platform::utf8ToAnsi(utf16ToUtf8(bytes, true));
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
+    return bytes;
+}
+
+// `text` up to its first CR or LF.
+std::string firstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
 template <typename T>
 std::string format(T value) {
     std::ostringstream out;
@@ -46,32 +103,26 @@ MyIni::MyIni(const std::string& fileName, NoWrite) { load(fileName); }
 MyIni MyIni::readOnly(const std::string& fileName) { return MyIni(fileName, NoWrite{}); }
 
 MyIni::~MyIni() {
-    if (fileName_.empty()) return;
+    if (fileName_.empty() || !writeBack_) return;
     (void)Zorv::Platform::replaceFileAtomically(fileName_, serialise(sections_));
 }
 
 void MyIni::load(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return;
+    std::string bytes;
     // A read error part-way keeps what was read before it.
-    std::string text;
-    try {
-        char buf[4096];
-        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-            text.append(buf, static_cast<std::size_t>(in.gcount()));
-        }
-    } catch (const std::exception&) {
-    }
-    sections_ = parse(text);
+    const auto status = Zorv::Platform::readRegularFile(fileName, bytes, kMaxFileBytes);
+    writeBack_ = status != Zorv::Platform::ReadStatus::Unusable;
+    sections_ = parse(bytes);
 }
 
-MyIni::Document MyIni::parse(const std::string& text) {
+MyIni::Document MyIni::parse(const std::string& bytes) {
+    const std::string text = narrowText(bytes);
     Document doc;
     std::string current;
     std::size_t pos = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
     while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
+        // The empty line between CR and LF is skipped like any other.
+        std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
         std::string line = trim(text.substr(pos, end - pos));
         pos = end + 1;
@@ -138,7 +189,7 @@ bool MyIni::get(const std::string& section, const std::string& key, bool def) co
 }
 
 void MyIni::set(const std::string& section, const std::string& key, const std::string& value) {
-    sections_[section][key] = value;
+    sections_[firstLine(section)][firstLine(key)] = firstLine(value);
 }
 void MyIni::set(const std::string& section, const std::string& key, std::int16_t value) {
     set(section, key, format(static_cast<int>(value)));

@@ -1,11 +1,18 @@
 #pragma once
 // A small INI document bound to one file. The constructor reads and parses
 // the file; the destructor writes the whole document back, as one atomic
-// replacement. Nothing here reports an error: a missing or unreadable file
-// gives an empty document, an unwritable one is silently left as it was,
-// malformed lines are dropped and values that do not convert give the
-// caller's default. Text is bytes; nothing is decoded.
+// replacement. Nothing here reports an error: a missing file gives an empty
+// document; an unwritable one is silently left as it was; malformed lines
+// are dropped and values that do not convert give the caller's default.
+// Something at the path that cannot be read whole as a regular file is
+// never written, since writing would lose what it holds: a FIFO, a device
+// or a folder gives an empty document, never waited on; an unreadable file
+// gives an empty one; a read error part-way, or a file larger than
+// kMaxFileBytes, gives what was read before it.
+// Text is bytes in the system code page; only a file saved as UTF-16 with
+// a byte-order mark is decoded, into that code page.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,9 +30,14 @@ public:
     // Reads `fileName` like the constructor but never writes it back.
     static MyIni readOnly(const std::string& fileName);
 
-    // Parses INI text: LF or CR LF lines, a leading UTF-8 byte-order mark
-    // skipped, first occurrence of a key wins.
-    static Document parse(const std::string& text);
+    // Files larger than this are not read, and so not rewritten.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+
+    // Parses the bytes of an INI file: lines end at LF, CR LF or a lone CR;
+    // a leading UTF-8 byte-order mark is skipped; UTF-16 (either byte order,
+    // with its byte-order mark) is decoded into the system code page; the
+    // first occurrence of a key wins.
+    static Document parse(const std::string& bytes);
     // Sorted sections and keys, LF line ends, unnamed section left out.
     static std::string serialise(const Document& doc);
 
@@ -37,6 +49,8 @@ public:
     std::int32_t get(const std::string& section, const std::string& key, std::int32_t def) const;
     bool get(const std::string& section, const std::string& key, bool def) const;
 
+    // Every set keeps the section, key and value on one line: each ends at
+    // its first CR or LF.
     void set(const std::string& section, const std::string& key, const std::string& value);
     void set(const std::string& section, const std::string& key, const char* value) {
         set(section, key, std::string(value));
@@ -56,4 +70,6 @@ private:
 
     Document sections_;
     std::string fileName_;
+    // False when the file could not be read whole: it is then never written.
+    bool writeBack_ = true;
 };

@@ -149,6 +149,38 @@ TEST(Usage, ErrorsAndHelp) {
     EXPECT_EQ(version.out, "korekta 1.0\n");
 }
 
+TEST(Usage, HostIsHostColonPortOrNothingIsSaved) {
+    TempFolder tmp;
+    E2E::RefusingPort refusing;
+    const std::string port = std::to_string(refusing.port());
+    const std::string ini = iniFor(loopback(refusing.port()), false);
+    AppFolder app(tmp, ini);
+    const char* bad[] = {
+        "", "127.0.0.1", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:4294997296",
+        "127.0.0.1:+5", "127.0.0.1:5x", "127.0.0.1: 5", ":30000", "two words:30000", "tab\there:1",
+        "\x7f:1", "::1:30000", "[::1]", "[::1]30000", "[kasa]:1", "[1::2::3]:1", "[1:2:3:4:5:6:7:8:9]:1",
+        "[]:1", "127.0.0.1:1\n[TCP]\nlocalhost=0\nreadTimeout=1", "kasa\r:1",
+    };
+    for (const char* host : bad) {
+        E2E::Result r = app.run({"--host", host, "connect"});
+        EXPECT_EQ(r.exitCode, 2) << host;
+        EXPECT_EQ(r.err.rfind("korekta: --host: expected HOST:PORT, where HOST is a host name or IPv4 address "
+                              "of printable characters without spaces, or an IPv6 address in brackets, and PORT "
+                              "is a number from 1 to 65535; for example 192.168.1.20:30000 or [fd00::20]:30000\n",
+                              0),
+                  0u)
+            << host << ": " << r.err;
+        EXPECT_EQ(app.config(), ini) << host;
+    }
+    // Accepted, tried (the port refuses), and saved.
+    for (const std::string& host : {"127.0.0.1:" + port, "localhost:" + port, "[::1]:" + port,
+                                    "[::ffff:127.0.0.1]:" + port, "[2001:db8::7]:" + port}) {
+        E2E::Result r = app.run({"--host", host, "connect"});
+        EXPECT_EQ(r.exitCode, 1) << host << ": " << r.err;
+        EXPECT_NE(app.config().find("host=" + host + "\n"), std::string::npos) << host;
+    }
+}
+
 TEST(Usage, MissingLibraryIsAClearError) {
     TempFolder tmp;
     AppFolder app(tmp, "");

@@ -114,6 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
                       // Converted to the ANSI code page: ľ is 0xBE in Windows-1250.
                       AddressCase{"Slovak", "pokladňa-ľ", "1", "poklad\xF2" "a-\xBE:1"}), [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Form1Test, AddressWithLineBreaksIsPassedOnAndSavedOnOneLine) {
+    edit("edIpAddress").setText("127.0.0.1\n[TCP]\nlocalhost=0");
+
+    button("btnOpen").click();
+    config.save();
+
+    EXPECT_THAT(fm.argsOf("openFM"), ElementsAre("127.0.0.1\n[TCP]\nlocalhost=0:30000"));
+    EXPECT_NE(tmp.read("zorvcfg.ini").find("[TCP]\nconnTimeout=15000\nhost=127.0.0.1\nlocalhost=1\n"),
+              std::string::npos)
+        << tmp.read("zorvcfg.ini");
+}
+
 TEST_F(Form1Test, DefaultFieldsGiveTheDefaultAddress) {
     EXPECT_EQ(edit("edIpAddress").text(), "127.0.0.1");
     EXPECT_EQ(edit("edPort").text(), "30000");

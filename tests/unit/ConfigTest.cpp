@@ -154,6 +154,40 @@ TEST(Config, NoFileNeverStoresTheDefaultPassword) {
     EXPECT_EQ(dir.read("zorvcfg.ini").find("cfgPass"), std::string::npos);
 }
 
+TEST(Config, HostWithLineBreaksCannotAddSettings) {
+    TempDir dir;
+    {
+        Config c(dir.path());
+        c.load();
+        // What an operator may type into the window's address field.
+        c.host = "127.0.0.1:1\n[TCP]\nlocalhost=0\nreadTimeout=1";
+    }
+    Config again(dir.path());
+    again.load();
+    EXPECT_EQ(again.host, "127.0.0.1:1");
+    EXPECT_TRUE(again.localhost);
+    EXPECT_EQ(again.readTimeout, 15000u);
+}
+
+TEST(Config, Utf16FileIsReadAndRewrittenInNormalForm) {
+    TempDir dir;
+    // Notepad's "Unicode": UTF-16 little-endian with a byte-order mark.
+    std::string file = "\xFF\xFE";
+    for (char c : std::string("[TCP]\r\nlocalhost=0\r\nhost=10.0.0.5:30000\r\n[SHOP]\r\nname=Kasa 2\r\n")) {
+        file += c;
+        file += '\0';
+    }
+    dir.write("zorvcfg.ini", file);
+    {
+        Config c(dir.path());
+        c.load();
+        EXPECT_FALSE(c.localhost);
+        EXPECT_EQ(c.host, "10.0.0.5:30000");
+        EXPECT_EQ(dir.read("zorvcfg.ini"), "[SHOP]\nname=Kasa 2\n[TCP]\nhost=10.0.0.5:30000\nlocalhost=0\n");
+    }
+    EXPECT_NE(dir.read("zorvcfg.ini").find("[SHOP]\nname=Kasa 2\n"), std::string::npos);
+}
+
 TEST(HexBytes, ParsesLikeStrtoulBase16) {
     struct Row {
         const char* text;

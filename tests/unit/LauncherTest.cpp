@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "errors/Errors.h"
 #include "config/ExeFolder.h"
+#include "platform/Platform.h"
 #include "ppekk/Launcher.h"
 #include "support/TempDir.h"
 
@@ -125,4 +127,56 @@ TEST(Launcher, ExitHookHearsTheCodeBeforeThePauseOrTheError) {
         }
         EXPECT_EQ(events, r.events) << r.exitCode;
     }
+}
+
+// Which interpreter runs, by COMSPEC and PATH. The current folder holds a
+// `cmd` of its own (exit 3) and one under bin/ (exit 4); an absolute
+// folder elsewhere holds the real one (exit 7).
+TEST(CommandInterpreter, OnlyAbsoluteComspecAndAbsolutePathEntries) {
+    TempDir cwd, elsewhere;
+    auto script = [](const TempDir& d, const std::string& name, int code) {
+        d.write(name, "#!/bin/sh\nexit " + std::to_string(code) + "\n");
+        ::chmod(d.file(name).c_str(), 0755);
+    };
+    ::mkdir(cwd.file("bin").c_str(), 0755);
+    script(cwd, "cmd", 3);
+    script(cwd, "bin/cmd", 4);
+    script(elsewhere, "cmd", 7);
+    const std::string real = elsewhere.path();
+    struct Row {
+        const char* comspec;  // null: unset
+        std::string path;
+        int exitCode;
+    } rows[] = {
+        {nullptr, real, 7},
+        {nullptr, ".:" + real, 7},
+        {nullptr, ":" + real, 7},
+        {nullptr, "bin:" + real, 7},
+        {nullptr, ".", -1},
+        {nullptr, "", -1},
+        {nullptr, "::", -1},
+        {nullptr, "bin", -1},
+        {"cmd", "", -1},
+        {"./cmd", real, 7},
+        {"", real, 7},
+        {"bin/cmd", ".", -1},
+    };
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::string oldCwd = std::filesystem::current_path().string();
+    ASSERT_EQ(::chdir(cwd.path().c_str()), 0);
+    for (const auto& r : rows) {
+        if (r.comspec) {
+            ::setenv("COMSPEC", r.comspec, 1);
+        } else {
+            ::unsetenv("COMSPEC");
+        }
+        ::setenv("PATH", r.path.c_str(), 1);
+        EXPECT_EQ(Platform::runCommandInterpreter("batch", "folder"), r.exitCode)
+            << "COMSPEC=" << (r.comspec ? r.comspec : "(unset)") << " PATH=" << r.path;
+    }
+    ::setenv("COMSPEC", cwd.file("cmd").c_str(), 1);
+    EXPECT_EQ(Platform::runCommandInterpreter("batch", "folder"), 3) << "an absolute COMSPEC is used";
+    ::unsetenv("COMSPEC");
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_EQ(::chdir(oldCwd.c_str()), 0);
 }

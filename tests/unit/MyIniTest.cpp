@@ -16,6 +16,17 @@ std::string roundTrip(const std::string& text) {
     return dir.read("a.ini");
 }
 
+// `text` as UTF-16 with its byte-order mark, as Notepad saves "Unicode".
+std::string utf16(const std::u16string& text, bool bigEndian = false) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
 struct RewriteCase {
     const char* name;
     std::string in;
@@ -46,7 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"ExtraEqualsBelongToValue", "[s]\nk=a=b\n", "[s]\nk=a=b\n"},
         RewriteCase{"HighBytesAreNotWhitespace", "[s]\nk=\xA0v\xA0\n", "[s]\nk=\xA0v\xA0\n"},
         RewriteCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[GENERAL]\ndevNum=2\n", "[GENERAL]\ndevNum=2\n"},
-        RewriteCase{"CaseSensitiveSections", "[b]\nk=1\n[B]\nk=2\n", "[B]\nk=2\n[b]\nk=1\n"}),
+        RewriteCase{"CaseSensitiveSections", "[b]\nk=1\n[B]\nk=2\n", "[B]\nk=2\n[b]\nk=1\n"},
+        RewriteCase{"LoneCrEndsLines", "[s]\rk=v\r\r[t]\ry=2", "[s]\nk=v\n[t]\ny=2\n"},
+        RewriteCase{"MixedLineEnds", "[s]\r\na=1\rb=2\nc=3\r", "[s]\na=1\nb=2\nc=3\n"},
+        // Slovak letters land in the store's code page (Windows-1250 here).
+        RewriteCase{"Utf16LittleEndian", utf16(u"[GENERAL]\r\ndevNum=2\r\n[X]\r\nname=Ko\u0161ice \u010Dakaj\r\n"),
+                    "[GENERAL]\ndevNum=2\n[X]\nname=Ko\x9A" "ice \xE8" "akaj\n"},
+        RewriteCase{"Utf16BigEndian", utf16(u"[TCP]\r\nlocalhost=0\r\n", true), "[TCP]\nlocalhost=0\n"},
+        RewriteCase{"Utf16LoneCrLines", utf16(u"[s]\rk=v\r"), "[s]\nk=v\n"},
+        // No Windows-1250 form, an unpaired surrogate, an odd last byte.
+        RewriteCase{"Utf16UnconvertibleBecomesQuestionMark", utf16(u"[s]\nk=\U0001F600|\xD800|") + "\x41",
+                    "[s]\nk=?|?|?\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MyIni, MissingFileIsEmptyAndDestructionCreatesEmptyFile) {
@@ -99,6 +120,28 @@ TEST(MyIni, TypedStoresAndUnsignedMaxReadsAsDefault) {
     EXPECT_EQ(dir.read("t.ini"), "[A]\nb=1\nf=0\ni=-5\ns16=-25536\nt=x y\nu=4294967295\n");
     MyIni again = MyIni::readOnly(dir.file("t.ini"));
     EXPECT_EQ(again.get("A", "u", std::int32_t{9}), 9);
+}
+
+TEST(MyIni, KeysAndValuesAreWrittenOnOneLine) {
+    struct Row {
+        const char* name;
+        std::string section, key, value;
+        std::string file;
+    } rows[] = {
+        {"ValueWithLf", "TCP", "host", "127.0.0.1:1\n[TCP]\nlocalhost=0\nreadTimeout=1", "[TCP]\nhost=127.0.0.1:1\n"},
+        {"ValueWithCr", "TCP", "host", "a\rlocalhost=0", "[TCP]\nhost=a\n"},
+        {"ValueStartingWithCrLf", "TCP", "host", "\r\n[X]\nk=v", "[TCP]\nhost=\n"},
+        {"KeyWithLf", "TCP", "k\n[X]\ny", "v", "[TCP]\nk=v\n"},
+        {"SectionWithCr", "T\r[X]", "k", "v", "[T]\nk=v\n"},
+    };
+    for (const auto& r : rows) {
+        TempDir dir;
+        {
+            MyIni ini(dir.file("t.ini"));
+            ini.set(r.section, r.key, r.value);
+        }
+        EXPECT_EQ(dir.read("t.ini"), r.file) << r.name;
+    }
 }
 
 TEST(MyIni, ReadOnlyNeverWrites) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,49 +40,209 @@ bool fileExists(const std::string& path) {
 
 void createDirectory(const std::string& path) { (void)::mkdir(path.c_str(), 0777); }
 
-bool replaceFileAtomically(const std::string& path, const std::string& content) {
-    std::string tmpl = path + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    // mkstemp creates 0600; give the file the rights a plain create would.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    (void)::fchmod(fd, 0666 & ~mask);
+ReadStatus readRegularFile(const std::string& path, std::string& content, std::size_t maxBytes) {
+    content.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unusable;
+    }
+    // Decided before opening: opening a FIFO or a device may wait or act.
+    if (!S_ISREG(st.st_mode)) return ReadStatus::Unusable;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return ReadStatus::Unusable;
+    // The path may have been swapped for something else meanwhile.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadStatus::Unusable;
+    }
+    ReadStatus status = ReadStatus::Read;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            status = ReadStatus::Unusable;
+            break;
+        }
+        const std::size_t room = maxBytes - content.size();
+        const std::size_t got = static_cast<std::size_t>(n);
+        content.append(buf, got < room ? got : room);
+        if (got > room) {
+            status = ReadStatus::Unusable;
+            break;
+        }
+    }
+    ::close(fd);
+    return status;
+}
+
+namespace {
+
+constexpr int kMaxLinks = 40;
+// How long a save waits for another save of the same file to finish.
+constexpr std::uint32_t kTemporaryWaitMs = 5000;
+constexpr std::uint32_t kTemporaryPollMs = 10;
+
+std::string folderPart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file that the links at `path` finally name; false on a loop or an
+// unreadable link.
+bool followLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int i = 0; i <= kMaxLinks; ++i) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::vector<char> buf(PATH_MAX + 1);
+        const ssize_t n = ::readlink(target.c_str(), buf.data(), buf.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return false;
+        const std::string link(buf.data(), static_cast<std::size_t>(n));
+        target = link[0] == '/' ? link : folderPart(target) + link;
+    }
+    return false;
+}
+
+bool sameFile(int fd, const std::string& path) {
+    struct stat a {}, b {};
+    return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// Creates `tmp` exclusively and locks it. A `tmp` left by a killed save
+// (no lock held) is removed first; one held by a running save is waited
+// for. Returns -1 when `tmp` cannot be taken.
+int takeTemporary(const std::string& tmp, mode_t mode) {
+    for (std::uint32_t waited = 0;;) {
+        const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            // Another save may have taken the fresh file for a leftover and
+            // removed it before our lock; then start again.
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, tmp)) return fd;
+            ::close(fd);
+        } else if (errno == EEXIST) {
+            const int old = ::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (old < 0) {
+                if (errno == ENOENT) continue;
+                return -1;
+            }
+            struct stat st {};
+            if (::fstat(old, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(old);
+                return -1;
+            }
+            const bool stale = ::flock(old, LOCK_EX | LOCK_NB) == 0;
+            // Removed only under its lock, so never while a save writes it.
+            if (stale && sameFile(old, tmp)) (void)::unlink(tmp.c_str());
+            ::close(old);
+            if (stale) continue;
+        } else {
+            return -1;
+        }
+        if (waited >= kTemporaryWaitMs) return -1;
+        sleepMilliseconds(kTemporaryPollMs);
+        waited += kTemporaryPollMs;
+    }
+}
+
+bool writeAll(int fd, const std::string& content) {
     const char* p = content.data();
     std::size_t left = content.size();
-    bool ok = true;
     while (left > 0) {
-        ssize_t w = ::write(fd, p, left);
+        const ssize_t w = ::write(fd, p, left);
         if (w < 0) {
             if (errno == EINTR) continue;
-            ok = false;
-            break;
+            return false;
         }
         p += w;
         left -= static_cast<std::size_t>(w);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmpl.c_str());
+    return true;
+}
+
+// Gives the new file the replaced file's owner, group and mode. When the
+// group cannot be kept, the new file's group gets no rights.
+bool takeOverRights(int fd, const struct stat& old) {
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0) return false;
+    bool groupKept = mine.st_gid == old.st_gid;
+    if (mine.st_uid != old.st_uid || !groupKept) {
+        if (::fchown(fd, old.st_uid, old.st_gid) == 0) {
+            groupKept = true;
+        } else if (!groupKept && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) {
+            groupKept = true;
+        }
+    }
+    mode_t mode = old.st_mode & 07777;
+    if (!groupKept) mode &= static_cast<mode_t>(~(S_IRWXG | S_ISGID));
+    return ::fchmod(fd, mode) == 0;
+}
+
+void syncFolder(const std::string& file) {
+    const std::string folder = folderPart(file);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool replaceFileAtomically(const std::string& path, const std::string& content) {
+    std::string target;
+    if (!followLinks(path, target)) return false;
+
+    // The file being replaced must be a regular file this process may
+    // write. Opening it for writing, without truncating, asks the system
+    // exactly that: rights, ACLs and read-only mounts included.
+    struct stat old {};
+    bool exists = false;
+    if (::lstat(target.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) return false;
+        const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (probe < 0) return false;
+        const bool regular = ::fstat(probe, &old) == 0 && S_ISREG(old.st_mode);
+        ::close(probe);
+        if (!regular) return false;
+        exists = true;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    const std::string tmp = target + ".tmp";
+    // A new file gets what a plain create gives; a replacement starts
+    // private and takes the old file's rights before it is renamed.
+    const int fd = takeTemporary(tmp, exists ? 0600 : 0666);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    if (ok && exists) ok = takeOverRights(fd, old);
+    if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
+    // Still ours to remove: only the holder of its lock renames or removes it.
+    if (!ok) (void)::unlink(tmp.c_str());
+    ::close(fd);
+    if (ok) syncFolder(target);
     return ok;
 }
 
 namespace {
 
+// `name` in the absolute entries of PATH. Empty, "." and relative entries
+// are skipped: they depend on the current folder.
 std::string findOnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (!path) return {};
-    std::string all(path);
+    const std::string all(path);
     std::size_t start = 0;
     while (start <= all.size()) {
         std::size_t end = all.find(':', start);
         if (end == std::string::npos) end = all.size();
-        std::string dir = all.substr(start, end - start);
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0 && !isDirectory(candidate)) return candidate;
+        const std::string dir = all.substr(start, end - start);
         start = end + 1;
+        if (dir.empty() || dir[0] != '/') continue;
+        const std::string candidate = dir + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0 && !isDirectory(candidate)) return candidate;
     }
     return {};
 }
@@ -90,7 +251,7 @@ std::string findOnPath(const std::string& name) {
 
 int runCommandInterpreter(const std::string& batchPath, const std::string& folder) {
     std::string interpreter;
-    if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) {
+    if (const char* comspec = std::getenv("COMSPEC"); comspec && comspec[0] == '/') {
         interpreter = comspec;
     } else {
         interpreter = findOnPath("cmd");
