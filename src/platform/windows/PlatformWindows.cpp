@@ -118,26 +118,128 @@ bool fileExists(const std::string& path) {
 
 void createDirectory(const std::string& path) { (void)::CreateDirectoryA(path.c_str(), nullptr); }
 
-bool replaceFileAtomically(const std::string& path, const std::string& content) {
+ReadStatus readRegularFile(const std::string& path, std::string& content, std::size_t maxBytes) {
+    content.clear();
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-        return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadStatus::Missing
+                                                                               : ReadStatus::Unusable;
     }
-    // One fixed temporary name, opened exclusively: a second saver fails
-    // instead of mixing its text in, and a save that was killed leaves one
-    // file that the next save takes over.
-    const std::string temp = path + ".tmp";
-    Handle file(::CreateFileA(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ReadStatus::Unusable;
+    Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        // A link that names nothing.
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? ReadStatus::Missing : ReadStatus::Unusable;
+    }
+    // Devices (NUL, CON, COM1) and pipes are never read.
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return ReadStatus::Unusable;
+    char buf[4096];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buf, sizeof buf, &got, nullptr)) return ReadStatus::Unusable;
+        if (got == 0) return ReadStatus::Read;
+        if (content.size() + got > maxBytes) {
+            content.append(buf, maxBytes - content.size());
+            return ReadStatus::Unusable;
+        }
+        content.append(buf, got);
+    }
+}
+
+namespace {
+
+// The file the links at `path` finally name; `path` itself when nothing
+// exists there yet or it is no link.
+std::string finalTarget(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+    Handle file(::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return {};
+    char buf[MAX_PATH * 4] = {};
+    const DWORD n = ::GetFinalPathNameByHandleA(file.get(), buf, sizeof buf, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= sizeof buf) return {};
+    std::string target(buf, n);
+    if (target.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + target.substr(8);
+    if (target.rfind("\\\\?\\", 0) == 0) return target.substr(4);
+    return target;
+}
+
+// The owner, group and DACL of `from`, as a self-relative descriptor.
+std::vector<char> securityOf(const std::string& from) {
+    const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                                      DACL_SECURITY_INFORMATION;
+    DWORD needed = 0;
+    ::GetFileSecurityA(from.c_str(), what, nullptr, 0, &needed);
+    if (needed == 0) return {};
+    std::vector<char> descriptor(needed);
+    if (!::GetFileSecurityA(from.c_str(), what, descriptor.data(), needed, &needed)) return {};
+    return descriptor;
+}
+
+// Opens `<target>.tmp` exclusively, waiting a few seconds while another
+// save holds it.
+HANDLE openTemporary(const std::string& temp) {
+    const DWORD attributes = ::GetFileAttributesA(temp.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY))) {
+        return INVALID_HANDLE_VALUE;
+    }
+    for (int tries = 0;; ++tries) {
+        HANDLE h = ::CreateFileA(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_SHARING_VIOLATION || tries >= 100) return h;
+        ::Sleep(50);
+    }
+}
+
+}  // namespace
+
+bool replaceFileAtomically(const std::string& path, const std::string& content) {
+    const std::string target = finalTarget(path);
+    if (target.empty()) return false;
+    const DWORD attributes = ::GetFileAttributesA(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
+    std::vector<char> security;
+    if (exists) {
+        // May this process write it? Opened without truncating, then let go.
+        Handle probe(::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!probe.valid() || ::GetFileType(probe.get()) != FILE_TYPE_DISK) return false;
+        security = securityOf(target);
+    }
+    // One fixed temporary name, opened exclusively: a second saver waits or
+    // fails instead of mixing its text in, and a save that was killed
+    // leaves one file that the next save takes over.
+    const std::string temp = target + ".tmp";
+    Handle file(openTemporary(temp));
     if (!file.valid()) return false;
     bool ok = writeAll(file.get(), content) && ::FlushFileBuffers(file.get());
-    if (ok) ok = renameOver(file.get(), path);
+    if (ok && !security.empty()) {
+        // The replaced file's rights, never the folder's wider ones. An
+        // owner this process may not set stays its own.
+        if (!::SetFileSecurityA(temp.c_str(), GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                security.data())) {
+            ok = false;
+        }
+        (void)::SetFileSecurityA(temp.c_str(), OWNER_SECURITY_INFORMATION, security.data());
+    }
+    if (ok) ok = renameOver(file.get(), target);
     if (!ok) {
         FILE_DISPOSITION_INFO dispose{TRUE};
         (void)::SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose);
+        return false;
     }
-    return ok;
+    file.reset();
+    if (exists) {
+        const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (kept) (void)::SetFileAttributesA(target.c_str(), kept);
+    }
+    return true;
 }
 
 int runCommandInterpreter(const std::string& batchPath, const std::string& folder) {
