@@ -62,6 +62,11 @@ void fill(HDC dc, const RECT& rect, COLORREF colour) {
     DeleteObject(brush);
 }
 
+int CALLBACK noteFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
 bool fontInstalled(const std::string& family) {
     if (family.empty()) return false;
     LOGFONTW wanted{};
@@ -69,13 +74,7 @@ bool fontInstalled(const std::string& family) {
     lstrcpynW(wanted.lfFaceName, utf16(family).c_str(), LF_FACESIZE);
     bool found = false;
     HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExW(
-        screen, &wanted,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
-            *reinterpret_cast<bool*>(found) = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(screen, &wanted, noteFont, reinterpret_cast<LPARAM>(&found), 0);
     ReleaseDC(nullptr, screen);
     return found;
 }
@@ -224,11 +223,12 @@ public:
 private:
     // A child window and its layout at 96 DPI.
     struct Child {
-        Kind kind;
-        HWND window;
-        HWND parent;
+        Kind kind = Kind::label;
+        HWND window = nullptr;
+        HWND parent = nullptr;
         ControlSpec spec;
         HWND label = nullptr;       // a labelled edit's
+        std::vector<int> parts;     // a status bar's part widths
         Control* control = nullptr;  // null for a label
         Win32Form* form = nullptr;
         bool hovered = false;        // a button under the mouse
@@ -580,7 +580,11 @@ HWND Win32Form::createChild(const wchar_t* windowClass, const std::wstring& text
 
 Win32Form::Child& Win32Form::keep(Kind kind, HWND window, HWND parent, const ControlSpec& spec,
                                   Control* control) {
-    auto child = std::make_unique<Child>(Child{kind, window, parent, spec});
+    auto child = std::make_unique<Child>();
+    child->kind = kind;
+    child->window = window;
+    child->parent = parent;
+    child->spec = spec;
     child->control = control;
     child->form = this;
     Child& kept = *child;
@@ -710,11 +714,12 @@ StatusBar& Win32Form::addStatusBar(const ControlSpec& layout, const std::vector<
     // Placed by our layout, not by the control itself.
     HWND bar = createChild(STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | SBARS_SIZEGRIP,
                            0, window_, layout.name);
-    keep(Kind::statusBar, bar, window_, layout, nullptr);
+    Child& child = keep(Kind::statusBar, bar, window_, layout, nullptr);
+    for (const StatusPanelSpec& p : panels) child.parts.push_back(p.width);
     order(window_, bar, layout.tabOrder, 1);
     arrange();  // the parts, before their texts
     auto control = std::make_unique<Win32StatusBar>(bar, layout.name, panels);
-    childOf(bar)->control = control.get();
+    child.control = control.get();
     StatusBar& added = *control;
     controls_.push_back(std::move(control));
     arrange();
@@ -802,11 +807,11 @@ void Win32Form::arrange() {
             move(c->window, scale(b.left), scale(b.top), scale(b.width), scale(b.height));
         }
         if (c->label) placeLabel(*c);
-        if (c->kind == Kind::statusBar && c->control) {
+        if (c->kind == Kind::statusBar) {
             std::vector<int> edges;
             int edge = 0;
-            for (const StatusPanelSpec& p : static_cast<Win32StatusBar*>(c->control)->panels()) {
-                edge += p.width;
+            for (int width : c->parts) {
+                edge += width;
                 edges.push_back(scale(edge));
             }
             SendMessageW(c->window, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
@@ -1103,7 +1108,11 @@ void Win32Application::run(Form& mainForm) {
     mainWindow_ = form.window();
     form.show();
     MSG msg;
-    while (mainWindow_ && IsWindow(mainWindow_) && GetMessageW(&msg, nullptr, 0, 0) > 0) dispatch(msg);
+    // Until the quit message that the main window's end posts.
+    while (IsWindow(mainWindow_) || PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+        dispatch(msg);
+    }
     mainWindow_ = nullptr;
 }
 
