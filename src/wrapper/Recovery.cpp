@@ -2,6 +2,7 @@
 
 #include "config/Config.h"
 #include "errors/Errors.h"
+#include "fm/ResponseCode.h"
 #include "wrapper/Action.h"
 #include "wrapper/GetVarWrapper.h"
 #include "wrapper/Wrapper.h"
@@ -25,7 +26,7 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
     const std::int64_t deadline =
         env_.now100ns() + static_cast<std::int64_t>(config->startupDelay) * 10000;
     for (;;) {
-        if (api_.clearDisplay(config->devNum, 0, " ") != -1) {
+        if (api_.clearDisplay(config->devNum, 0, " ") != Fm::kPpekkNotAnswering) {
             execute(action);
             return;
         }

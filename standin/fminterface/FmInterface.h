@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "fm/ResponseCode.h"
+
 #if defined(_WIN32)
 #define FMI_EXPORT __declspec(dllexport)
 #else
@@ -58,8 +60,8 @@ FMI_EXPORT std::int32_t FMI_CALL destroyParagon(std::int32_t devNum, std::int32_
 }
 
 namespace Standin {
-inline constexpr std::int32_t kUnreachable = -1;
+inline constexpr std::int32_t kUnreachable = Zorv::Fm::kPpekkNotAnswering;
 inline constexpr std::int32_t kBadHandle = -2;
-inline constexpr std::int32_t kConnectionFailed = -10201;
+inline constexpr std::int32_t kConnectionFailed = Zorv::Fm::kTcpFailed;
 inline constexpr std::int32_t kDefaultTimeoutMs = 15000;
 }  // namespace Standin
