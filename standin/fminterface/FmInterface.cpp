@@ -11,17 +11,10 @@
 #include "platform/Platform.h"
 
 // The exports must match the seam's function types exactly.
-static_assert(std::is_same_v<decltype(&openFM), FmOpenFn>);
-static_assert(std::is_same_v<decltype(&closeFM), FmCloseFn>);
-static_assert(std::is_same_v<decltype(&clearDisplay), FmClearDisplayFn>);
-static_assert(std::is_same_v<decltype(&createResultObject), FmCreateResultObjectFn>);
-static_assert(std::is_same_v<decltype(&getVariableResultObject), FmGetVariableResultObjectFn>);
-static_assert(std::is_same_v<decltype(&getResultObjectLength), FmGetResultObjectLengthFn>);
-static_assert(std::is_same_v<decltype(&getResultObjectString), FmGetResultObjectStringFn>);
-static_assert(std::is_same_v<decltype(&destroyResultObject), FmDestroyResultObjectFn>);
-static_assert(std::is_same_v<decltype(&korektaBloku), FmKorektaBlokuFn>);
-static_assert(std::is_same_v<decltype(&paragonEnd), FmParagonEndFn>);
-static_assert(std::is_same_v<decltype(&destroyParagon), FmDestroyParagonFn>);
+#define ZORV_FM_X(name, Fn, Result, Params) \
+    static_assert(std::is_same_v<decltype(&::name), Fn>, #name " differs from the seam");
+ZORV_FM_ENTRY_POINTS(ZORV_FM_X)
+#undef ZORV_FM_X
 
 namespace {
 
