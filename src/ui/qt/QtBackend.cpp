@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -73,6 +74,25 @@ public:
 
 protected:
     QWidget* widget_;
+};
+
+// A push button that Enter and Return click while it has the focus, as
+// Space does: what hands used to Windows expect. A held key clicks once.
+class PushButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if ((key == ::Qt::Key_Return || key == ::Qt::Key_Enter) &&
+            (event->modifiers() & ~::Qt::KeypadModifier) == ::Qt::NoModifier) {
+            if (!event->isAutoRepeat()) click();
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
 };
 
 class QtButton final : public QtControl<Button> {
@@ -210,6 +230,8 @@ public:
         memo->setVerticalScrollBarPolicy(layout.verticalScrollBar ? ::Qt::ScrollBarAlwaysOn
                                                                : ::Qt::ScrollBarAsNeeded);
         if (!layout.text.empty()) memo->setPlainText(q(layout.text));
+        // Tab leaves the memo for the next control and never types a tab.
+        memo->setTabChangesFocus(true);
         window_->dock(memo, layout.dock, layout.bounds);
         chain(memo, layout.tabOrder, -1);
         return keep(std::make_unique<QtMemo>(memo));
@@ -227,7 +249,7 @@ public:
 
     Button& addButton(Panel& parent, const ControlSpec& layout) override {
         QWidget* host = widgetOf(parent);
-        auto* button = new QPushButton(q(layout.caption), host);
+        auto* button = new PushButton(q(layout.caption), host);
         name(button, layout);
         button->setGeometry(toRect(layout.bounds));
         chain(button, panelOrder_[host], layout.tabOrder);
