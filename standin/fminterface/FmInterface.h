@@ -12,7 +12,8 @@
 //
 // Time limits come from connTimeout and readTimeout in [TCP] of
 // zorvcfg.ini next to the executable (read, never written), 15000 ms when
-// absent or not positive. Calls are serialised by one lock.
+// absent or not positive. connTimeout bounds looking up a host name and
+// connecting together. Calls are serialised by one lock.
 
 #include <cstdint>
 
