@@ -231,6 +231,8 @@ struct ClickKeyCase {
     Qt::KeyboardModifiers modifiers;
 };
 
+void PrintTo(const ClickKeyCase& c, std::ostream* os) { *os << c.name; }
+
 class QtClickKeyTest : public QtKeyboardTest, public ::testing::WithParamInterface<ClickKeyCase> {};
 
 TEST_P(QtClickKeyTest, KeyOnTheFocusedButtonClicksIt) {
