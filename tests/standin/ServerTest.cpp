@@ -26,6 +26,12 @@ using namespace std::string_literals;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the asan preset: ASan with UBSan
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A Server on its own thread, listening on a free loopback port.
 class RunningServer {
 public:
@@ -96,6 +102,10 @@ private:
 };
 
 TEST(SimServer, BacksOffWhileAcceptingFailsAndServesOnceItCanAgain) {
+    if (kSanitized) {
+        GTEST_SKIP() << "UBSan opens a pipe to check a type it has not seen, and aborts when it "
+                        "cannot; out of descriptors it cannot";
+    }
     std::mutex mutex;
     std::vector<std::chrono::milliseconds> waits;
     Standin::ServerOptions options;
