@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,7 +16,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <QKeyEvent>
 
 #include <cstdlib>
 #include <memory>

@@ -72,7 +72,7 @@ protected:
 };
 
 // A push button that Enter and Return click while it has the focus, as
-// Space does: what hands used to Windows expect. A held key clicks once.
+// Space does: what hands used to Windows expect. Held down, it clicks once.
 class PushButton final : public QPushButton {
 public:
     using QPushButton::QPushButton;
