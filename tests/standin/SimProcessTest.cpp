@@ -1,5 +1,5 @@
 // ppekk-sim as a process: its command line, its robustness against bad
-// frames, and a clean exit on the usual signals.
+// frames, closing idle connections, and a clean exit on the usual signals.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include <asio.hpp>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "SimProcess.h"
@@ -106,6 +107,84 @@ TEST(SimSignals, EndCleanlyWhileStillWaitingToListen) {
     EXPECT_EQ(sim.stop(), 0);
 }
 
+// True when the simulator closes `socket` within `limit`; bytes it sends
+// are read and dropped.
+bool closedBySimWithin(asio::io_context& io, asio::ip::tcp::socket& socket,
+                       std::chrono::milliseconds limit) {
+    bool closed = false;
+    char buf[256];
+    std::function<void()> readOn = [&] {
+        socket.async_read_some(asio::buffer(buf), [&](const std::error_code& ec, std::size_t) {
+            if (ec) {
+                closed = true;
+                return;
+            }
+            readOn();
+        });
+    };
+    readOn();
+    io.restart();
+    io.run_for(limit);
+    return closed;
+}
+
+struct IdleCase {
+    const char* name;
+    std::string sent;  // before falling silent
+};
+
+void PrintTo(const IdleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SimIdleConnection : public testing::TestWithParam<IdleCase> {};
+
+TEST_P(SimIdleConnection, IsClosedAfterTheIdleTimeout) {
+    TempFolder folder;
+    SimProcess::Options options;
+    options.extraArgs = {"--idle-timeout-ms", "300"};
+    SimProcess sim(folder, options);
+    ASSERT_TRUE(sim.isRunning());
+    asio::io_context io;
+    asio::ip::tcp::socket s(io);
+    s.connect({asio::ip::make_address("127.0.0.1"), sim.port()});
+    if (!GetParam().sent.empty()) asio::write(s, asio::buffer(GetParam().sent));
+    EXPECT_TRUE(closedBySimWithin(io, s, std::chrono::seconds(10)));
+    EXPECT_EQ(sim.stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimIdleConnection,
+    testing::Values(IdleCase{"NothingSent", ""},
+                    IdleCase{"AfterAnAnsweredRequest", *Standin::encodeRequest({Standin::Entry::openFM, {"x:1"s}})},
+                    IdleCase{"HalfAHeader", "\x0A\x00"s},
+                    IdleCase{"HalfABody", le32(10) + "\x01\x01"s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimIdleConnection, StaysOpenWhileRequestsKeepComing) {
+    TempFolder folder;
+    SimProcess::Options options;
+    options.extraArgs = {"--idle-timeout-ms", "1000"};
+    SimProcess sim(folder, options);
+    ASSERT_TRUE(sim.isRunning());
+    asio::io_context io;
+    asio::ip::tcp::socket s(io);
+    s.connect({asio::ip::make_address("127.0.0.1"), sim.port()});
+    const std::string greeting = *Standin::encodeRequest({Standin::Entry::openFM, {"x:1"s}});
+    const std::string answer = *Standin::encodeReply({0, std::nullopt});
+    // Twice the idle time in all, never more than a tenth of it silent.
+    for (int i = 0; i < 20; ++i) {
+        asio::write(s, asio::buffer(greeting));
+        std::string got(answer.size(), '\0');
+        std::error_code ec;
+        asio::read(s, asio::buffer(got), ec);
+        ASSERT_FALSE(ec) << "request " << i << ": " << ec.message();
+        EXPECT_EQ(got, answer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(sim.stop(), 0);
+}
+
 struct CommandLine {
     const char* name;
     std::vector<std::string> args;
@@ -146,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLine{"BadScriptLine", {"--script", "@bad-script"}, false},
                     CommandLine{"ListenWithoutPort", {"--listen", "127.0.0.1"}, false},
                     CommandLine{"NegativeDelay", {"--start-delay-ms", "-5"}, false},
+                    CommandLine{"NegativeIdleTimeout", {"--idle-timeout-ms", "-1"}, false},
+                    CommandLine{"IdleTimeoutNotANumber", {"--idle-timeout-ms", "soon"}, false},
                     CommandLine{"JournalInMissingFolder", {"--journal", "@no/such/journal"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
