@@ -25,6 +25,14 @@ std::string le32(std::uint32_t v) {
     return out;
 }
 
+// Asked to end, the simulator ends cleanly; where a process can only be
+// killed there is nothing to check.
+void expectCleanEnd(SimProcess& sim) {
+    if (Zorv::Testing::canAskToEnd()) {
+        EXPECT_EQ(sim.stop(), 0);
+    }
+}
+
 // Sends `bytes` and returns what comes back until the simulator closes.
 std::string exchangeRaw(unsigned short port, const std::string& bytes, bool halfClose) {
     asio::io_context io;
@@ -65,9 +73,7 @@ TEST_P(SimBadFrames, CloseOnlyThatConnection) {
     EXPECT_EQ(exchangeRaw(sim.port(), *greeting + *Standin::encodeRequest({Standin::Entry::closeFM, {}}), false),
               *Standin::encodeReply({0, std::nullopt}));
     EXPECT_EQ(sim.journal(), (std::vector<std::string>{"openFM \"x:1\"", "closeFM"}));
-    if (Zorv::Testing::canAskToEnd()) {
-        EXPECT_EQ(sim.stop(), 0);
-    }
+    expectCleanEnd(sim);
 }
 
 const std::string kGreetingBody = "\x01\x01\x02"s + le32(3) + "x:1";
@@ -150,7 +156,7 @@ TEST_P(SimIdleConnection, IsClosedAfterTheIdleTimeout) {
     s.connect({asio::ip::make_address("127.0.0.1"), sim.port()});
     if (!GetParam().sent.empty()) asio::write(s, asio::buffer(GetParam().sent));
     EXPECT_TRUE(closedBySimWithin(io, s, std::chrono::seconds(10)));
-    EXPECT_EQ(sim.stop(), 0);
+    expectCleanEnd(sim);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,7 +188,7 @@ TEST(SimIdleConnection, StaysOpenWhileRequestsKeepComing) {
         EXPECT_EQ(got, answer);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(sim.stop(), 0);
+    expectCleanEnd(sim);
 }
 
 struct CommandLine {
