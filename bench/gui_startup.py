@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Start-up of korekta-bloku against a minimal Qt Widgets baseline, both run
 alternately in the same session: milliseconds from process start to the
-first painted window, and peak resident memory (KiB). Both programs print
-"first-paint-ns <steady clock>" and quit when ZORV_UI_FIRST_PAINT is set.
+first painted window, and peak resident memory (KiB). The window program is
+measured as korekta-bloku-probe, its test-only twin with the same start-up;
+it and the baseline print "first-paint-ns <steady clock>" and quit when
+ZORV_UI_FIRST_PAINT is set (korekta-bloku itself reads no environment).
 
-korekta-bloku runs from a private copy of itself and the interface library
+The program runs from a private copy of itself and the interface library
 in a temp folder, so its zorvcfg.ini lands there.
 
-  gui_startup.py --program bin/korekta-bloku --library bin/libFMInterfaceDLL.so \\
+  gui_startup.py --program bin/korekta-bloku-probe --library bin/libFMInterfaceDLL.so \\
                  --baseline bin/gui_baseline [--platform offscreen|xcb] [--runs 15]
 
 For xcb run the script under xvfb-run -a."""

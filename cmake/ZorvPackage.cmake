@@ -14,7 +14,10 @@ if(TARGET korekta-bloku)
 endif()
 install(TARGETS ${zorv_programs} RUNTIME DESTINATION .)
 install(TARGETS ${zorv_programs} ppekk-sim RUNTIME DESTINATION demo)
-install(FILES $<TARGET_FILE:FMInterfaceDLL> DESTINATION demo)
+install(TARGETS FMInterfaceDLL
+  RUNTIME DESTINATION demo
+  LIBRARY DESTINATION demo
+  ARCHIVE DESTINATION lib EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.txt DESTINATION .)
 
 if(WIN32)

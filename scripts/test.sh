@@ -17,6 +17,8 @@ stamp "linux"
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux --timeout 300
+cpack --preset linux
+bash scripts/check-package.sh build/linux/package/korekta-bloku-1.0-linux-x86_64.tar.gz --run
 
 stamp "windows dependencies"
 bash scripts/win-deps.sh x86_64-w64-mingw32

@@ -1,6 +1,7 @@
 #include "config/MyIni.h"
 
 #include <sstream>
+#include <string_view>
 
 #include "platform/Platform.h"
 #include "platform/TextCodec.h"
@@ -29,57 +30,13 @@ bool readInt32(const std::string& text, std::int32_t& out) {
     return true;
 }
 
-// Appends the code point `cp` as UTF-8.
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-16 text, after its byte-order mark, as UTF-8. An unpaired surrogate
-// and an odd last byte become U+FFFD.
-std::string utf16ToUtf8(const std::string& bytes, bool bigEndian) {
-    constexpr char32_t kReplacement = 0xFFFD;
-    auto unit = [&](std::size_t at) {
-        const auto a = static_cast<unsigned char>(bytes[at]);
-        const auto b = static_cast<unsigned char>(bytes[at + 1]);
-        return static_cast<char32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
-    };
-    std::string out;
-    std::size_t at = 2;
-    while (at + 1 < bytes.size()) {
-        const char32_t u = unit(at);
-        at += 2;
-        if (u >= 0xD800 && u < 0xDC00 && at + 1 < bytes.size()) {
-            const char32_t low = unit(at);
-            if (low >= 0xDC00 && low < 0xE000) {
-                at += 2;
-                appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                continue;
-            }
-        }
-        appendUtf8(out, u >= 0xD800 && u < 0xE000 ? kReplacement : u);
-    }
-    if (at < bytes.size()) appendUtf8(out, kReplacement);
-    return out;
-}
-
 // The file's text in the store's narrow form.
 std::string narrowText(const std::string& bytes) {
-    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return Zorv::Platform::utf8ToAnsi(utf16ToUtf8(bytes, false));
-    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return Zorv::Platform::utf8ToAnsi(utf16ToUtf8(bytes, true));
+    using Zorv::Platform::utf16ToUtf8;
+    using Zorv::Platform::utf8ToAnsi;
+    const std::string_view text(bytes);
+    if (text.starts_with("\xFF\xFE")) return utf8ToAnsi(utf16ToUtf8(text.substr(2), false));
+    if (text.starts_with("\xFE\xFF")) return utf8ToAnsi(utf16ToUtf8(text.substr(2), true));
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
     return bytes;
 }

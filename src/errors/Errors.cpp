@@ -1,5 +1,7 @@
 #include "errors/Errors.h"
 
+#include "fm/ResponseCode.h"
+
 namespace Zorv {
 
 namespace {
@@ -15,7 +17,7 @@ InvalidResponseError::InvalidResponseError(const std::string& request, std::int3
     : Error(responseText(request, responseCode)), responseCode(responseCode) {}
 
 InvalidStateError::InvalidStateError(const std::string& request, std::int32_t state)
-    : InvalidResponseError(request, 52), state(state), request(request) {}
+    : InvalidResponseError(request, Fm::kStateForbids), state(state), request(request) {}
 
 const char* InvalidStateError::what() const noexcept {
     try {
@@ -30,7 +32,7 @@ const char* InvalidStateError::what() const noexcept {
 }
 
 PPEKSpecificError::PPEKSpecificError(const std::string& request, std::int32_t ppekCode)
-    : InvalidResponseError(request, 253), ppekCode(ppekCode) {}
+    : InvalidResponseError(request, Fm::kPpekkSpecific), ppekCode(ppekCode) {}
 
 const char* PPEKSpecificError::what() const noexcept {
     try {
@@ -42,7 +44,7 @@ const char* PPEKSpecificError::what() const noexcept {
     }
 }
 
-TcpError::TcpError(const std::string& request) : InvalidResponseError(request, -10201) {}
+TcpError::TcpError(const std::string& request) : InvalidResponseError(request, Fm::kTcpFailed) {}
 
 const char* TcpError::what() const noexcept {
     try {

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "fm/ResponseCode.h"
+
 namespace Zorv {
 
 // Slovak text of a PPEKK error code 1..53, or the fallback for any other.
@@ -38,7 +40,7 @@ public:
     InvalidStateError(const std::string& request, std::int32_t state);
     ~InvalidStateError() override = default;
     const char* what() const noexcept override;
-    std::int32_t getResponseCode() const override { return 52; }
+    std::int32_t getResponseCode() const override { return Fm::kStateForbids; }
     std::int32_t getState() const { return state; }
 
 private:

@@ -36,17 +36,9 @@ std::unique_ptr<FmLibrary> FmLibrary::load(const std::string& folder) {
     }
     std::unique_ptr<FmLibrary> fm(new FmLibrary);
     FmApi& a = fm->api_;
-    bind(*lib, "openFM", a.openFM, file, folder);
-    bind(*lib, "closeFM", a.closeFM, file, folder);
-    bind(*lib, "clearDisplay", a.clearDisplay, file, folder);
-    bind(*lib, "createResultObject", a.createResultObject, file, folder);
-    bind(*lib, "getVariableResultObject", a.getVariableResultObject, file, folder);
-    bind(*lib, "getResultObjectLength", a.getResultObjectLength, file, folder);
-    bind(*lib, "getResultObjectString", a.getResultObjectString, file, folder);
-    bind(*lib, "destroyResultObject", a.destroyResultObject, file, folder);
-    bind(*lib, "korektaBloku", a.korektaBloku, file, folder);
-    bind(*lib, "paragonEnd", a.paragonEnd, file, folder);
-    bind(*lib, "destroyParagon", a.destroyParagon, file, folder);
+#define ZORV_FM_X(name, Fn, Result, Params) bind(*lib, #name, a.name, file, folder);
+    ZORV_FM_ENTRY_POINTS(ZORV_FM_X)
+#undef ZORV_FM_X
     fm->library_ = std::move(lib);
     return fm;
 }

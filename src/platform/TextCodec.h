@@ -7,6 +7,7 @@
 // would garble those texts.
 
 #include <string>
+#include <string_view>
 
 namespace Zorv::Platform {
 
@@ -16,5 +17,9 @@ std::string ansiToUtf8(const std::string& ansi);
 // Characters without a Windows-1250 byte become "?", one per character;
 // so does each malformed UTF-8 sequence.
 std::string utf8ToAnsi(const std::string& utf8);
+
+// UTF-16 code units (little or big endian, no byte-order mark) as UTF-8.
+// An unpaired surrogate and an odd last byte become U+FFFD.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian);
 
 }  // namespace Zorv::Platform

@@ -2,6 +2,7 @@
 
 #include "config/Config.h"
 #include "errors/Errors.h"
+#include "fm/ResponseCode.h"
 #include "wrapper/Action.h"
 #include "wrapper/ExecutionObserver.h"
 #include "wrapper/GetVarWrapper.h"
@@ -31,7 +32,7 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
     for (int probe = 1;; ++probe) {
         const std::int32_t answer = api_.clearDisplay(config->devNum, 0, " ");
         if (observer_) observer_->probe(probe, answer, monotonicNs() - started);
-        if (answer != -1) {
+        if (answer != Fm::kPpekkNotAnswering) {
             callAgain(action, request);
             return;
         }

@@ -5,6 +5,7 @@
 #include "config/Config.h"
 #include "errors/Errors.h"
 #include "fm/FmLoader.h"
+#include "fm/ResponseCode.h"
 #include "platform/Platform.h"
 #include "ppekk/Launcher.h"
 #include "wrapper/Action.h"
@@ -127,24 +128,24 @@ void Wrapper::execute(FunctionWrap& action) {
         throw RecoveryDepthError(action.requestText());
     }
     const std::int32_t code = observer_ ? observedInvoke(action) : action.invoke();
-    if (code == 0) return;
+    if (code == Fm::kSuccess) return;
 
     const std::int32_t previous = action.lastCode;
     action.lastCode = code;
     const std::string request = action.requestText();
 
-    if (code >= 144 && code <= 181) throw EKasaSpecificError(request, code);
+    if (Fm::isEKasaSpecific(code)) throw EKasaSpecificError(request, code);
     switch (code) {
-        case -1:
+        case Fm::kPpekkNotAnswering:
             startRule(action, code, previous, request);
             return;
-        case 52:
+        case Fm::kStateForbids:
             stateRule(action, code, previous, request);
             return;
-        case -10201:
+        case Fm::kTcpFailed:
             reconnectRule(action, code, previous, request);
             return;
-        case 253:
+        case Fm::kPpekkSpecific:
             ppekErrorRule(request);
             return;
         default:

@@ -11,17 +11,10 @@
 #include "platform/Platform.h"
 
 // The exports must match the seam's function types exactly.
-static_assert(std::is_same_v<decltype(&openFM), FmOpenFn>);
-static_assert(std::is_same_v<decltype(&closeFM), FmCloseFn>);
-static_assert(std::is_same_v<decltype(&clearDisplay), FmClearDisplayFn>);
-static_assert(std::is_same_v<decltype(&createResultObject), FmCreateResultObjectFn>);
-static_assert(std::is_same_v<decltype(&getVariableResultObject), FmGetVariableResultObjectFn>);
-static_assert(std::is_same_v<decltype(&getResultObjectLength), FmGetResultObjectLengthFn>);
-static_assert(std::is_same_v<decltype(&getResultObjectString), FmGetResultObjectStringFn>);
-static_assert(std::is_same_v<decltype(&destroyResultObject), FmDestroyResultObjectFn>);
-static_assert(std::is_same_v<decltype(&korektaBloku), FmKorektaBlokuFn>);
-static_assert(std::is_same_v<decltype(&paragonEnd), FmParagonEndFn>);
-static_assert(std::is_same_v<decltype(&destroyParagon), FmDestroyParagonFn>);
+#define ZORV_FM_X(name, Fn, Result, Params) \
+    static_assert(std::is_same_v<decltype(&::name), Fn>, #name " differs from the seam");
+ZORV_FM_ENTRY_POINTS(ZORV_FM_X)
+#undef ZORV_FM_X
 
 namespace {
 
@@ -107,20 +100,20 @@ std::int32_t FMI_CALL openFM(const char* host) {
         s.link.close();
         return Standin::kUnreachable;
     }
-    if (reply->code != 0) s.link.close();
+    if (reply->code != Zorv::Fm::kSuccess) s.link.close();
     return reply->code;
 }
 
 std::int32_t FMI_CALL closeFM() {
     State* alive = state();
-    if (!alive) return 0;
+    if (!alive) return Zorv::Fm::kSuccess;
     State& s = *alive;
     std::lock_guard lock(s.mutex);
     if (s.link.isOpen()) {
         s.link.notify(Request{Entry::closeFM, {}}, s.limits);
         s.link.close();
     }
-    return 0;
+    return Zorv::Fm::kSuccess;
 }
 
 std::int32_t FMI_CALL clearDisplay(std::int32_t devNum, std::int32_t mode, const char* display) {
@@ -160,14 +153,14 @@ std::int32_t FMI_CALL getVariableResultObject(std::int32_t devNum, const char* n
     object->clear();
     const auto reply = call(s, Request{Entry::getVariableResultObject, {devNum, text(name)}});
     if (!reply) return Standin::kConnectionFailed;
-    if (reply->code != 0) return reply->code;
+    if (reply->code != Zorv::Fm::kSuccess) return reply->code;
     if (!reply->payload) {
         // A successful read must carry the value: the reply is malformed.
         s.link.close();
         return Standin::kConnectionFailed;
     }
     *object = *reply->payload;
-    return 0;
+    return Zorv::Fm::kSuccess;
 }
 
 std::int32_t FMI_CALL getResultObjectLength(void* handle) {
@@ -193,7 +186,8 @@ std::int32_t FMI_CALL destroyResultObject(void* handle) {
     if (!alive) return Standin::kBadHandle;
     State& s = *alive;
     std::lock_guard lock(s.mutex);
-    return s.results.destroy(handle) ? 0 : Standin::kBadHandle;
+    if (!s.results.destroy(handle)) return Standin::kBadHandle;
+    return Zorv::Fm::kSuccess;
 }
 
 std::int32_t FMI_CALL korektaBloku(std::int32_t devNum, const char* code) {

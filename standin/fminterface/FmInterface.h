@@ -12,9 +12,12 @@
 //
 // Time limits come from connTimeout and readTimeout in [TCP] of
 // zorvcfg.ini next to the executable (read, never written), 15000 ms when
-// absent or not positive. Calls are serialised by one lock.
+// absent or not positive. connTimeout bounds looking up a host name and
+// connecting together. Calls are serialised by one lock.
 
 #include <cstdint>
+
+#include "fm/ResponseCode.h"
 
 #if defined(_WIN32)
 #define FMI_EXPORT __declspec(dllexport)
@@ -58,8 +61,8 @@ FMI_EXPORT std::int32_t FMI_CALL destroyParagon(std::int32_t devNum, std::int32_
 }
 
 namespace Standin {
-inline constexpr std::int32_t kUnreachable = -1;
+inline constexpr std::int32_t kUnreachable = Zorv::Fm::kPpekkNotAnswering;
 inline constexpr std::int32_t kBadHandle = -2;
-inline constexpr std::int32_t kConnectionFailed = -10201;
+inline constexpr std::int32_t kConnectionFailed = Zorv::Fm::kTcpFailed;
 inline constexpr std::int32_t kDefaultTimeoutMs = 15000;
 }  // namespace Standin

@@ -54,26 +54,10 @@ bool PpekkLink::connect(const std::string& host, const Limits& limits) {
     }
     ec.clear();
 
-    asio::ip::tcp::resolver resolver(io_);
-    asio::ip::tcp::resolver::results_type endpoints;
-    resolver.async_resolve(parts->first, parts->second,
-                           [&](const std::error_code& e, asio::ip::tcp::resolver::results_type r) {
-                               ec = e;
-                               endpoints = std::move(r);
-                               done = true;
-                           });
-    io_.restart();
-    io_.run_for(limits.connect);
-    if (!done) {
-        resolver.cancel();
-        io_.restart();
-        io_.run();
-        return false;
-    }
-    if (ec) return false;
-
-    done = false;
-    asio::async_connect(socket_, endpoints, [&](const std::error_code& e, const asio::ip::tcp::endpoint&) {
+    // A host name: the lookup gets the same deadline and may be abandoned.
+    const auto endpoints = resolveBefore(resolve_, parts->first, parts->second, deadline);
+    if (!endpoints) return false;
+    asio::async_connect(socket_, *endpoints, [&](const std::error_code& e, const asio::ip::tcp::endpoint&) {
         ec = e;
         done = true;
     });

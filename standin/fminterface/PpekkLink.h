@@ -9,18 +9,23 @@
 
 #include <asio.hpp>  // standalone: ASIO_STANDALONE comes from the build
 
+#include "fminterface/NameLookup.h"
 #include "protocol/Protocol.h"
 
 namespace Standin {
 
 struct Limits {
+    // Resolving a host name and connecting, together.
     std::chrono::milliseconds connect;
+    // Sending one request and receiving its reply.
     std::chrono::milliseconds read;
 };
 
 class PpekkLink {
 public:
-    PpekkLink() = default;
+    // `resolve` turns host names into addresses (see NameLookup.h); a
+    // numeric address needs none.
+    explicit PpekkLink(ResolveFn resolve = systemResolve) : resolve_(std::move(resolve)) {}
     PpekkLink(const PpekkLink&) = delete;
     PpekkLink& operator=(const PpekkLink&) = delete;
 
@@ -41,6 +46,7 @@ private:
     bool writeAll(const std::string& bytes, std::chrono::steady_clock::time_point deadline);
     bool readExactly(char* data, std::size_t size, std::chrono::steady_clock::time_point deadline);
 
+    ResolveFn resolve_;
     asio::io_context io_;
     asio::ip::tcp::socket socket_{io_};
 };

@@ -1,31 +1,47 @@
 #include "ppekk-sim/Server.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace Standin {
 namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(asio::ip::tcp::socket socket, Simulator& simulator, Journal& journal)
-        : socket_(std::move(socket)), simulator_(simulator), journal_(journal) {}
+    Session(asio::ip::tcp::socket socket, Simulator& simulator, Journal& journal,
+            std::chrono::milliseconds idleTimeout)
+        : socket_(std::move(socket)), idle_(socket_.get_executor()), simulator_(simulator),
+          journal_(journal), idleTimeout_(idleTimeout) {}
 
+    // Waits for the next request; the idle time starts over.
     void readHeader() {
+        watchIdle();
         asio::async_read(socket_, asio::buffer(header_),
                          [self = shared_from_this()](const std::error_code& ec, std::size_t) {
-                             if (!ec) self->readBody();
+                             if (ec) return self->close();
+                             self->readBody();
                          });
     }
 
 private:
+    void watchIdle() {
+        if (idleTimeout_.count() <= 0) return;
+        idle_.expires_after(idleTimeout_);
+        idle_.async_wait([self = shared_from_this()](const std::error_code& ec) {
+            if (!ec) self->close();
+        });
+    }
+
     void readBody() {
         const auto length = frameBodyLength(header_.data());
         if (!length) return close();
         body_.assign(*length, '\0');
         asio::async_read(socket_, asio::buffer(body_),
                          [self = shared_from_this()](const std::error_code& ec, std::size_t) {
-                             if (!ec) self->serve();
+                             if (ec) return self->close();
+                             self->serve();
                          });
     }
 
@@ -40,19 +56,25 @@ private:
         reply_ = *frame;
         asio::async_write(socket_, asio::buffer(reply_),
                           [self = shared_from_this()](const std::error_code& ec, std::size_t) {
-                              if (!ec) self->readHeader();
+                              if (ec) return self->close();
+                              self->readHeader();
                           });
     }
 
+    // Ends the pending read or write and the idle wait, so nothing keeps
+    // the session, and its descriptor, alive.
     void close() {
         std::error_code ignored;
+        idle_.cancel();
         socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
     }
 
     asio::ip::tcp::socket socket_;
+    asio::steady_timer idle_;
     Simulator& simulator_;
     Journal& journal_;
+    std::chrono::milliseconds idleTimeout_;
     std::array<char, kFrameHeaderSize> header_{};
     std::string body_;
     std::string reply_;
@@ -70,8 +92,10 @@ void Journal::record(const Request& request) {
     out_.flush();
 }
 
-Server::Server(asio::io_context& io, Simulator& simulator, Journal& journal)
-    : io_(io), simulator_(simulator), journal_(journal), acceptor_(io) {}
+Server::Server(asio::io_context& io, Simulator& simulator, Journal& journal,
+               ServerOptions options)
+    : io_(io), simulator_(simulator), journal_(journal), options_(std::move(options)),
+      acceptor_(io), acceptRetry_(io) {}
 
 unsigned short Server::listen(const std::string& host, const std::string& port) {
     asio::ip::tcp::resolver resolver(io_);
@@ -87,8 +111,23 @@ unsigned short Server::listen(const std::string& host, const std::string& port) 
 void Server::accept() {
     acceptor_.async_accept([this](const std::error_code& ec, asio::ip::tcp::socket socket) {
         if (ec == asio::error::operation_aborted) return;
-        if (!ec) std::make_shared<Session>(std::move(socket), simulator_, journal_)->readHeader();
+        if (ec) return retryAccept(ec);
+        acceptDelay_ = std::chrono::milliseconds(0);
+        std::make_shared<Session>(std::move(socket), simulator_, journal_, options_.idleTimeout)
+            ->readHeader();
         accept();
+    });
+}
+
+// Trying again at once would spin while the cause lasts (out of
+// descriptors, say): wait, longer after each failure in a row.
+void Server::retryAccept(const std::error_code& error) {
+    acceptDelay_ = acceptDelay_.count() == 0 ? kFirstAcceptRetry
+                                             : std::min(acceptDelay_ * 2, kMaxAcceptRetry);
+    if (options_.onAcceptError) options_.onAcceptError(error, acceptDelay_);
+    acceptRetry_.expires_after(acceptDelay_);
+    acceptRetry_.async_wait([this](const std::error_code& ec) {
+        if (!ec) accept();
     });
 }
 

@@ -3,8 +3,11 @@
 // requests from one Simulator, on the thread that runs the io_context.
 // A malformed or oversized frame closes only its own connection.
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <system_error>
 
 #include <asio.hpp>  // standalone: ASIO_STANDALONE comes from the build
 
@@ -26,9 +29,24 @@ private:
     std::ofstream out_;
 };
 
+struct ServerOptions {
+    // A connection that brings no complete request, or does not take its
+    // reply, for this long is closed. Zero: never.
+    std::chrono::milliseconds idleTimeout{60000};
+    // Told of every failed accept (for example when the process is out of
+    // file descriptors) and how long the server waits before trying again.
+    // Waits double from Server::kFirstAcceptRetry up to
+    // Server::kMaxAcceptRetry and start over after an accept succeeds.
+    std::function<void(const std::error_code&, std::chrono::milliseconds retryIn)> onAcceptError;
+};
+
 class Server {
 public:
-    Server(asio::io_context& io, Simulator& simulator, Journal& journal);
+    static constexpr std::chrono::milliseconds kFirstAcceptRetry{10};
+    static constexpr std::chrono::milliseconds kMaxAcceptRetry{1000};
+
+    Server(asio::io_context& io, Simulator& simulator, Journal& journal,
+           ServerOptions options = {});
 
     // Binds and starts accepting; returns the bound port. Throws
     // std::system_error when the address cannot be used.
@@ -36,11 +54,15 @@ public:
 
 private:
     void accept();
+    void retryAccept(const std::error_code& error);
 
     asio::io_context& io_;
     Simulator& simulator_;
     Journal& journal_;
+    ServerOptions options_;
     asio::ip::tcp::acceptor acceptor_;
+    asio::steady_timer acceptRetry_;
+    std::chrono::milliseconds acceptDelay_{0};
 };
 
 }  // namespace Standin

@@ -129,7 +129,7 @@ Outcome Simulator::handle(const Request& request) {
         }
         outcome.reply.code = step->code;
         // A scripted success of a read still delivers the value.
-        if (step->code == 0 && request.entry == Entry::getVariableResultObject) {
+        if (step->code == Zorv::Fm::kSuccess && request.entry == Entry::getVariableResultObject) {
             const auto it = variables_.find(textArg(request, 1));
             outcome.reply.payload = it == variables_.end() ? std::string() : it->second;
         }
@@ -178,7 +178,7 @@ std::int32_t Simulator::correct(const std::string& text) {
     }
     setItem("B51", 0, "0");
     setItem("B51", 1, "0");
-    return 0;
+    return Zorv::Fm::kSuccess;
 }
 
 bool Simulator::receiptOpen() const {

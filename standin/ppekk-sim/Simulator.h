@@ -17,13 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "fm/ResponseCode.h"
 #include "protocol/Protocol.h"
 
 namespace Standin {
 
 // Codes of the simulated PPEKK.
-inline constexpr std::int32_t kStateForbids = 52;
-inline constexpr std::int32_t kPpekkSpecific = 253;
+inline constexpr std::int32_t kStateForbids = Zorv::Fm::kStateForbids;
+inline constexpr std::int32_t kPpekkSpecific = Zorv::Fm::kPpekkSpecific;
 inline constexpr std::int32_t kNoDocumentToCorrect = 46;  // B51 item 1 after 253
 inline constexpr std::int32_t kBadCorrectionText = 48;  // B51 item 1 after 253
 inline constexpr std::int32_t kUnknownVariable = 2;

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> vars, varFiles;
     std::string scriptPath, journalPath, portFile, pidFile;
     unsigned startDelayMs = 0;
+    unsigned idleTimeoutMs = 60000;
     app.add_option("--listen", listen, "Address to listen on, HOST:PORT (port 0 picks a free one)")
         ->capture_default_str();
     app.add_option("--var", vars, "Initial variable value, NAME=TEXT (repeatable)");
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
     app.add_option("--journal", journalPath, "Append one line per request received to this file");
     app.add_option("--port-file", portFile, "Write the bound port to this file once listening");
     app.add_option("--pid-file", pidFile, "Write the process id to this file once listening");
+    app.add_option("--idle-timeout-ms", idleTimeoutMs,
+                   "Close a connection idle for longer than this many milliseconds (0: never)")
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     auto variables = Standin::Simulator::defaultVariables();
@@ -104,7 +108,13 @@ int main(int argc, char** argv) {
     Standin::Simulator simulator(std::move(variables), std::move(script));
 
     asio::io_context io;
-    Standin::Server server(io, simulator, journal);
+    Standin::ServerOptions serverOptions;
+    serverOptions.idleTimeout = std::chrono::milliseconds(idleTimeoutMs);
+    serverOptions.onAcceptError = [](const std::error_code& ec, std::chrono::milliseconds retryIn) {
+        std::cerr << "ppekk-sim: cannot accept a connection (" << ec.message() << "); trying again in "
+                  << retryIn.count() << " ms\n";
+    };
+    Standin::Server server(io, simulator, journal, std::move(serverOptions));
     int exitCode = 0;
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](const std::error_code&, int) { io.stop(); });

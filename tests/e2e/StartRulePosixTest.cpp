@@ -36,18 +36,24 @@ std::string writeInterpreter(const TempFolder& tmp, const std::string& simArgs,
     return "COMSPEC=" + tmp.file("cmd.sh");
 }
 
-}  // namespace
-
-TEST(StartRule, LauncherStartsTheSimulatorAndTheOpenSucceeds) {
+// An interpreter that starts ppekk-sim, which listens only some time after
+// the launcher's pause, so the probe waits; a folder whose zorvcfg.ini
+// points at it.
+class LateSimulator : public ::testing::Test {
+protected:
     TempFolder tmp;
     const unsigned short port = freePort();
     const std::string pidFile = tmp.file("sim.pid");
-    E2E::PidFileGuard guard(pidFile);
-    // It listens only some time after the launcher's pause, so the probe waits.
+    E2E::PidFileGuard guard{pidFile};
     const std::string comspec = writeInterpreter(
         tmp, "--listen " + loopback(port) + " --start-delay-ms 1400 --journal '" + tmp.file("journal") + "'",
         pidFile, 1);
-    AppFolder app(tmp, iniFor(loopback(port), true, 5000));
+    AppFolder app{tmp, iniFor(loopback(port), true, 5000)};
+};
+
+}  // namespace
+
+TEST_F(LateSimulator, LauncherStartsItAndTheOpenSucceeds) {
 
     E2E::Result r = app.run({"connect"}, {comspec});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -88,15 +94,7 @@ TEST(StartRule, MissingPpekkBatchReportsExitTwo) {
 
 // ---- The start rule as --trace tells it
 
-TEST(TraceStart, ProbesUntilTheStartedSimulatorAnswersThenCallsAgain) {
-    TempFolder tmp;
-    const unsigned short port = freePort();
-    const std::string pidFile = tmp.file("sim.pid");
-    E2E::PidFileGuard guard(pidFile);
-    const std::string comspec = writeInterpreter(
-        tmp, "--listen " + loopback(port) + " --start-delay-ms 1400 --journal '" + tmp.file("journal") + "'",
-        pidFile, 1);
-    AppFolder app(tmp, iniFor(loopback(port), true, 5000));
+TEST_F(LateSimulator, TraceShowsTheProbesUntilItAnswersThenTheCallAgain) {
 
     E2E::Result r = app.run({"--trace", "connect"}, {comspec});
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -1,5 +1,7 @@
 // The window program as a whole: started in a folder of its own, its
-// window closed, and what it leaves behind.
+// window closed, and what it leaves behind. It runs as korekta-bloku-probe,
+// korekta-bloku's test-only twin with the same start-up and exit, which
+// closes its window after the first paint when asked.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ std::vector<std::string> closeAfterFirstPaint(const TempFolder& tmp) {
 
 TEST(WindowProgram, FirstRunWithoutConfigLeavesTheDefaultFile) {
     TempFolder tmp;
-    AppFolder app(tmp, "", "korekta-bloku");
+    AppFolder app(tmp, "", "korekta-bloku-probe");
     E2E::Result r = app.run({}, closeAfterFirstPaint(tmp));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(tmp.file("shot.png")));
@@ -31,7 +33,7 @@ TEST(WindowProgram, FirstRunWithoutConfigLeavesTheDefaultFile) {
 
 TEST(WindowProgram, AnEditedFileIsNormalisedAndKeepsForeignKeys) {
     TempFolder tmp;
-    AppFolder app(tmp, "[USER]\r\nname=Kasa 1\r\n[TCP]\r\nhost=10.0.0.5:30000\r\n", "korekta-bloku");
+    AppFolder app(tmp, "[USER]\r\nname=Kasa 1\r\n[TCP]\r\nhost=10.0.0.5:30000\r\n", "korekta-bloku-probe");
     E2E::Result r = app.run({}, closeAfterFirstPaint(tmp));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string file = app.config();

@@ -93,7 +93,7 @@ TEST_F(Form1WindowTest, StatusBarHasThreePanels) {
     EXPECT_EQ(panels[1].text, "PPEKK Disconnected");
     EXPECT_EQ(panels[2].width, 100);
     EXPECT_EQ(panels[2].alignment, Ui::TextAlign::right);
-    EXPECT_THAT(panels[2].text, ::testing::MatchesRegex("© \\d+ Zorv +"));
+    EXPECT_THAT(panels[2].text, ::testing::MatchesRegex("© 2021 Zorv +"));
 }
 
 TEST_F(Form1WindowTest, PortFieldTakesTypedDigitsOnly) {

@@ -1,12 +1,13 @@
-// The real Qt window, offscreen: geometry, tab order, the digits-only port,
-// message boxes answered in advance, and the style switch. Widgets are found
-// by objectName, which is the control's name.
+// The real Qt window, offscreen: geometry, tab order, keys pressed on it,
+// the digits-only port, message boxes answered in advance, and the style
+// switch. Widgets are found by objectName, which is the control's name.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -31,6 +32,7 @@
 inline void PrintTo(const QRect& r, std::ostream* os) {
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
 }
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace Zorv::Testing {
 namespace {
@@ -169,6 +171,111 @@ TEST_F(QtWindowTest, TabMovesThroughTheControlsInLayoutOrder) {
         w = w->nextInFocusChain();
     }
     EXPECT_EQ(order, expected);
+}
+
+// Keys pressed on the shown, active window, delivered as the window system
+// delivers typed keys: to whichever control has the focus.
+class QtKeyboardTest : public QtWindowTest {
+protected:
+    void SetUp() override {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+    }
+
+    void focus(const char* name) {
+        QWidget* w = find(name);
+        ASSERT_NE(w, nullptr);
+        w->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(focused(), QString::fromLatin1(name));
+    }
+
+    static QString focused() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName() : QStringLiteral("<none>");
+    }
+};
+
+TEST_F(QtKeyboardTest, TabInTheMemoMovesOnAndTypesNothing) {
+    focus("memo");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("btnFixErr"));
+    EXPECT_EQ(find<QPlainTextEdit>("memo")->toPlainText(), QStringLiteral("Closed"));
+
+    focus("memo");
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), QStringLiteral("btnFillDate"));
+    EXPECT_EQ(find<QPlainTextEdit>("memo")->toPlainText(), QStringLiteral("Closed"));
+}
+
+TEST_F(QtKeyboardTest, TabKeyVisitsTheEnabledControlsInLayoutOrderAndWraps) {
+    // Disconnect is disabled while not connected, so Tab passes it by.
+    const QStringList expected = {"btnFixErr", "btnGetErr",   "btnOpen", "edCode", "edIpAddress",
+                                  "edPort",    "btnFillDate", "memo"};
+    focus("memo");
+    QStringList order;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        press(Qt::Key_Tab);
+        order << focused();
+    }
+    EXPECT_EQ(order, expected);
+}
+
+struct ClickKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const ClickKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class QtClickKeyTest : public QtKeyboardTest, public ::testing::WithParamInterface<ClickKeyCase> {};
+
+TEST_P(QtClickKeyTest, KeyOnTheFocusedButtonClicksIt) {
+    auto* code = find<QLineEdit>("edCode");
+    code->setText(QStringLiteral("x"));
+    focus("btnFillDate");
+    press(GetParam().key, GetParam().modifiers);
+    EXPECT_THAT(code->text().toStdString(), ::testing::MatchesRegex("[0-9]{14}"));
+    EXPECT_EQ(focused(), QStringLiteral("btnFillDate"));
+
+    answerNextMessageBox(answered, QMessageBox::Ok);
+    focus("btnGetErr");
+    press(GetParam().key, GetParam().modifiers);
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].text, QStringLiteral("PPEKK nie je pripojene"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, QtClickKeyTest,
+    ::testing::Values(ClickKeyCase{"Return", Qt::Key_Return, Qt::NoModifier},
+                      ClickKeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+                      ClickKeyCase{"Space", Qt::Key_Space, Qt::NoModifier}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QtKeyboardTest, AHeldReturnClicksOnce) {
+    auto* code = find<QLineEdit>("edCode");
+    focus("btnFillDate");
+    press(Qt::Key_Return);
+    code->setText(QStringLiteral("x"));
+    // What the window system sends while the key stays down.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(find("btnFillDate"), &repeat);
+    EXPECT_EQ(code->text(), QStringLiteral("x"));
+}
+
+TEST_F(QtKeyboardTest, ReturnInAnEditClicksNothing) {
+    auto* code = find<QLineEdit>("edCode");
+    code->setText(QStringLiteral("x"));
+    focus("edCode");
+    press(Qt::Key_Return);
+    EXPECT_EQ(code->text(), QStringLiteral("x"));
+    EXPECT_EQ(focused(), QStringLiteral("edCode"));
+    EXPECT_TRUE(fm.calls.empty());
 }
 
 TEST_F(QtWindowTest, PortAcceptsTypedDigitsOnly) {

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include "config/ExeFolder.h"
+
+#include "fm/FmApi.h"
 
 namespace {
 
@@ -50,3 +53,9 @@ std::int32_t korektaBloku(std::int32_t, const char*) { return 0; }
 std::int32_t paragonEnd(std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t destroyParagon(std::int32_t, std::int32_t, char*) { return 0; }
 }
+
+// The exports must match the seam's function types exactly.
+#define ZORV_FM_X(name, Fn, Result, Params) \
+    static_assert(std::is_same_v<decltype(&::name), Fn>, #name " differs from the seam");
+ZORV_FM_ENTRY_POINTS(ZORV_FM_X)
+#undef ZORV_FM_X

@@ -1,5 +1,5 @@
 // ppekk-sim as a process: its command line, its robustness against bad
-// frames, and a clean exit on the usual signals.
+// frames, closing idle connections, and a clean exit on the usual signals.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include <asio.hpp>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "SimProcess.h"
@@ -22,6 +23,14 @@ std::string le32(std::uint32_t v) {
     std::string out;
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     return out;
+}
+
+// Asked to end, the simulator ends cleanly; where a process can only be
+// killed there is nothing to check.
+void expectCleanEnd(SimProcess& sim) {
+    if (Zorv::Testing::canAskToEnd()) {
+        EXPECT_EQ(sim.stop(), 0);
+    }
 }
 
 // Sends `bytes` and returns what comes back until the simulator closes.
@@ -64,9 +73,7 @@ TEST_P(SimBadFrames, CloseOnlyThatConnection) {
     EXPECT_EQ(exchangeRaw(sim.port(), *greeting + *Standin::encodeRequest({Standin::Entry::closeFM, {}}), false),
               *Standin::encodeReply({0, std::nullopt}));
     EXPECT_EQ(sim.journal(), (std::vector<std::string>{"openFM \"x:1\"", "closeFM"}));
-    if (Zorv::Testing::canAskToEnd()) {
-        EXPECT_EQ(sim.stop(), 0);
-    }
+    expectCleanEnd(sim);
 }
 
 const std::string kGreetingBody = "\x01\x01\x02"s + le32(3) + "x:1";
@@ -104,6 +111,84 @@ TEST(SimSignals, EndCleanlyWhileStillWaitingToListen) {
     // Nothing tells when the handlers are in place; give it a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(sim.stop(), 0);
+}
+
+// True when the simulator closes `socket` within `limit`; bytes it sends
+// are read and dropped.
+bool closedBySimWithin(asio::io_context& io, asio::ip::tcp::socket& socket,
+                       std::chrono::milliseconds limit) {
+    bool closed = false;
+    char buf[256];
+    std::function<void()> readOn = [&] {
+        socket.async_read_some(asio::buffer(buf), [&](const std::error_code& ec, std::size_t) {
+            if (ec) {
+                closed = true;
+                return;
+            }
+            readOn();
+        });
+    };
+    readOn();
+    io.restart();
+    io.run_for(limit);
+    return closed;
+}
+
+struct IdleCase {
+    const char* name;
+    std::string sent;  // before falling silent
+};
+
+void PrintTo(const IdleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SimIdleConnection : public testing::TestWithParam<IdleCase> {};
+
+TEST_P(SimIdleConnection, IsClosedAfterTheIdleTimeout) {
+    TempFolder folder;
+    SimProcess::Options options;
+    options.extraArgs = {"--idle-timeout-ms", "300"};
+    SimProcess sim(folder, options);
+    ASSERT_TRUE(sim.isRunning());
+    asio::io_context io;
+    asio::ip::tcp::socket s(io);
+    s.connect({asio::ip::make_address("127.0.0.1"), sim.port()});
+    if (!GetParam().sent.empty()) asio::write(s, asio::buffer(GetParam().sent));
+    EXPECT_TRUE(closedBySimWithin(io, s, std::chrono::seconds(10)));
+    expectCleanEnd(sim);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimIdleConnection,
+    testing::Values(IdleCase{"NothingSent", ""},
+                    IdleCase{"AfterAnAnsweredRequest", *Standin::encodeRequest({Standin::Entry::openFM, {"x:1"s}})},
+                    IdleCase{"HalfAHeader", "\x0A\x00"s},
+                    IdleCase{"HalfABody", le32(10) + "\x01\x01"s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimIdleConnection, StaysOpenWhileRequestsKeepComing) {
+    TempFolder folder;
+    SimProcess::Options options;
+    options.extraArgs = {"--idle-timeout-ms", "1000"};
+    SimProcess sim(folder, options);
+    ASSERT_TRUE(sim.isRunning());
+    asio::io_context io;
+    asio::ip::tcp::socket s(io);
+    s.connect({asio::ip::make_address("127.0.0.1"), sim.port()});
+    const std::string greeting = *Standin::encodeRequest({Standin::Entry::openFM, {"x:1"s}});
+    const std::string answer = *Standin::encodeReply({0, std::nullopt});
+    // Twice the idle time in all, never more than a tenth of it silent.
+    for (int i = 0; i < 20; ++i) {
+        asio::write(s, asio::buffer(greeting));
+        std::string got(answer.size(), '\0');
+        std::error_code ec;
+        asio::read(s, asio::buffer(got), ec);
+        ASSERT_FALSE(ec) << "request " << i << ": " << ec.message();
+        EXPECT_EQ(got, answer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    expectCleanEnd(sim);
 }
 
 struct CommandLine {
@@ -146,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLine{"BadScriptLine", {"--script", "@bad-script"}, false},
                     CommandLine{"ListenWithoutPort", {"--listen", "127.0.0.1"}, false},
                     CommandLine{"NegativeDelay", {"--start-delay-ms", "-5"}, false},
+                    CommandLine{"NegativeIdleTimeout", {"--idle-timeout-ms", "-1"}, false},
+                    CommandLine{"IdleTimeoutNotANumber", {"--idle-timeout-ms", "soon"}, false},
                     CommandLine{"JournalInMissingFolder", {"--journal", "@no/such/journal"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -22,29 +22,14 @@ std::string join(std::initializer_list<std::string> parts) {
 std::string s(std::int32_t v) { return std::to_string(v); }
 std::string s(const char* t) { return t ? t : "<null>"; }
 
-extern "C" {
-std::int32_t fakeOpen(const char* host) { return FakeFm::current->answer("openFM", s(host)); }
-std::int32_t fakeClose() { return FakeFm::current->answer("closeFM", ""); }
-std::int32_t fakeClear(std::int32_t dev, std::int32_t mode, const char* text) {
-    return FakeFm::current->answer("clearDisplay", join({s(dev), s(mode), s(text)}));
-}
-void* fakeCreate() { return FakeFm::current->create(); }
-std::int32_t fakeGetVar(std::int32_t dev, const char* name, void* handle) {
-    return FakeFm::current->getVariable(dev, name, handle);
-}
-std::int32_t fakeLength(void* handle) { return FakeFm::current->length(handle); }
-const char* fakeText(void* handle) { return FakeFm::current->text(handle); }
-std::int32_t fakeDestroy(void* handle) { return FakeFm::current->destroy(handle); }
-std::int32_t fakeKorekta(std::int32_t dev, const char* code) {
-    return FakeFm::current->answer("korektaBloku", join({s(dev), s(code)}));
-}
-std::int32_t fakeParagonEnd(std::int32_t dev, std::int32_t row, std::int32_t flags) {
-    return FakeFm::current->answer("paragonEnd", join({s(dev), s(row), s(flags)}));
-}
-std::int32_t fakeDestroyParagon(std::int32_t dev, std::int32_t row, char* text) {
-    return FakeFm::current->answer("destroyParagon", join({s(dev), s(row), s(text)}));
-}
-}
+// A C entry point that forwards to the FakeFm member `Member` of `current`.
+template <auto Member>
+struct Thunk;
+
+template <typename Result, typename... Params, Result (FakeFm::*Member)(Params...)>
+struct Thunk<Member> {
+    static Result ZORV_FM_CALL call(Params... args) { return (FakeFm::current->*Member)(args...); }
+};
 
 }  // namespace
 
@@ -60,17 +45,9 @@ FakeFm::~FakeFm() {
 
 FmApi FakeFm::api() const {
     FmApi a;
-    a.openFM = fakeOpen;
-    a.closeFM = fakeClose;
-    a.clearDisplay = fakeClear;
-    a.createResultObject = fakeCreate;
-    a.getVariableResultObject = fakeGetVar;
-    a.getResultObjectLength = fakeLength;
-    a.getResultObjectString = fakeText;
-    a.destroyResultObject = fakeDestroy;
-    a.korektaBloku = fakeKorekta;
-    a.paragonEnd = fakeParagonEnd;
-    a.destroyParagon = fakeDestroyParagon;
+#define ZORV_FM_X(name, Fn, Result, Params) a.name = &Thunk<&FakeFm::name>::call;
+    ZORV_FM_ENTRY_POINTS(ZORV_FM_X)
+#undef ZORV_FM_X
     return a;
 }
 
@@ -115,7 +92,15 @@ std::int32_t FakeFm::answer(const std::string& entry, const std::string& args) {
     return d == defaults_.end() ? 0 : d->second;
 }
 
-void* FakeFm::create() {
+std::int32_t FakeFm::openFM(const char* host) { return answer("openFM", s(host)); }
+
+std::int32_t FakeFm::closeFM() { return answer("closeFM", ""); }
+
+std::int32_t FakeFm::clearDisplay(std::int32_t devNum, std::int32_t mode, const char* text) {
+    return answer("clearDisplay", join({s(devNum), s(mode), s(text)}));
+}
+
+void* FakeFm::createResultObject() {
     calls.push_back({"createResultObject", ""});
     if (nullResultObjects) return nullptr;
     auto* r = new Result;
@@ -124,7 +109,7 @@ void* FakeFm::create() {
     return r;
 }
 
-std::int32_t FakeFm::getVariable(std::int32_t devNum, const char* name, void* handle) {
+std::int32_t FakeFm::getVariableResultObject(std::int32_t devNum, const char* name, void* handle) {
     std::int32_t code = answer("getVariableResultObject", join({s(devNum), s(name)}));
     if (code != 0) return code;
     auto* r = static_cast<Result*>(handle);
@@ -136,19 +121,19 @@ std::int32_t FakeFm::getVariable(std::int32_t devNum, const char* name, void* ha
     return 0;
 }
 
-std::int32_t FakeFm::length(void* handle) {
+std::int32_t FakeFm::getResultObjectLength(void* handle) {
     calls.push_back({"getResultObjectLength", ""});
     auto* r = static_cast<Result*>(handle);
     return live_.count(r) ? static_cast<std::int32_t>(r->bytes.size()) : 0;
 }
 
-const char* FakeFm::text(void* handle) {
+const char* FakeFm::getResultObjectString(void* handle) {
     calls.push_back({"getResultObjectString", ""});
     auto* r = static_cast<Result*>(handle);
     return live_.count(r) ? r->bytes.data() : "";
 }
 
-std::int32_t FakeFm::destroy(void* handle) {
+std::int32_t FakeFm::destroyResultObject(void* handle) {
     calls.push_back({"destroyResultObject", ""});
     auto* r = static_cast<Result*>(handle);
     if (!live_.erase(r)) {
@@ -158,6 +143,18 @@ std::int32_t FakeFm::destroy(void* handle) {
     delete r;
     ++destroyedObjects;
     return 0;
+}
+
+std::int32_t FakeFm::korektaBloku(std::int32_t devNum, const char* code) {
+    return answer("korektaBloku", join({s(devNum), s(code)}));
+}
+
+std::int32_t FakeFm::paragonEnd(std::int32_t devNum, std::int32_t rowNum, std::int32_t flags) {
+    return answer("paragonEnd", join({s(devNum), s(rowNum), s(flags)}));
+}
+
+std::int32_t FakeFm::destroyParagon(std::int32_t devNum, std::int32_t rowNum, char* text) {
+    return answer("destroyParagon", join({s(devNum), s(rowNum), s(text)}));
 }
 
 }  // namespace Zorv::Testing

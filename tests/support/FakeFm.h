@@ -50,13 +50,11 @@ public:
     std::size_t liveObjects() const { return live_.size(); }
     std::size_t unknownDestroys = 0;
 
-    // Entry points; public so the C thunks can reach them.
-    std::int32_t answer(const std::string& entry, const std::string& args);
-    void* create();
-    std::int32_t getVariable(std::int32_t devNum, const char* name, void* handle);
-    std::int32_t length(void* handle);
-    const char* text(void* handle);
-    std::int32_t destroy(void* handle);
+    // The entry points, named and typed as in FmApi; api() points at C
+    // thunks that call these on `current`.
+#define ZORV_FM_X(name, Fn, Result, Params) Result name Params;
+    ZORV_FM_ENTRY_POINTS(ZORV_FM_X)
+#undef ZORV_FM_X
 
     static FakeFm* current;
 
@@ -64,6 +62,9 @@ private:
     struct Result {
         std::string bytes;
     };
+    // Records the call and answers from the entry's queue or default.
+    std::int32_t answer(const std::string& entry, const std::string& args);
+
     std::map<std::string, std::deque<std::int32_t>> queues_;
     std::map<std::string, std::int32_t> defaults_;
     std::map<std::string, std::deque<std::string>> variables_;

@@ -258,9 +258,9 @@ int runCommandInterpreter(const std::string& batchPath, const std::string& folde
     // "&", "^", "(" and ")" are plain characters. cmd strips the first and
     // the last quote of what follows /c, hence one more pair around it all.
     std::string commandLine = "\"" + interpreter +
-                              "\" /c \"\"%ZORV_PPEKK_BATCH%\" \"%ZORV_PPEKK_FOLDER%\"\"";
+                              "\" /c \"\"%KOREKTA_BLOKU_BATCH%\" \"%KOREKTA_BLOKU_FOLDER%\"\"";
     std::string environment =
-        environmentWith({"ZORV_PPEKK_BATCH=" + batchPath, "ZORV_PPEKK_FOLDER=" + folder});
+        environmentWith({"KOREKTA_BLOKU_BATCH=" + batchPath, "KOREKTA_BLOKU_FOLDER=" + folder});
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;

@@ -7,7 +7,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,13 +18,9 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyleFactory>
-#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -73,6 +69,25 @@ public:
 
 protected:
     QWidget* widget_;
+};
+
+// A push button that Enter and Return click while it has the focus, as
+// Space does: what hands used to Windows expect. Held down, it clicks once.
+class PushButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if ((key == ::Qt::Key_Return || key == ::Qt::Key_Enter) &&
+            (event->modifiers() & ~::Qt::KeypadModifier) == ::Qt::NoModifier) {
+            if (!event->isAutoRepeat()) click();
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
 };
 
 class QtButton final : public QtControl<Button> {
@@ -210,6 +225,8 @@ public:
         memo->setVerticalScrollBarPolicy(layout.verticalScrollBar ? ::Qt::ScrollBarAlwaysOn
                                                                : ::Qt::ScrollBarAsNeeded);
         if (!layout.text.empty()) memo->setPlainText(q(layout.text));
+        // Tab leaves the memo for the next control and never types a tab.
+        memo->setTabChangesFocus(true);
         window_->dock(memo, layout.dock, layout.bounds);
         chain(memo, layout.tabOrder, -1);
         return keep(std::make_unique<QtMemo>(memo));
@@ -227,7 +244,7 @@ public:
 
     Button& addButton(Panel& parent, const ControlSpec& layout) override {
         QWidget* host = widgetOf(parent);
-        auto* button = new QPushButton(q(layout.caption), host);
+        auto* button = new PushButton(q(layout.caption), host);
         name(button, layout);
         button->setGeometry(toRect(layout.bounds));
         chain(button, panelOrder_[host], layout.tabOrder);
@@ -334,62 +351,16 @@ namespace {
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
-// Reports once, after the first paint of the window it watches.
-class FirstPaintHook final : public QObject {
-public:
-    FirstPaintHook(QWidget* window, QString screenshot, bool reportTime)
-        : QObject(window), window_(window), screenshot_(std::move(screenshot)),
-          reportTime_(reportTime) {
-        // Opaque children may cover the whole window, which then gets no
-        // paint event of its own: any paint inside it counts.
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (done_ || event->type() != QEvent::Paint) return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || (widget != window_ && !window_->isAncestorOf(widget))) return false;
-        done_ = true;
-        auto painted = std::chrono::steady_clock::now().time_since_epoch();
-        QTimer::singleShot(0, this, [this, painted] { finish(painted); });
-        return false;
-    }
-
-private:
-    void finish(std::chrono::steady_clock::duration painted) {
-        QCoreApplication::instance()->removeEventFilter(this);
-        if (reportTime_) {
-            std::printf("first-paint-ns %lld\n",
-                        static_cast<long long>(
-                            std::chrono::duration_cast<std::chrono::nanoseconds>(painted).count()));
-            std::fflush(stdout);
-        }
-        if (!screenshot_.isEmpty() && !window_->grab().save(screenshot_, "PNG")) {
-            std::fprintf(stderr, "cannot write the screenshot %s\n", screenshot_.toLocal8Bit().constData());
-        }
-        QCoreApplication::quit();
-    }
-
-    QWidget* window_;
-    QString screenshot_;
-    bool reportTime_;
-    bool done_ = false;
-};
-
 }  // namespace
-
-void installToolHooks(QWidget* window) {
-    QString screenshot = qEnvironmentVariable("ZORV_UI_SCREENSHOT");
-    bool reportTime = qEnvironmentVariableIsSet("ZORV_UI_FIRST_PAINT");
-    if (screenshot.isEmpty() && !reportTime) return;
-    new FirstPaintHook(window, screenshot, reportTime);
-}
 
 QtApplication::QtApplication(int& argc, char** argv)
     : app_(std::make_unique<QApplication>(argc, argv)) {}
 
 QtApplication::~QtApplication() = default;
+
+void QtApplication::setMainWindowHook(std::function<void(QWidget*)> hook) {
+    mainWindowHook_ = std::move(hook);
+}
 
 void QtApplication::initialize() {
     QApplication::setQuitOnLastWindowClosed(true);
@@ -418,7 +389,7 @@ std::unique_ptr<Form> QtApplication::createForm(const FormSpec& layout) {
 
 void QtApplication::run(Form& mainForm) {
     auto& form = dynamic_cast<QtForm&>(mainForm);
-    installToolHooks(form.window());
+    if (mainWindowHook_) mainWindowHook_(form.window());
     form.showCentred();
     QApplication::exec();
 }

@@ -4,6 +4,7 @@
 // it. Styles are Qt style sheets carried as resources under :/styles (see
 // QtStyles.h); icons are PNG resources under :/icons.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +27,8 @@ public:
     void initialize() override;
     bool trySetStyle(const std::string& name) override;
     std::unique_ptr<Form> createForm(const FormSpec& layout) override;
-    // Shows the form centred when asked, then runs the event loop. The
-    // tool hooks of installToolHooks apply to the main form.
+    // Runs the main window hook, if any, on the form's window, shows it
+    // centred when asked, then runs the event loop.
     void run(Form& mainForm) override;
     void showMessage(const std::string& text) override;
     void showException(const std::string& text) override;
@@ -36,14 +37,13 @@ public:
 
     static QWidget* widgetOf(Form& form);
 
+    // Called by run() with the main form's window before it is first shown.
+    // The program we ship sets none; its test-only twin watches the window.
+    void setMainWindowHook(std::function<void(QWidget*)> hook);
+
 private:
     std::unique_ptr<QApplication> app_;
+    std::function<void(QWidget*)> mainWindowHook_;
 };
-
-// Tool hooks for the screenshot script and the start-up benchmark, never
-// used by the program in normal service. After `window` is first painted:
-//   ZORV_UI_SCREENSHOT=<file>  grab the window into a PNG file, then quit;
-//   ZORV_UI_FIRST_PAINT=1      print "first-paint-ns <steady clock ns>", quit.
-void installToolHooks(QWidget* window);
 
 }  // namespace Zorv::Ui::Qt

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Checks a package made by cpack: its layout, and that the demo folder
+# works where it was unpacked (the programs find their library beside them).
+#
+#   scripts/check-package.sh ARCHIVE [--run]
+#
+# --run starts demo/ppekk-sim and asks demo/korekta for the pending error
+# record; a Windows package runs under wine64 (WINEPREFIX as set up by
+# scripts/wine.sh).
+set -euo pipefail
+archive="$(realpath "$1")"
+run="${2:-}"
+work="$(mktemp -d)"
+sim_pid=
+cleanup() {
+  [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "check-package: $archive: $*" >&2; exit 1; }
+
+case "$archive" in
+  *.zip) unzip -q "$archive" -d "$work"; exe=.exe; lib=FMINTERFACEDLL.DLL; wine=/usr/lib/wine/wine64 ;;
+  *.tar.gz) tar xzf "$archive" -C "$work"; exe=; lib=libFMInterfaceDLL.so; wine= ;;
+  *) fail "not a package" ;;
+esac
+top="$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
+[[ "$(basename "$top")" == "$(basename "$archive" | sed 's/\.zip$//; s/\.tar\.gz$//')" ]] ||
+  fail "top folder is $(basename "$top")"
+
+for f in README.txt "korekta$exe" "korekta-bloku$exe" "demo/korekta$exe" "demo/korekta-bloku$exe" \
+         "demo/ppekk-sim$exe" "demo/$lib"; do
+  [[ -f "$top/$f" ]] || fail "$f is missing"
+done
+# The vendor's library goes next to the programs: ours must not be there.
+[[ ! -e "$top/$lib" ]] || fail "$lib stands next to the programs and would shadow the vendor's"
+
+if [[ "$run" == "--run" ]]; then
+  cd "$top/demo"
+  $wine "./ppekk-sim$exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
+    </dev/null >/dev/null 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 200); do [[ -s "$work/port" ]] && break; sleep 0.05; done
+  [[ -s "$work/port" ]] || fail "demo/ppekk-sim did not start"
+  port="$(tr -d '\r\n' < "$work/port")"
+  out="$($wine "./korekta$exe" --host "127.0.0.1:$port" get-error </dev/null)" ||
+    fail "demo/korekta get-error failed"
+  [[ "$out" == "1;7;0;0" ]] || fail "demo/korekta printed '$out'"
+  grep -q "^host=127.0.0.1:$port$" zorvcfg.ini || fail "the demo's zorvcfg.ini lacks the host"
+fi
+echo "check-package: $(basename "$archive") ok${run:+ (demo run)}"

@@ -1,0 +1,168 @@
+// The simulator's TCP side in this process: what it does when accepting
+// fails, and that closed connections give their descriptors back. POSIX
+// only: it lowers the process's descriptor limit and counts /proc/self/fd.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <asio.hpp>
+
+#include "ppekk-sim/Server.h"
+#include "protocol/Protocol.h"
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the asan preset: ASan with UBSan
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A Server on its own thread, listening on a free loopback port.
+class RunningServer {
+public:
+    explicit RunningServer(Standin::ServerOptions options = {})
+        : server_(io_, simulator_, journal_, std::move(options)) {
+        port_ = server_.listen("127.0.0.1", "0");
+        thread_ = std::thread([this] { io_.run(); });
+    }
+    ~RunningServer() {
+        io_.stop();
+        thread_.join();
+    }
+    asio::ip::tcp::endpoint endpoint() const { return {asio::ip::make_address("127.0.0.1"), port_}; }
+
+private:
+    asio::io_context io_;
+    asio::executor_work_guard<asio::io_context::executor_type> work_{io_.get_executor()};
+    Standin::Simulator simulator_;
+    Standin::Journal journal_{""};
+    Standin::Server server_;
+    unsigned short port_ = 0;
+    std::thread thread_;
+};
+
+// The reply to a greeting on `socket`, or nothing within `limit`.
+std::optional<Standin::Reply> greet(asio::io_context& io, asio::ip::tcp::socket& socket,
+                                    std::chrono::milliseconds limit = 5000ms) {
+    const std::string frame = *Standin::encodeRequest({Standin::Entry::openFM, {"x:1"s}});
+    std::array<char, Standin::kFrameHeaderSize> header{};
+    std::string body;
+    std::optional<Standin::Reply> reply;
+    asio::async_write(socket, asio::buffer(frame), [&](const std::error_code& ec, std::size_t) {
+        if (ec) return;
+        asio::async_read(socket, asio::buffer(header), [&](const std::error_code& ec, std::size_t) {
+            if (ec) return;
+            const auto length = Standin::frameBodyLength(header.data());
+            if (!length) return;
+            body.assign(*length, '\0');
+            asio::async_read(socket, asio::buffer(body), [&](const std::error_code& ec, std::size_t) {
+                if (!ec) reply = Standin::decodeReply(body);
+            });
+        });
+    });
+    io.restart();
+    io.run_for(limit);
+    return reply;
+}
+
+// Lowers the soft descriptor limit to the lowest free descriptor, so that
+// no new one can be made, for as long as it lives.
+class OutOfDescriptors {
+public:
+    OutOfDescriptors() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ok_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0 && ::dup(0) == -1 && errno == EMFILE;
+    }
+    ~OutOfDescriptors() { restore(); }
+    void restore() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    bool ok_ = false;
+};
+
+TEST(SimServer, BacksOffWhileAcceptingFailsAndServesOnceItCanAgain) {
+    if (kSanitized) {
+        GTEST_SKIP() << "UBSan opens a pipe to check a type it has not seen, and aborts when it "
+                        "cannot; out of descriptors it cannot";
+    }
+    std::mutex mutex;
+    std::vector<std::chrono::milliseconds> waits;
+    Standin::ServerOptions options;
+    options.onAcceptError = [&](const std::error_code& ec, std::chrono::milliseconds retryIn) {
+        EXPECT_EQ(ec.value(), EMFILE) << ec.message();
+        std::lock_guard lock(mutex);
+        waits.push_back(retryIn);
+    };
+    RunningServer server(std::move(options));
+    asio::io_context io;
+    asio::ip::tcp::socket client(io);
+    client.open(asio::ip::tcp::v4());  // its descriptor exists before the limit
+
+    OutOfDescriptors limit;
+    ASSERT_TRUE(limit.ok());
+    // The kernel completes the handshake; the server cannot take it.
+    client.connect(server.endpoint());
+    std::this_thread::sleep_for(500ms);
+    {
+        std::lock_guard lock(mutex);
+        // Retrying at once would have failed thousands of times by now.
+        ASSERT_GE(waits.size(), 2u);
+        ASSERT_LE(waits.size(), 12u);
+        EXPECT_EQ(waits.front(), Standin::Server::kFirstAcceptRetry);
+        for (std::size_t i = 1; i < waits.size(); ++i) {
+            EXPECT_EQ(waits[i], std::min(waits[i - 1] * 2, Standin::Server::kMaxAcceptRetry));
+        }
+    }
+    limit.restore();
+
+    const auto reply = greet(io, client);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->code, 0);
+}
+
+std::size_t openDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+TEST(SimServer, ConnectionsThatEndGiveTheirDescriptorsBack) {
+    RunningServer server;  // the default idle time: a minute
+    const std::size_t before = openDescriptors();
+    for (int i = 0; i < 20; ++i) {
+        asio::io_context io;
+        asio::ip::tcp::socket client(io);
+        client.connect(server.endpoint());
+        ASSERT_TRUE(greet(io, client).has_value());
+    }
+    // The server notices each close on its own thread.
+    std::size_t after = openDescriptors();
+    for (int i = 0; i < 100 && after > before; ++i) {
+        std::this_thread::sleep_for(50ms);
+        after = openDescriptors();
+    }
+    EXPECT_LE(after, before);
+}
+
+}  // namespace
