@@ -57,9 +57,8 @@ bool endsWithLineBreak(const std::wstring& text) {
 }
 
 void fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    SetDCBrushColor(dc, colour);
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
 int CALLBACK noteFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -227,11 +226,15 @@ private:
         HWND window = nullptr;
         HWND parent = nullptr;
         ControlSpec spec;
-        HWND label = nullptr;       // a labelled edit's
         std::vector<int> parts;     // a status bar's part widths
+        int partsDpi = 0;
         Control* control = nullptr;  // null for a label
         Win32Form* form = nullptr;
         bool hovered = false;        // a button under the mouse
+        RECT placed{};               // where arrange() last put it
+        bool isPlaced = false;
+        SIZE labelSize{};            // a label's text, at labelDpi
+        int labelDpi = 0;
     };
     struct TabEntry {
         HWND window;
@@ -251,9 +254,14 @@ private:
     // Notifications and colours that controls send their parent.
     bool controlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    // Created where it belongs (`at`, in its parent's client area), so
+    // building the window moves nothing.
     HWND createChild(const wchar_t* windowClass, const std::wstring& text, DWORD style, DWORD exStyle,
-                     HWND parent, const std::string& name);
-    Child& keep(Kind kind, HWND window, HWND parent, const ControlSpec& spec, Control* control);
+                     HWND parent, const std::string& name, const RECT& at);
+    Child& keep(Kind kind, HWND window, HWND parent, const ControlSpec& spec, Control* control, const RECT& at);
+    RECT placeOf(const ControlSpec& spec) const;
+    RECT labelPlace(const ControlSpec& spec, SIZE text) const;
+    SIZE textSize(const std::wstring& text) const;
     HWND hostOf(Panel& panel) const;
     void order(HWND parent, HWND window, int tab, int sub);
     void addHint(HWND control, HWND parent, const std::string& hint);
@@ -265,13 +273,15 @@ private:
     HFONT makeFont() const;
     void loadIcons();
     void arrange();
-    void placeLabel(const Child& edit);
+    void place(Child& child, RECT at);
+    void placeLabel(Child& label);
     void setClientSize(int width, int height);
     void focusFirst();
     void paintPanel(const Child& panel, HDC dc);
     void paintStatusBar(const Child& bar, HDC dc);
     void paintEditFrame(const Child& edit);
     void drawButton(const DRAWITEMSTRUCT& item);
+    void colourToolTip();
     void deleteBrushes();
 
     Win32Application& app_;
@@ -568,18 +578,18 @@ LRESULT Win32Form::childMessage(Child& child, HWND window, UINT message, WPARAM 
 }
 
 HWND Win32Form::createChild(const wchar_t* windowClass, const std::wstring& text, DWORD style, DWORD exStyle,
-                            HWND parent, const std::string& name) {
-    HWND child = CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-                                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId_++)),
-                                 programModule(), this);
+                            HWND parent, const std::string& name, const RECT& at) {
+    HWND child = CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, at.left, at.top,
+                                 at.right - at.left, at.bottom - at.top, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId_++)), programModule(), this);
     if (!child) throw Exception("Error creating window " + name);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     names_[name] = child;
     return child;
 }
 
-Win32Form::Child& Win32Form::keep(Kind kind, HWND window, HWND parent, const ControlSpec& spec,
-                                  Control* control) {
+Win32Form::Child& Win32Form::keep(Kind kind, HWND window, HWND parent, const ControlSpec& spec, Control* control,
+                                  const RECT& at) {
     auto child = std::make_unique<Child>();
     child->kind = kind;
     child->window = window;
@@ -587,10 +597,41 @@ Win32Form::Child& Win32Form::keep(Kind kind, HWND window, HWND parent, const Con
     child->spec = spec;
     child->control = control;
     child->form = this;
+    child->placed = at;
+    child->isPlaced = !IsRectEmpty(&at);
     Child& kept = *child;
     children_.push_back(std::move(child));
     if (kind != Kind::panel) SetWindowSubclass(window, childProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&kept));
     return kept;
+}
+
+// A control's place at the current DPI; a docked one's is settled by
+// arrange() once the window knows its neighbours.
+RECT Win32Form::placeOf(const ControlSpec& spec) const {
+    if (spec.dock != Dock::none) return {};
+    const int x = scale(spec.bounds.left);
+    const int y = scale(spec.bounds.top);
+    return {x, y, x + scale(spec.bounds.width), y + scale(spec.bounds.height)};
+}
+
+// A label sits above its edit, as wide and high as its text.
+RECT Win32Form::labelPlace(const ControlSpec& spec, SIZE text) const {
+    const int x = scale(spec.bounds.left);
+    const int y = scale(spec.bounds.top) - text.cy - scale(kLabelSpacing);
+    return {x, y, x + text.cx, y + text.cy};
+}
+
+// `text` in the window's font: its width, and the font's line height.
+SIZE Win32Form::textSize(const std::wstring& text) const {
+    HDC dc = GetDC(window_);
+    HGDIOBJ old = SelectObject(dc, font_);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window_, dc);
+    return {extent.cx, metrics.tmHeight};
 }
 
 HWND Win32Form::hostOf(Panel& panel) const {
@@ -604,15 +645,15 @@ HWND Win32Form::hostOf(Panel& panel) const {
 // go last.
 void Win32Form::order(HWND parent, HWND window, int tab, int sub) {
     auto& list = tabs_[parent];
-    list.push_back({window, tab < 0 ? INT_MAX : tab, sub, static_cast<int>(list.size())});
-    std::stable_sort(list.begin(), list.end(), [](const TabEntry& a, const TabEntry& b) {
-        return std::tuple(a.tab, a.sub, a.sequence) < std::tuple(b.tab, b.sub, b.sequence);
-    });
-    HWND after = HWND_TOP;
-    for (const TabEntry& e : list) {
-        SetWindowPos(e.window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-        after = e.window;
-    }
+    const TabEntry entry{window, tab < 0 ? INT_MAX : tab, sub, static_cast<int>(list.size())};
+    auto key = [](const TabEntry& e) { return std::tuple(e.tab, e.sub, e.sequence); };
+    auto at = std::upper_bound(list.begin(), list.end(), entry,
+                               [&](const TabEntry& a, const TabEntry& b) { return key(a) < key(b); });
+    const bool last = at == list.end();
+    HWND after = at == list.begin() ? HWND_TOP : std::prev(at)->window;
+    list.insert(at, entry);
+    // A new child already stands below its elder siblings.
+    if (!last) SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 void Win32Form::addHint(HWND control, HWND parent, const std::string& hint) {
@@ -622,7 +663,7 @@ void Win32Form::addHint(HWND control, HWND parent, const std::string& hint) {
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                                    programModule(), nullptr);
         if (!toolTip_) return;  // hints are a help, not a must
-        applyTheme();
+        colourToolTip();
     }
     std::wstring text = utf16(hint);
     TOOLINFOW tool{};
@@ -650,11 +691,12 @@ Memo& Win32Form::addMemo(const ControlSpec& layout) {
     DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     if (layout.tabOrder >= 0) style |= WS_TABSTOP;
     if (layout.verticalScrollBar) style |= WS_VSCROLL;
-    HWND memo = createChild(WC_EDITW, L"", style, WS_EX_CLIENTEDGE, window_, layout.name);
+    const RECT at = placeOf(layout);
+    HWND memo = createChild(WC_EDITW, L"", style, WS_EX_CLIENTEDGE, window_, layout.name, at);
     SendMessageW(memo, EM_SETLIMITTEXT, 0, 0);  // no limit
     auto control = std::make_unique<Win32Memo>(memo, layout.name);
     if (!layout.text.empty()) control->append(layout.text);
-    keep(Kind::memo, memo, window_, layout, control.get());
+    keep(Kind::memo, memo, window_, layout, control.get(), at);
     order(window_, memo, layout.tabOrder, 1);
     addHint(memo, window_, layout.hint);
     Memo& added = *control;
@@ -664,14 +706,15 @@ Memo& Win32Form::addMemo(const ControlSpec& layout) {
 }
 
 Panel& Win32Form::addPanel(const ControlSpec& layout) {
+    const RECT at = placeOf(layout);
     HWND panel = createChild(kPanelClass, L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, window_,
-                             layout.name);
+                             layout.name, at);
     auto control = std::make_unique<Win32Panel>(panel, layout.name);
-    keep(Kind::panel, panel, window_, layout, control.get());
+    keep(Kind::panel, panel, window_, layout, control.get(), at);
     order(window_, panel, layout.tabOrder, 1);
     Panel& added = *control;
     controls_.push_back(std::move(control));
-    applyTheme();
+    if (const Theme* theme = app_.theme()) backgrounds_[panel] = CreateSolidBrush(theme->frame(layout.name).background);
     arrange();
     return added;
 }
@@ -680,41 +723,47 @@ Button& Win32Form::addButton(Panel& parent, const ControlSpec& layout) {
     HWND host = hostOf(parent);
     DWORD style = app_.theme() ? BS_OWNERDRAW : BS_PUSHBUTTON;
     if (layout.tabOrder >= 0) style |= WS_TABSTOP;
-    HWND button = createChild(WC_BUTTONW, utf16(layout.caption), style, 0, host, layout.name);
+    const RECT at = placeOf(layout);
+    HWND button = createChild(WC_BUTTONW, utf16(layout.caption), style, 0, host, layout.name, at);
     auto control = std::make_unique<Win32Button>(app_, button, layout.name);
-    keep(Kind::button, button, host, layout, control.get());
+    keep(Kind::button, button, host, layout, control.get(), at);
     order(host, button, layout.tabOrder, 1);
     addHint(button, host, layout.hint);
     Button& added = *control;
     controls_.push_back(std::move(control));
-    arrange();
     return added;
 }
 
 Edit& Win32Form::addLabeledEdit(Panel& parent, const ControlSpec& layout) {
     HWND host = hostOf(parent);
-    HWND label = createChild(WC_STATICW, utf16(layout.caption), SS_LEFT, 0, host, layout.name + "Label");
+    const std::wstring caption = utf16(layout.caption);
+    const SIZE text = textSize(caption);
+    const RECT labelAt = labelPlace(layout, text);
+    HWND label = createChild(WC_STATICW, caption, SS_LEFT, 0, host, layout.name + "Label", labelAt);
     DWORD style = ES_AUTOHSCROLL;
     if (layout.tabOrder >= 0) style |= WS_TABSTOP;
     if (layout.digitsOnly) style |= ES_NUMBER;
-    HWND edit = createChild(WC_EDITW, utf16(layout.text), style, WS_EX_CLIENTEDGE, host, layout.name);
+    const RECT at = placeOf(layout);
+    HWND edit = createChild(WC_EDITW, utf16(layout.text), style, WS_EX_CLIENTEDGE, host, layout.name, at);
     auto control = std::make_unique<Win32Edit>(edit, layout.name);
-    keep(Kind::label, label, host, layout, nullptr);
-    keep(Kind::edit, edit, host, layout, control.get()).label = label;
+    Child& labelChild = keep(Kind::label, label, host, layout, nullptr, labelAt);
+    labelChild.labelSize = text;
+    labelChild.labelDpi = dpi_;
+    keep(Kind::edit, edit, host, layout, control.get(), at);
     order(host, label, layout.tabOrder, 0);
     order(host, edit, layout.tabOrder, 1);
     addHint(edit, host, layout.hint);
     Edit& added = *control;
     controls_.push_back(std::move(control));
-    arrange();
     return added;
 }
 
 StatusBar& Win32Form::addStatusBar(const ControlSpec& layout, const std::vector<StatusPanelSpec>& panels) {
     // Placed by our layout, not by the control itself.
+    const RECT at = placeOf(layout);
     HWND bar = createChild(STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | SBARS_SIZEGRIP,
-                           0, window_, layout.name);
-    Child& child = keep(Kind::statusBar, bar, window_, layout, nullptr);
+                           0, window_, layout.name, at);
+    Child& child = keep(Kind::statusBar, bar, window_, layout, nullptr, at);
     for (const StatusPanelSpec& p : panels) child.parts.push_back(p.width);
     order(window_, bar, layout.tabOrder, 1);
     arrange();  // the parts, before their texts
@@ -722,7 +771,6 @@ StatusBar& Win32Form::addStatusBar(const ControlSpec& layout, const std::vector<
     child.control = control.get();
     StatusBar& added = *control;
     controls_.push_back(std::move(control));
-    arrange();
     return added;
 }
 
@@ -783,56 +831,62 @@ void Win32Form::arrange() {
     int bottom = client.bottom;
     int left = 0;
     const int top = 0;
-    auto move = [](HWND w, int x, int y, int cx, int cy) {
-        SetWindowPos(w, nullptr, x, y, std::max(0, cx), std::max(0, cy), SWP_NOZORDER | SWP_NOACTIVATE);
-    };
     for (const auto& c : children_) {
         if (c->parent != window_ || c->spec.dock != Dock::bottom) continue;
         const int h = scale(c->spec.bounds.height);
         bottom -= h;
-        move(c->window, 0, bottom, right, h);
+        place(*c, {0, bottom, right, bottom + h});
     }
     for (const auto& c : children_) {
         if (c->parent != window_ || c->spec.dock != Dock::left) continue;
         const int w = scale(c->spec.bounds.width);
-        move(c->window, left, top, w, bottom - top);
+        place(*c, {left, top, left + w, bottom});
         left += w;
     }
     for (const auto& c : children_) {
         const Bounds& b = c->spec.bounds;
-        if (c->kind == Kind::label) continue;
-        if (c->parent == window_ && c->spec.dock == Dock::client) {
-            move(c->window, left, top, right - left, bottom - top);
+        if (c->kind == Kind::label) {
+            placeLabel(*c);
+        } else if (c->parent == window_ && c->spec.dock == Dock::client) {
+            place(*c, {left, top, right, bottom});
         } else if (c->parent != window_ || c->spec.dock == Dock::none) {
-            move(c->window, scale(b.left), scale(b.top), scale(b.width), scale(b.height));
-        }
-        if (c->label) placeLabel(*c);
-        if (c->kind == Kind::statusBar) {
-            std::vector<int> edges;
-            int edge = 0;
-            for (int width : c->parts) {
-                edge += width;
-                edges.push_back(scale(edge));
-            }
-            SendMessageW(c->window, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+            const int x = scale(b.left);
+            const int y = scale(b.top);
+            place(*c, {x, y, x + scale(b.width), y + scale(b.height)});
         }
     }
 }
 
-void Win32Form::placeLabel(const Child& edit) {
-    HDC dc = GetDC(edit.label);
-    HGDIOBJ old = SelectObject(dc, font_);
-    const std::wstring caption = windowText(edit.label);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(edit.label, dc);
-    const Bounds& b = edit.spec.bounds;
-    const int height = metrics.tmHeight;
-    SetWindowPos(edit.label, nullptr, scale(b.left), scale(b.top) - height - scale(kLabelSpacing), extent.cx, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+// Moves a child only when its place changes: every move is a round trip
+// to the window system.
+void Win32Form::place(Child& child, RECT at) {
+    at.right = std::max(at.right, at.left);
+    at.bottom = std::max(at.bottom, at.top);
+    const bool same = child.isPlaced && EqualRect(&child.placed, &at);
+    if (!same) {
+        SetWindowPos(child.window, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        child.placed = at;
+        child.isPlaced = true;
+    }
+    if (child.kind == Kind::statusBar && (!same || child.partsDpi != dpi_)) {
+        std::vector<int> edges;
+        int edge = 0;
+        for (int width : child.parts) {
+            edge += width;
+            edges.push_back(scale(edge));
+        }
+        SendMessageW(child.window, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+        child.partsDpi = dpi_;
+    }
+}
+
+void Win32Form::placeLabel(Child& label) {
+    if (label.labelDpi != dpi_) {
+        label.labelSize = textSize(windowText(label.window));
+        label.labelDpi = dpi_;
+    }
+    place(label, labelPlace(label.spec, label.labelSize));
 }
 
 // The outer size for a client area of this size at the current DPI; the
@@ -913,17 +967,20 @@ void Win32Form::applyTheme() {
                                                         (theme ? BS_OWNERDRAW : BS_PUSHBUTTON));
         }
     }
-    if (toolTip_) {
-        if (theme) {
-            // Colours of their own only without the system's visual style.
-            SetWindowTheme(toolTip_, L"", L"");
-            SendMessageW(toolTip_, TTM_SETTIPBKCOLOR, theme->toolTipBase, 0);
-            SendMessageW(toolTip_, TTM_SETTIPTEXTCOLOR, theme->toolTipText, 0);
-        } else {
-            SetWindowTheme(toolTip_, nullptr, nullptr);
-        }
-    }
+    colourToolTip();
     if (window_) RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void Win32Form::colourToolTip() {
+    if (!toolTip_) return;
+    if (const Theme* theme = app_.theme()) {
+        // Colours of their own only without the system's visual style.
+        SetWindowTheme(toolTip_, L"", L"");
+        SendMessageW(toolTip_, TTM_SETTIPBKCOLOR, theme->toolTipBase, 0);
+        SendMessageW(toolTip_, TTM_SETTIPTEXTCOLOR, theme->toolTipText, 0);
+    } else {
+        SetWindowTheme(toolTip_, nullptr, nullptr);
+    }
 }
 
 void Win32Form::deleteBrushes() {

@@ -205,9 +205,8 @@ COLORREF blend(COLORREF a, COLORREF b, int num, int den) {
 }
 
 void fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    SetDCBrushColor(dc, colour);
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
 }  // namespace
@@ -262,9 +261,8 @@ std::optional<Theme> parseTheme(const std::string& sheet) {
 }
 
 void frameRect(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FrameRect(dc, &rect, brush);
-    DeleteObject(brush);
+    SetDCBrushColor(dc, colour);
+    FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
 void paintButton(HDC dc, const RECT& rect, const Theme& theme, ButtonState state, bool focused,
