@@ -22,13 +22,6 @@
 #include "ui/win32/Win32Dpi.h"
 #include "ui/win32/WideText.h"
 
-inline void PrintTo(const RECT& r, std::ostream* os) {
-    *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-inline bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 namespace Zorv::Testing::Win32 {
 namespace {
 

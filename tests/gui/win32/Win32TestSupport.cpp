@@ -26,20 +26,21 @@ std::wstring classOf(HWND window) {
     return name;
 }
 
-LPARAM keyData(UINT virtualKey, bool up) {
+LPARAM keyData(UINT virtualKey, bool up, bool extended) {
     const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     LPARAM data = 1 | (static_cast<LPARAM>(scan) << 16);
+    if (extended) data |= 1L << 24;
     if (up) data |= (1L << 30) | (1L << 31);
     return data;
 }
 
 }  // namespace
 
-void pressKey(Ui::Win32::Win32Application& app, UINT virtualKey) {
+void pressKey(Ui::Win32::Win32Application& app, UINT virtualKey, bool extended) {
     HWND target = GetFocus();
     ASSERT_NE(target, nullptr) << "no window has the focus";
-    PostMessageW(target, WM_KEYDOWN, virtualKey, keyData(virtualKey, false));
-    PostMessageW(target, WM_KEYUP, virtualKey, keyData(virtualKey, true));
+    PostMessageW(target, WM_KEYDOWN, virtualKey, keyData(virtualKey, false, extended));
+    PostMessageW(target, WM_KEYUP, virtualKey, keyData(virtualKey, true, extended));
     app.processMessages();
 }
 

@@ -17,7 +17,8 @@ namespace Zorv::Testing::Win32 {
 
 // A key pressed and released on the focused window, as the keyboard would
 // deliver it, then the messages handled as the program's loop does.
-void pressKey(Ui::Win32::Win32Application& app, UINT virtualKey);
+// `extended`: the key of the numeric keypad's block (keypad Enter).
+void pressKey(Ui::Win32::Win32Application& app, UINT virtualKey, bool extended = false);
 // Each character typed on the focused window the same way.
 void typeText(Ui::Win32::Win32Application& app, const std::wstring& text);
 

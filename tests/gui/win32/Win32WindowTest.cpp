@@ -23,13 +23,6 @@
 #include "ui/win32/Win32Dpi.h"
 #include "util/LocalDate.h"
 
-inline void PrintTo(const RECT& r, std::ostream* os) {
-    *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-inline bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 namespace Zorv::Testing::Win32 {
 namespace {
 
@@ -240,18 +233,40 @@ TEST_F(Win32WindowTest, PortTakesTypedAndPastedDigitsOnly) {
     EXPECT_EQ(form->edPort->text(), "12ab");
 }
 
-TEST_F(Win32WindowTest, EnterOnAFocusedButtonClicksIt) {
+struct ClickKey {
+    const char* name;
+    UINT key;
+    bool extended;
+};
+
+class Win32ClickKeyTest : public Win32WindowTest, public ::testing::WithParamInterface<ClickKey> {};
+
+TEST_P(Win32ClickKeyTest, KeyOnTheFocusedButtonClicksIt) {
     SetFocus(handle("btnFillDate"));
-    pressKey(app, VK_RETURN);
+    pressKey(app, GetParam().key, GetParam().extended);
     EXPECT_EQ(form->edCode->text(), localDateText(now));
     EXPECT_EQ(form->edCode->text().size(), 14u);
 
     BoxAnswerer boxes("OK");
     SetFocus(handle("btnGetErr"));
-    pressKey(app, VK_RETURN);
+    pressKey(app, GetParam().key, GetParam().extended);
     ASSERT_EQ(boxes.seen().size(), 1u);
     EXPECT_EQ(boxes.seen()[0].text, "PPEKK nie je pripojene");
     EXPECT_THAT(boxes.seen()[0].buttons, ElementsAre("OK"));
+    EXPECT_TRUE(fm.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Win32ClickKeyTest,
+                         ::testing::Values(ClickKey{"Enter", VK_RETURN, false},
+                                           ClickKey{"KeypadEnter", VK_RETURN, true},
+                                           ClickKey{"Space", VK_SPACE, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Win32WindowTest, EnterOnAnEditClicksNothing) {
+    SetFocus(handle("edCode"));
+    pressKey(app, VK_RETURN);
+    EXPECT_EQ(form->edCode->text(), "");
+    EXPECT_THAT(form->memo->lines(), ElementsAre("Closed"));
     EXPECT_TRUE(fm.calls.empty());
 }
 
