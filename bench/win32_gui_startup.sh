@@ -2,7 +2,9 @@
 # Start-up of the Windows window program against a one-window Win32
 # baseline, both under wine64 in the same run, alternating: milliseconds
 # from process start to the first painted window, and the peak working set
-# then (medians, and their ratios to the baseline). korekta-bloku.exe runs
+# then (medians, and their ratios to the baseline). The baseline is run a
+# second time with the window program's manifest and common controls
+# (gui_baseline_win32_cc6), which shows what those alone cost. korekta-bloku.exe runs
 # as shipped (stripped, as the zip has it), from a folder of its own with
 # the stand-in interface library;
 # win32_startup_driver.exe measures both from outside and closes each
@@ -21,7 +23,8 @@ while (($#)); do
     *) bin="$1"; shift ;;
   esac
 done
-for f in korekta-bloku.exe FMINTERFACEDLL.DLL gui_baseline_win32.exe win32_startup_driver.exe; do
+for f in korekta-bloku.exe FMINTERFACEDLL.DLL gui_baseline_win32.exe gui_baseline_win32_cc6.exe \
+         win32_startup_driver.exe; do
   if [[ ! -f "$bin/$f" ]]; then
     echo "win32_gui_startup: $bin/$f is missing; build the win64 preset first" >&2
     exit 1
@@ -52,8 +55,9 @@ bash "$root/scripts/wine.sh" start
 mkdir -p "$work/program" "$work/baseline"
 strip=x86_64-w64-mingw32-strip
 for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do "$strip" -o "$work/program/$f" "$bin/$f"; done
-"$strip" -o "$work/baseline/gui_baseline_win32.exe" "$bin/gui_baseline_win32.exe"
+for f in gui_baseline_win32.exe gui_baseline_win32_cc6.exe; do "$strip" -o "$work/baseline/$f" "$bin/$f"; done
 # Wine's drive Z: is the Unix root.
 windows() { local p="Z:$1"; echo "${p//\//\\}"; }
 /usr/lib/wine/wine64 "$bin/win32_startup_driver.exe" --runs "$runs" \
-  "$(windows "$work/baseline/gui_baseline_win32.exe")" "$(windows "$work/program/korekta-bloku.exe")"
+  "$(windows "$work/baseline/gui_baseline_win32.exe")" "$(windows "$work/baseline/gui_baseline_win32_cc6.exe")" \
+  "$(windows "$work/program/korekta-bloku.exe")"

@@ -1,8 +1,16 @@
 // The baseline of the Windows start-up benchmark: the smallest Win32
 // program with one window of the main window's client size, no resources,
 // no common controls. It closes like any window.
+//
+// Built a second time as gui_baseline_win32_cc6, with the window program's
+// resources (its manifest: common controls 6 and their visual styles, DPI
+// awareness) and the common controls loaded, to show what those alone cost.
 
 #include <windows.h>
+
+#ifdef BASELINE_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -17,6 +25,10 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int main() {
+#ifdef BASELINE_COMMON_CONTROLS
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+#endif
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = windowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);

@@ -138,7 +138,7 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     std::printf("%d runs each after %d warm-up, alternating\n", runs, warmup);
-    std::printf("%-22s %38s %24s\n", "program", "first paint ms (median / min / max)", "peak working set KiB");
+    std::printf("%-28s %38s %24s\n", "program", "first paint ms (median / min / max)", "peak working set KiB");
     std::vector<double> paint(programs.size()), memory(programs.size());
     for (std::size_t p = 0; p < programs.size(); ++p) {
         std::vector<double> ms, kib;
@@ -148,7 +148,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         paint[p] = median(ms);
         memory[p] = median(kib);
-        std::printf("%-22ls %16.1f / %6.1f / %6.1f %24.0f\n", nameOf(programs[p]).c_str(), paint[p],
+        std::printf("%-28ls %16.1f / %6.1f / %6.1f %24.0f\n", nameOf(programs[p]).c_str(), paint[p],
                     *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), memory[p]);
     }
     for (std::size_t p = 1; p < programs.size(); ++p) {
