@@ -1,8 +1,9 @@
 # Checks Windows binaries with objdump:
-#   cmake -DOBJDUMP=... -DDLL=FMINTERFACEDLL.DLL -DFILES="a.exe|b.dll" -P CheckPe.cmake
+#   cmake -DOBJDUMP=... -DDLL=FMINTERFACEDLL.DLL -DFILES="a.exe|b.dll" [-DGUI="c.exe"] -P CheckPe.cmake
 # - DLL exports exactly the 11 entry points, undecorated;
 # - every file in FILES imports Windows' own DLLs only (no MinGW runtime,
-#   and no interface library: that one is loaded at run time).
+#   and no interface library: that one is loaded at run time);
+# - every file in GUI is a GUI program, which opens no console window.
 cmake_minimum_required(VERSION 3.25)
 set(expected clearDisplay closeFM createResultObject destroyParagon destroyResultObject
     getResultObjectLength getResultObjectString getVariableResultObject korektaBloku
@@ -57,7 +58,16 @@ foreach(file ${files})
     endif()
   endforeach()
 endforeach()
+string(REPLACE "|" ";" gui_files "${GUI}")
+foreach(file ${gui_files})
+  objdump_of(${file} text)
+  if(NOT text MATCHES "Subsystem[ \t]+0*2[ \t]+\\(Windows GUI\\)")
+    message(SEND_ERROR "${file} is not a Windows GUI program")
+    set(failed TRUE)
+  endif()
+endforeach()
+
 if(failed)
   message(FATAL_ERROR "PE check failed")
 endif()
-message(STATUS "PE check passed: ${DLL} ${files}")
+message(STATUS "PE check passed: ${DLL} ${files}; GUI: ${gui_files}")

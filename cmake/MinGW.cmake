@@ -33,7 +33,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601)
 
 # No MinGW runtime DLL next to any program: every exe and DLL carries its
-# C and C++ runtime and imports only Windows' own DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# C and C++ runtime and imports only Windows' own DLLs. Sections start on
+# page boundaries in the file too, so a loader can map an image straight
+# from its file; wine otherwise copies the whole image into private memory
+# of each process (about 1 MB more per program started).
+set(_zorv_link "-static -static-libgcc -static-libstdc++ -Wl,--file-alignment,4096")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${_zorv_link}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_zorv_link}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_zorv_link}")

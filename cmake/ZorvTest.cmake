@@ -1,12 +1,14 @@
 include(GoogleTest)
 
-# zorv_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
-# One test executable, registered with CTest test by test. Its main (see
+# zorv_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s]
+#               [RESOURCE_LOCK name])
+# One test executable, registered with CTest test by test. Tests that hold
+# the same RESOURCE_LOCK never run at the same time. Its main (see
 # tests/support/TestMain.cpp) points ZORV_TEST_TMP at a temp folder of its
 # own, ZORV_BIN_DIR at the built programs, and Qt at the offscreen platform.
 # A cross build runs them through CMAKE_CROSSCOMPILING_EMULATOR (wine64).
 function(zorv_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   zorv_warnings(${T_NAME})
   target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
@@ -22,7 +24,11 @@ function(zorv_add_test)
   if(T_LABELS)
     list(GET T_LABELS 0 label)
   endif()
+  set(lock)
+  if(T_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${label})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${label} ${lock})
 endfunction()

@@ -8,6 +8,11 @@
 #
 # The server keeps the DISPLAY it was started with: start it with the
 # display that window tests will use.
+#
+# The prefix is set up like a Windows desktop for the window tests: wine's
+# Tahoma and Marlett (from the fonts-wine package) in its Fonts folder, and
+# windows that wine frames itself, since Xvfb runs no window manager (wine
+# would otherwise wait two seconds for one each time a window closes).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$root/build/wine}"
@@ -23,6 +28,14 @@ case "${1:-}" in
     setsid "$server" -p </dev/null >/dev/null 2>&1 &
     # Creates the prefix on first use; later runs return quickly.
     setsid "$wine" wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1
+    fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    for f in tahoma.ttf tahomabd.ttf marlett.ttf; do
+      if [[ -f "/usr/share/wine/fonts/$f" && ! -f "$fonts/$f" ]]; then
+        mkdir -p "$fonts" && cp "/usr/share/wine/fonts/$f" "$fonts/"
+      fi
+    done
+    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+      </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
     echo "wine: server up for $WINEPREFIX"
     ;;
   stop)

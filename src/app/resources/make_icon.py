@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""Draws the window icon, korekta-bloku.png: a receipt with a check mark on
-a dark blue tile. Standard library only; run it again after a change and
-commit the PNG it writes beside itself."""
+"""Draws the window icon: a receipt with a check mark on a dark blue tile.
+Writes korekta-bloku.png (64 x 64, for the Qt window) and korekta-bloku.ico
+(16 to 256 pixels, for the Windows program) beside itself. Standard library
+only; run it again after a change and commit both files."""
 
 import math
 import os
 import struct
 import zlib
 
-SIZE = 64
+SIZE = 64  # the drawing's own units; the PNG is drawn at this size
 SAMPLES = 4  # per axis, for smooth edges
+# Windows asks for these at 100 % to 200 % scaling; 256 is stored as PNG.
+ICO_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
 
 TILE = (27, 45, 74)
 TILE_EDGE = (61, 123, 217)
@@ -61,11 +64,12 @@ def colour_at(x, y):
     return (0, 0, 0, 0)
 
 
-def pixel(px, py):
+def pixel(px, py, size=SIZE):
+    unit = SIZE / size
     acc = [0, 0, 0, 0]
     for sy in range(SAMPLES):
         for sx in range(SAMPLES):
-            c = colour_at(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES)
+            c = colour_at((px + (sx + 0.5) / SAMPLES) * unit, (py + (sy + 0.5) / SAMPLES) * unit)
             for i in range(3):
                 acc[i] += c[i] * c[3]
             acc[3] += c[3]
@@ -87,11 +91,41 @@ def png(width, height, rows):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def draw(size):
+    return [[pixel(x, y, size) for x in range(size)] for y in range(size)]
+
+
+def dib(size, rows):
+    """An icon image as Windows stores it: a 32-bit BGRA bitmap, bottom row
+    first, twice as high as the image, then an all-clear AND mask."""
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, 0, 0, 0, 0, 0)
+    colour = b"".join(bytes((p[2], p[1], p[0], p[3])) for row in reversed(rows) for p in row)
+    mask_row = ((size + 31) // 32) * 4
+    return header + colour + bytes(mask_row * size)
+
+
+def ico(images):
+    """images: (size, bytes) pairs; a size of 256 is written as 0."""
+    head = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(head) + 16 * len(images)
+    entries, data = b"", b""
+    for size, image in images:
+        edge = 0 if size >= 256 else size
+        entries += struct.pack("<BBBBHHII", edge, edge, 0, 0, 1, 32, len(image), offset + len(data))
+        data += image
+    return head + entries + data
+
+
 def main():
-    rows = [[pixel(x, y) for x in range(SIZE)] for y in range(SIZE)]
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "korekta-bloku.png")
-    with open(out, "wb") as f:
-        f.write(png(SIZE, SIZE, rows))
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "korekta-bloku.png"), "wb") as f:
+        f.write(png(SIZE, SIZE, draw(SIZE)))
+    images = []
+    for size in ICO_SIZES:
+        rows = draw(size)
+        images.append((size, png(size, size, rows) if size >= 256 else dib(size, rows)))
+    with open(os.path.join(here, "korekta-bloku.ico"), "wb") as f:
+        f.write(ico(images))
 
 
 if __name__ == "__main__":

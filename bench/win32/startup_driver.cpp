@@ -1,0 +1,159 @@
+// Measures window programs from outside, as a user would see them start:
+// milliseconds from creating the process to its first painted window (the
+// program waits for input, its window is visible and has nothing left to
+// paint), and its peak working set at that moment. Then it closes the
+// window through its close box and waits for the program to end. The
+// programs are run in turn, alternating, and the medians compared with
+// the first one, the baseline.
+//
+//   win32_startup_driver.exe [--runs N] [--warmup N] BASELINE.exe PROGRAM.exe...
+//
+// Each program starts in its own folder. Exit code 1 when a program does
+// not come up or does not end.
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    double ms = 0;
+    double peakKiB = 0;
+};
+
+struct Search {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK visibleWindowOf(HWND window, LPARAM data) {
+    auto& s = *reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != s.process || !IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
+    s.found = window;
+    return FALSE;
+}
+
+double millisecondsSince(const LARGE_INTEGER& start) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+std::wstring folderOf(const std::wstring& path) {
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
+bool runOnce(const std::wstring& program, Sample& sample) {
+    std::wstring commandLine = L"\"" + program + L"\"";
+    const std::wstring folder = folderOf(program);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                        &process)) {
+        std::fprintf(stderr, "cannot start %ls (error %lu)\n", program.c_str(), GetLastError());
+        return false;
+    }
+    bool ok = false;
+    HWND window = nullptr;
+    if (WaitForInputIdle(process.hProcess, 60000) == 0) {
+        // Idle comes once the window has painted; make sure of it.
+        for (int i = 0; i < 6000; ++i) {
+            Search s{process.dwProcessId, nullptr};
+            EnumWindows(visibleWindowOf, reinterpret_cast<LPARAM>(&s));
+            if (s.found && !GetUpdateRect(s.found, nullptr, FALSE)) {
+                window = s.found;
+                break;
+            }
+            Sleep(1);
+        }
+    }
+    if (window) {
+        sample.ms = millisecondsSince(start);
+        PROCESS_MEMORY_COUNTERS memory{};
+        memory.cb = sizeof memory;
+        GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
+        sample.peakKiB = static_cast<double>(memory.PeakWorkingSetSize) / 1024.0;
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ok = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+        if (!ok) std::fprintf(stderr, "%ls did not end after its window was closed\n", program.c_str());
+    } else {
+        std::fprintf(stderr, "%ls showed no painted window\n", program.c_str());
+    }
+    if (!ok) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return ok;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::wstring nameOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    int runs = 15;
+    int warmup = 2;
+    std::vector<std::wstring> programs;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if (arg == L"--runs" && i + 1 < argc) {
+            runs = std::max(1, _wtoi(argv[++i]));
+        } else if (arg == L"--warmup" && i + 1 < argc) {
+            warmup = std::max(0, _wtoi(argv[++i]));
+        } else {
+            programs.push_back(arg);
+        }
+    }
+    if (programs.size() < 2) {
+        std::fprintf(stderr, "usage: win32_startup_driver [--runs N] [--warmup N] BASELINE.exe PROGRAM.exe...\n");
+        return 2;
+    }
+
+    std::vector<std::vector<Sample>> samples(programs.size());
+    for (int round = 0; round < warmup + runs; ++round) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            Sample s;
+            if (!runOnce(programs[p], s)) return 1;
+            if (round >= warmup) samples[p].push_back(s);
+        }
+    }
+
+    std::printf("%d runs each after %d warm-up, alternating\n", runs, warmup);
+    std::printf("%-28s %38s %24s\n", "program", "first paint ms (median / min / max)", "peak working set KiB");
+    std::vector<double> paint(programs.size()), memory(programs.size());
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::vector<double> ms, kib;
+        for (const Sample& s : samples[p]) {
+            ms.push_back(s.ms);
+            kib.push_back(s.peakKiB);
+        }
+        paint[p] = median(ms);
+        memory[p] = median(kib);
+        std::printf("%-28ls %16.1f / %6.1f / %6.1f %24.0f\n", nameOf(programs[p]).c_str(), paint[p],
+                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), memory[p]);
+    }
+    for (std::size_t p = 1; p < programs.size(); ++p) {
+        std::printf("ratio %ls / %ls: first paint %.2fx, peak working set %.2fx\n", nameOf(programs[p]).c_str(),
+                    nameOf(programs[0]).c_str(), paint[p] / paint[0], memory[p] / memory[0]);
+    }
+    return 0;
+}

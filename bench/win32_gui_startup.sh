@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Start-up of the Windows window program against a one-window Win32
+# baseline, both under wine64 in the same run, alternating: milliseconds
+# from process start to the first painted window, and the peak working set
+# then (medians, and their ratios to the baseline). The baseline is run a
+# second time with the window program's manifest and common controls
+# (gui_baseline_win32_cc6), which shows what those alone cost. korekta-bloku.exe runs
+# as shipped (stripped, as the zip has it), from a folder of its own with
+# the stand-in interface library;
+# win32_startup_driver.exe measures both from outside and closes each
+# window through its close box. Runs on an Xvfb display and a wine prefix of
+# its own (build/wine-bench).
+#
+#   bench/win32_gui_startup.sh [--runs N] [bin-dir]     default: build/win64/bin
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+runs=15
+bin="$root/build/win64/bin"
+while (($#)); do
+  case "$1" in
+    --runs) runs="$2"; shift 2 ;;
+    *) bin="$1"; shift ;;
+  esac
+done
+for f in korekta-bloku.exe FMINTERFACEDLL.DLL gui_baseline_win32.exe gui_baseline_win32_cc6.exe \
+         win32_startup_driver.exe; do
+  if [[ ! -f "$bin/$f" ]]; then
+    echo "win32_gui_startup: $bin/$f is missing; build the win64 preset first" >&2
+    exit 1
+  fi
+done
+
+export WINEPREFIX="$root/build/wine-bench" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+work="$(mktemp -d)"
+xvfb_pid=
+cleanup() {
+  bash "$root/scripts/wine.sh" stop || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for n in $(seq 141 160); do
+  [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  break
+done
+[[ -n "$xvfb_pid" ]] || { echo "win32_gui_startup: no free display" >&2; exit 1; }
+sleep 1
+bash "$root/scripts/wine.sh" start
+
+mkdir -p "$work/program" "$work/baseline"
+strip=x86_64-w64-mingw32-strip
+for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do "$strip" -o "$work/program/$f" "$bin/$f"; done
+for f in gui_baseline_win32.exe gui_baseline_win32_cc6.exe; do "$strip" -o "$work/baseline/$f" "$bin/$f"; done
+# Wine's drive Z: is the Unix root.
+windows() { local p="Z:$1"; echo "${p//\//\\}"; }
+/usr/lib/wine/wine64 "$bin/win32_startup_driver.exe" --runs "$runs" \
+  "$(windows "$work/baseline/gui_baseline_win32.exe")" "$(windows "$work/baseline/gui_baseline_win32_cc6.exe")" \
+  "$(windows "$work/program/korekta-bloku.exe")"

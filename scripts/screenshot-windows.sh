@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Takes a screenshot of the Windows window program into
+# docs/screenshot-windows.png. Builds nothing: it runs an already built
+# korekta-bloku.exe (with the interface library beside it) from a temp copy
+# under wine64, on an Xvfb display and a wine prefix of its own
+# (build/wine-screenshot), waits for its window, grabs the screen with
+# ImageMagick's import and cuts the window out. The program is the one we
+# ship; it knows nothing of being photographed.
+#
+#   scripts/screenshot-windows.sh [bin-dir]     default: build/win64/bin
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bin="${1:-$root/build/win64/bin}"
+out="$root/docs/screenshot-windows.png"
+caption=" Korekta Bloku ZORV "
+
+for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do
+  if [[ ! -f "$bin/$f" ]]; then
+    echo "screenshot-windows: $bin/$f is missing; build the win64 preset first" >&2
+    exit 1
+  fi
+done
+for tool in Xvfb import xwininfo /usr/lib/wine/wine64; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "screenshot-windows: $tool is missing; run scripts/install-deps.sh --windows" >&2
+    exit 1
+  fi
+done
+
+export WINEPREFIX="$root/build/wine-screenshot" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+work="$(mktemp -d)"
+xvfb_pid=
+cleanup() {
+  bash "$root/scripts/wine.sh" stop || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for n in $(seq 120 140); do
+  [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
+  Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  break
+done
+[[ -n "$xvfb_pid" ]] || { echo "screenshot-windows: no free display" >&2; exit 1; }
+sleep 1
+# The wine server keeps the display it starts with.
+bash "$root/scripts/wine.sh" start
+
+cp "$bin/korekta-bloku.exe" "$bin/FMINTERFACEDLL.DLL" "$work/"
+(cd "$work" && exec /usr/lib/wine/wine64 ./korekta-bloku.exe </dev/null >/dev/null 2>&1) &
+
+shown=
+for _ in $(seq 600); do
+  if xwininfo -name "$caption" 2>/dev/null | grep -q "Map State: IsViewable"; then
+    shown=1
+    break
+  fi
+  sleep 0.1
+done
+if [[ -z "$shown" ]]; then
+  echo "screenshot-windows: the window never came up" >&2
+  exit 1
+fi
+sleep 2  # the first paint
+info="$(xwininfo -name "$caption")"
+field() { sed -n "s/^ *$1: *//p" <<<"$info"; }
+geometry="$(field Width)x$(field Height)+$(field "Absolute upper-left X")+$(field "Absolute upper-left Y")"
+mkdir -p "$(dirname "$out")"
+import -window root -crop "$geometry" +repage "$work/shot.png"
+cp "$work/shot.png" "$out"
+echo "screenshot-windows: $out"

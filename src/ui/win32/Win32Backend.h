@@ -1,0 +1,99 @@
+#pragma once
+// The native Win32 backend of the widget layer: the wide (W) functions of
+// Windows and the common controls, UTF-16 inside, the widget layer's UTF-8
+// outside. A form is a top-level window; a panel is a child window of our
+// own class that hosts its controls; buttons, edits and the memo are the
+// system's BUTTON and EDIT controls, the status bar is msctls_statusbar32
+// and hints are a tooltip control.
+//
+// Layouts are drawn at 96 DPI. Every form scales them, and its font, to the
+// DPI of the monitor it is on, and again when it moves to another one
+// (WM_DPICHANGED); the program declares itself per-monitor aware in its
+// manifest.
+//
+// Keyboard, as in a dialog: Tab and Shift+Tab move through the controls in
+// their tab order (panels are entered in theirs), Tab leaves the memo and
+// never types a tab, Enter on a focused button clicks it, and a
+// digits-only edit takes the digits 0-9 only, typed or pasted.
+//
+// Styles are the ZORVSTYLE resources of the executable (see Win32Theme.h).
+// Message boxes are MessageBoxW; the missing-style box is a task dialog
+// with a Close button. Everything runs on the thread that made the
+// application.
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/Widgets.h"
+
+namespace Zorv::Ui::Win32 {
+
+struct Theme;
+class Win32Form;
+
+class Win32Application final : public Application {
+public:
+    // `resources`: the module that carries the styles and icons; null for
+    // the program itself.
+    explicit Win32Application(HINSTANCE resources = nullptr);
+    ~Win32Application() override;
+    Win32Application(const Win32Application&) = delete;
+    Win32Application& operator=(const Win32Application&) = delete;
+
+    // Registers the window classes and loads the common controls.
+    void initialize() override;
+    // The look applies to every form, those that exist included.
+    bool trySetStyle(const std::string& name) override;
+    std::unique_ptr<Form> createForm(const FormSpec& layout) override;
+    // Shows the form (centred when its layout asks) and runs the message
+    // loop until that window is destroyed.
+    void run(Form& mainForm) override;
+    void showMessage(const std::string& text) override;
+    void showException(const std::string& text) override;
+    void beginBusy() override;
+    void endBusy() override;
+
+    // Shows `form` as run() does, without running the loop.
+    void show(Form& form);
+    // Handles every message waiting for this thread the way run() does,
+    // dialog keys included, then returns.
+    void processMessages();
+
+    // The caption of message boxes: the program's file name without its
+    // extension.
+    std::wstring title() const;
+    // The current look; null for the system's own.
+    const Theme* theme() const { return theme_.get(); }
+    HINSTANCE resources() const { return resources_; }
+    bool busy() const { return busyDepth_ > 0; }
+
+    // For tests and tools: the window of a form of this backend, the window
+    // of its control `name` (a labelled edit's label is `name` + "Label"),
+    // its tooltip control, and the DPI it is laid out for. Unknown names
+    // throw std::out_of_range; another backend's form std::invalid_argument.
+    static HWND windowOf(Form& form);
+    static HWND handleOf(Form& form, const std::string& name);
+    static HWND toolTipOf(Form& form);
+    static int dpiOf(Form& form);
+
+private:
+    friend class Win32Form;
+    void dispatch(MSG& msg);
+    HWND dialogOwner() const;
+    void formCreated(Win32Form* form);
+    void formGone(Win32Form* form);
+    void windowDestroyed(HWND window);
+
+    HINSTANCE resources_;
+    std::unique_ptr<Theme> theme_;
+    std::vector<Win32Form*> forms_;
+    HWND mainWindow_ = nullptr;
+    int busyDepth_ = 0;
+    HCURSOR cursorBeforeBusy_ = nullptr;
+    bool initialized_ = false;
+};
+
+}  // namespace Zorv::Ui::Win32

@@ -1,0 +1,179 @@
+// korekta-bloku.exe as shipped, started in a folder of its own and worked
+// from outside as the user would: its window closed through its close box,
+// the box of a missing interface library answered. And what the executable
+// carries: manifest, icon, style and version.
+
+// Asio's winsock2.h must come before windows.h.
+#include "KorektaProcess.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Win32TestSupport.h"
+#include "platform/Platform.h"
+#include "support/DefaultConfigFile.h"
+#include "support/Process.h"
+#include "ui/win32/WideText.h"
+
+namespace Zorv::Testing::Win32 {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Search {
+    DWORD process;
+    std::wstring windowClass;
+    HWND found;
+};
+
+BOOL CALLBACK matchWindow(HWND window, LPARAM data) {
+    auto& s = *reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (owner != s.process || !IsWindowVisible(window) || s.windowClass != name) return TRUE;
+    s.found = window;
+    return FALSE;
+}
+
+// A visible top-level window of class `windowClass` of process `process`.
+HWND windowOf(DWORD process, const wchar_t* windowClass) {
+    Search s{process, windowClass, nullptr};
+    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+HWND waitForWindow(DWORD process, const wchar_t* windowClass) {
+    for (int i = 0; i < 3000; ++i) {
+        if (HWND w = windowOf(process, windowClass)) return w;
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+TEST(Win32ProgramTest, FirstRunInAnEmptyFolderClosedThroughItsWindowLeavesTheDefaultFile) {
+    StandinTest::TempFolder tmp;
+    E2E::AppFolder folder(tmp, "", "korekta-bloku");
+    ASSERT_FALSE(std::filesystem::exists(folder.file("zorvcfg.ini")));
+    Process program(folder.file(programFile("korekta-bloku")), {});
+    ASSERT_TRUE(program.started());
+
+    HWND window = waitForWindow(program.id(), L"ZorvForm");
+    ASSERT_NE(window, nullptr) << "the window never came up";
+    EXPECT_EQ(textOf(window), L" Korekta Bloku ZORV ");
+    EXPECT_EQ(windowOf(program.id(), L"#32770"), nullptr) << "a box came up";
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 434);
+    EXPECT_EQ(client.bottom, 321);
+
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    const auto code = program.wait(30s);
+    ASSERT_TRUE(code.has_value()) << "still running after its window was closed";
+    EXPECT_EQ(*code, 0);
+    const std::string file = folder.config();
+    EXPECT_EQ(file, kDefaultConfigFile);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 19);
+}
+
+TEST(Win32ProgramTest, AMissingLibraryIsNamedWithItsFolderInABoxAndTheProgramEndsWithZero) {
+    StandinTest::TempFolder tmp;
+    E2E::AppFolder folder(tmp, "", "korekta-bloku");
+    std::filesystem::remove(folder.file(Platform::interfaceLibraryFileName()));
+    Process program(folder.file(programFile("korekta-bloku")), {});
+    ASSERT_TRUE(program.started());
+
+    HWND box = waitForWindow(program.id(), L"#32770");
+    ASSERT_NE(box, nullptr) << "no box came up";
+    int ok = 0;
+    const SeenBox seen = readBox(box, "OK", &ok);
+    EXPECT_THAT(seen.text, HasSubstr("FMINTERFACEDLL.DLL"));
+    std::string where = folder.path();
+    std::replace(where.begin(), where.end(), '/', '\\');
+    EXPECT_THAT(lower(seen.text), HasSubstr(lower(where)));
+    EXPECT_THAT(seen.buttons, ElementsAre("OK"));
+    EXPECT_EQ(windowOf(program.id(), L"ZorvForm"), nullptr);
+
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(ok, BN_CLICKED), 0);
+    const auto code = program.wait(30s);
+    ASSERT_TRUE(code.has_value()) << "still running after the box was answered";
+    EXPECT_EQ(*code, 0);
+}
+
+std::string resourceText(HMODULE module, const wchar_t* name, const wchar_t* type) {
+    HRSRC found = FindResourceW(module, name, type);
+    if (!found) return {};
+    HGLOBAL loaded = LoadResource(module, found);
+    const char* data = static_cast<const char*>(LockResource(loaded));
+    return data ? std::string(data, SizeofResource(module, found)) : std::string();
+}
+
+std::wstring versionValue(const std::vector<char>& info, const wchar_t* name) {
+    void* value = nullptr;
+    UINT size = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), &value, &size) || size == 0) return {};
+    return std::wstring(static_cast<const wchar_t*>(value), size - 1);
+}
+
+TEST(Win32ProgramTest, CarriesItsManifestIconStyleAndVersion) {
+    const std::wstring path = Ui::Win32::utf16(programPath("korekta-bloku"));
+    HMODULE exe = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(exe, nullptr);
+
+    const std::string manifest = resourceText(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    EXPECT_THAT(manifest, HasSubstr("<requestedExecutionLevel level=\"asInvoker\""));
+    EXPECT_THAT(manifest, HasSubstr("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""));
+    EXPECT_THAT(manifest, HasSubstr(">true/pm</dpiAware>"));
+    EXPECT_THAT(manifest, HasSubstr(">PerMonitorV2, PerMonitor</dpiAwareness>"));
+    for (const char* os : {"e2011457-1546-43c5-a5fe-008deee3d3f0", "35138b9a-5d96-4fbd-8e2d-a2440225f93a",
+                           "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", "1f676c76-80e1-4239-95bb-83d0f6d0da78",
+                           "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}) {
+        EXPECT_THAT(manifest, HasSubstr(os));
+    }
+    // The narrow functions must keep the system's code page.
+    EXPECT_THAT(manifest, Not(HasSubstr("activeCodePage")));
+
+    EXPECT_THAT(resourceText(exe, L"onyxblue", L"ZORVSTYLE"), HasSubstr("Name: Onyx Blue"));
+    for (int size : {16, 24, 32, 48, 256}) {
+        HICON icon = static_cast<HICON>(LoadImageW(exe, L"korekta-bloku", IMAGE_ICON, size, size, 0));
+        EXPECT_NE(icon, nullptr) << size;
+        if (icon) DestroyIcon(icon);
+    }
+    FreeLibrary(exe);
+
+    DWORD ignored = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    EXPECT_EQ(versionValue(info, L"FileVersion"), L"1.0.0.0");
+    EXPECT_EQ(versionValue(info, L"ProductName"), L"Korekta Bloku");
+    EXPECT_EQ(versionValue(info, L"OriginalFilename"), L"korekta-bloku.exe");
+    EXPECT_EQ(versionValue(info, L"LegalCopyright"), L"\u00a9 2021 Zorv");
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT size = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+}
+
+}  // namespace
+}  // namespace Zorv::Testing::Win32

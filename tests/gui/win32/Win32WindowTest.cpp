@@ -1,0 +1,389 @@
+// TForm1 on the Win32 backend, shown for real under wine: where the
+// controls sit, the font and icon, the keyboard (Tab order, the memo's Tab,
+// Enter on a button, the digits-only port), the status bar, docking, a
+// change of DPI, message boxes and the busy cursor. The wrapper runs on
+// the fake library table.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Form1Layout.h"
+#include "Win32TestSupport.h"
+#include "app/Unit1.h"
+#include "support/WrapperFixture.h"
+#include "ui/win32/Win32Backend.h"
+#include "ui/win32/Win32Dpi.h"
+#include "util/LocalDate.h"
+
+namespace Zorv::Testing::Win32 {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Ui::Win32::Win32Application;
+
+class Win32WindowTest : public WrapperFixture {
+protected:
+    Win32WindowTest() {
+        form = std::make_unique<App::TForm1>(app, wrapper.get(), [this] { return now; });
+        window = Win32Application::windowOf(form->form());
+        app.show(form->form());
+        app.processMessages();
+    }
+    ~Win32WindowTest() override {
+        form.reset();
+        app.processMessages();
+    }
+
+    HWND handle(const std::string& name) { return Win32Application::handleOf(form->form(), name); }
+
+    std::string focusedName() {
+        HWND focus = GetFocus();
+        for (const char* name : {"memo", "btnFixErr", "btnGetErr", "btnOpen", "edCode", "edIpAddress", "edPort",
+                                 "btnDisconnect", "btnFillDate", "StatusBar", "Panel1", "Form1"}) {
+            if (handle(name) == focus) return name;
+        }
+        return focus ? "another window" : "none";
+    }
+
+    // The font the controls are drawn with.
+    LOGFONTW controlFont() {
+        LOGFONTW font{};
+        auto handleOfFont = reinterpret_cast<HFONT>(SendMessageW(handle("edCode"), WM_GETFONT, 0, 0));
+        GetObjectW(handleOfFont, sizeof font, &font);
+        return font;
+    }
+
+    Ui::Win32::Win32Application app;
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
+    std::unique_ptr<App::TForm1> form;
+    HWND window = nullptr;
+};
+
+TEST_F(Win32WindowTest, ControlsSitWhereDrawnInTheirParentsClientArea) {
+    for (const Placed& p : kForm1Layout) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(placeInParent(handle(p.name)), p.at);
+    }
+    EXPECT_EQ(GetParent(handle("btnOpen")), handle("Panel1"));
+    EXPECT_EQ(GetParent(handle("memo")), window);
+    EXPECT_EQ(GetParent(handle("StatusBar")), window);
+}
+
+TEST_F(Win32WindowTest, WindowHasItsCaptionSizePlaceFontAndIcon) {
+    EXPECT_EQ(textOf(window), L" Korekta Bloku ZORV ");
+    EXPECT_EQ(form->form().caption(), " Korekta Bloku ZORV ");
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 434);
+    EXPECT_EQ(client.bottom, 321);
+
+    // In the middle of the work area.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT outer;
+    GetWindowRect(window, &outer);
+    EXPECT_LE(std::abs((outer.left + outer.right) - (monitor.rcWork.left + monitor.rcWork.right)), 1);
+    EXPECT_LE(std::abs((outer.top + outer.bottom) - (monitor.rcWork.top + monitor.rcWork.bottom)), 1);
+
+    // Tahoma 8 pt where installed, else the system's message font.
+    const LOGFONTW font = controlFont();
+    if (fontInstalled(L"Tahoma")) {
+        EXPECT_STREQ(font.lfFaceName, L"Tahoma");
+        EXPECT_EQ(font.lfHeight, -11);
+    } else {
+        const LOGFONTW message = Ui::Win32::messageFont(96);
+        EXPECT_STREQ(font.lfFaceName, message.lfFaceName);
+        EXPECT_EQ(font.lfHeight, message.lfHeight);
+    }
+
+    for (WPARAM kind : {ICON_BIG, ICON_SMALL}) {
+        auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, kind, 0));
+        ASSERT_NE(icon, nullptr) << kind;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bits{};
+        GetObjectW(info.hbmColor, sizeof bits, &bits);
+        EXPECT_EQ(bits.bmWidth, kind == ICON_BIG ? 32 : 16);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    // The window's own taskbar button.
+    EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+}
+
+TEST_F(Win32WindowTest, NeverShrinksBelowTheDrawnClientArea) {
+    SetWindowPos(window, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 434);
+    EXPECT_EQ(client.bottom, 321);
+}
+
+TEST_F(Win32WindowTest, DockedControlsFollowAResize) {
+    RECT outer{0, 0, 600, 400};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(window, &client);
+    ASSERT_EQ(client.right, 600);
+    EXPECT_EQ(placeInParent(handle("memo")), (RECT{185, 0, 600, 381}));
+    EXPECT_EQ(placeInParent(handle("Panel1")), (RECT{0, 0, 185, 381}));
+    EXPECT_EQ(placeInParent(handle("StatusBar")), (RECT{0, 381, 600, 400}));
+    EXPECT_EQ(placeInParent(handle("btnFixErr")), (RECT{24, 251, 145, 291}));
+}
+
+TEST_F(Win32WindowTest, LabelsSitAboveTheirEditsAndTheCodeHasItsHint) {
+    for (const char* name : {"edCode", "edIpAddress", "edPort"}) {
+        SCOPED_TRACE(name);
+        const RECT label = placeInParent(handle(std::string(name) + "Label"));
+        const RECT edit = placeInParent(handle(name));
+        EXPECT_EQ(label.left, edit.left);
+        EXPECT_EQ(label.bottom + 3, edit.top);
+        EXPECT_GT(label.right, label.left);
+    }
+    EXPECT_EQ(textOf(handle("edIpAddressLabel")), L"Ip address");
+    EXPECT_EQ(textOf(handle("edPortLabel")), L"Port");
+    EXPECT_EQ(textOf(handle("edCodeLabel")), L"Error code");
+
+    HWND tips = Win32Application::toolTipOf(form->form());
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
+    wchar_t text[1024] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = handle("Panel1");
+    tool.uId = reinterpret_cast<UINT_PTR>(handle("edCode"));
+    tool.lpszText = text;
+    SendMessageW(tips, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::wstring(text), L"V prípade potreby zadania dátumu zadajte v tvare DDMMYYYYhhmmss");
+}
+
+TEST_F(Win32WindowTest, TabMovesThroughTheControlsInTheirOrderAndRoundAgain) {
+    form->btnDisconnect->setEnabled(true);
+    SetFocus(handle("memo"));
+    std::vector<std::string> visited;
+    for (int i = 0; i < 9; ++i) {
+        pressKey(app, VK_TAB);
+        visited.push_back(focusedName());
+    }
+    EXPECT_THAT(visited, ElementsAre("btnFixErr", "btnGetErr", "btnOpen", "edCode", "edIpAddress", "edPort",
+                                     "btnDisconnect", "btnFillDate", "memo"));
+}
+
+TEST_F(Win32WindowTest, TabSkipsTheDisabledButtonAndStartsAtTheMemo) {
+    EXPECT_EQ(focusedName(), "memo");
+    std::vector<std::string> visited;
+    for (int i = 0; i < 8; ++i) {
+        pressKey(app, VK_TAB);
+        visited.push_back(focusedName());
+    }
+    EXPECT_THAT(visited, ElementsAre("btnFixErr", "btnGetErr", "btnOpen", "edCode", "edIpAddress", "edPort",
+                                     "btnFillDate", "memo"));
+}
+
+TEST_F(Win32WindowTest, TheMemoTakesTypingButTabLeavesItWithoutATab) {
+    SetFocus(handle("memo"));
+    SendMessageW(handle("memo"), EM_SETSEL, 0x7fffffff, 0x7fffffff);
+    typeText(app, L"ab");
+    pressKey(app, VK_RETURN);
+    typeText(app, L"c");
+    EXPECT_EQ(focusedName(), "memo");
+    EXPECT_THAT(form->memo->lines(), ElementsAre("Closed", "ab", "c"));
+
+    PostMessageW(handle("memo"), WM_CHAR, L'\t', 1);
+    app.processMessages();
+    pressKey(app, VK_TAB);
+    EXPECT_EQ(focusedName(), "btnFixErr");
+    EXPECT_EQ(textOf(handle("memo")).find(L'\t'), std::wstring::npos);
+    EXPECT_THAT(form->memo->lines(), ElementsAre("Closed", "ab", "c"));
+}
+
+TEST_F(Win32WindowTest, PortTakesTypedAndPastedDigitsOnly) {
+    form->edPort->setText("");
+    SetFocus(handle("edPort"));
+    typeText(app, L"3a0-0 0.1");
+    EXPECT_EQ(form->edPort->text(), "30001");
+
+    ASSERT_TRUE(OpenClipboard(window));
+    EmptyClipboard();
+    const std::wstring pasted = L"4x5 6";
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(data), pasted.c_str(), (pasted.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(data);
+    SetClipboardData(CF_UNICODETEXT, data);
+    CloseClipboard();
+    SendMessageW(handle("edPort"), EM_SETSEL, 5, 5);
+    SendMessageW(handle("edPort"), WM_PASTE, 0, 0);
+    EXPECT_EQ(form->edPort->text(), "30001456");
+
+    // Text set by the program is taken as it is.
+    form->edPort->setText("12ab");
+    EXPECT_EQ(form->edPort->text(), "12ab");
+}
+
+struct ClickKey {
+    const char* name;
+    UINT key;
+    bool extended;
+};
+
+class Win32ClickKeyTest : public Win32WindowTest, public ::testing::WithParamInterface<ClickKey> {};
+
+TEST_P(Win32ClickKeyTest, KeyOnTheFocusedButtonClicksIt) {
+    SetFocus(handle("btnFillDate"));
+    pressKey(app, GetParam().key, GetParam().extended);
+    EXPECT_EQ(form->edCode->text(), localDateText(now));
+    EXPECT_EQ(form->edCode->text().size(), 14u);
+
+    BoxAnswerer boxes("OK");
+    SetFocus(handle("btnGetErr"));
+    pressKey(app, GetParam().key, GetParam().extended);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "PPEKK nie je pripojene");
+    EXPECT_THAT(boxes.seen()[0].buttons, ElementsAre("OK"));
+    EXPECT_TRUE(fm.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Win32ClickKeyTest,
+                         ::testing::Values(ClickKey{"Enter", VK_RETURN, false},
+                                           ClickKey{"KeypadEnter", VK_RETURN, true},
+                                           ClickKey{"Space", VK_SPACE, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Win32WindowTest, EnterOnAnEditClicksNothing) {
+    SetFocus(handle("edCode"));
+    pressKey(app, VK_RETURN);
+    EXPECT_EQ(form->edCode->text(), "");
+    EXPECT_THAT(form->memo->lines(), ElementsAre("Closed"));
+    EXPECT_TRUE(fm.calls.empty());
+}
+
+TEST_F(Win32WindowTest, ConnectByEnterMovesTheFocusOffTheButtonItDisables) {
+    SetFocus(handle("btnOpen"));
+    pressKey(app, VK_RETURN);
+    ASSERT_TRUE(wrapper->isConnected());
+    EXPECT_FALSE(IsWindowEnabled(handle("btnOpen")));
+    EXPECT_TRUE(IsWindowEnabled(handle("btnDisconnect")));
+    EXPECT_EQ(focusedName(), "edCode");
+    EXPECT_THAT(form->memo->lines(), ElementsAre("Closed", "Opening...", "Opened"));
+}
+
+TEST_F(Win32WindowTest, StatusBarHasThreePartsWithTheirTextsAndAlignment) {
+    HWND bar = handle("StatusBar");
+    int edges[8] = {};
+    ASSERT_EQ(SendMessageW(bar, SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges)), 3);
+    EXPECT_THAT(std::vector<int>(edges, edges + 3), ElementsAreArray(kStatusPartEdges));
+
+    // One tab centres a part's text, two align it right.
+    auto partText = [&](int i) {
+        wchar_t text[256] = {};
+        SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        return std::wstring(text);
+    };
+    EXPECT_EQ(partText(0), L"\tVer. 1.0");
+    EXPECT_EQ(partText(1), L"\tPPEKK Disconnected");
+    EXPECT_EQ(partText(2), L"\t\t\u00a9 2021 Zorv    ");
+
+    SendMessageW(handle("btnOpen"), BM_CLICK, 0, 0);
+    EXPECT_EQ(partText(1), L"\tPPEKK Connected");
+    EXPECT_EQ(form->StatusBar->panelText(1), "PPEKK Connected");
+}
+
+TEST_F(Win32WindowTest, ADpiChangeScalesTheLayoutAndTheFontAndBack) {
+    const LOGFONTW at96 = controlFont();
+    RECT outer;
+    GetWindowRect(window, &outer);
+    for (int dpi : {144, 96}) {
+        SCOPED_TRACE(dpi);
+        const SIZE size = Ui::Win32::outerSize(scaledBy(434, dpi), scaledBy(321, dpi),
+                                               static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
+                                               static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
+        RECT suggested{outer.left, outer.top, outer.left + size.cx, outer.top + size.cy};
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        EXPECT_EQ(Win32Application::dpiOf(form->form()), dpi);
+        // Wine keeps drawing the frame at the system's DPI, so the client
+        // area is whatever the suggested outer size leaves.
+        RECT client;
+        GetClientRect(window, &client);
+        for (const Placed& p : kForm1Layout) {
+            SCOPED_TRACE(p.name);
+            EXPECT_EQ(placeInParent(handle(p.name)), expectedAt(p, dpi, client.right, client.bottom));
+        }
+        int edges[3] = {};
+        SendMessageW(handle("StatusBar"), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges));
+        EXPECT_EQ(edges[1], scaledBy(320, dpi));
+        EXPECT_EQ(controlFont().lfHeight, MulDiv(at96.lfHeight, dpi, 96));
+        const RECT label = placeInParent(handle("edCodeLabel"));
+        EXPECT_EQ(label.bottom + scaledBy(3, dpi), scaledBy(191, dpi));
+    }
+}
+
+TEST_F(Win32WindowTest, TheBusyCursorShowsWhileTheWrapperWorks) {
+    HCURSOR wait = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT));
+    std::vector<bool> busyAtCall;
+    fm.onCall = [&](const std::string&) {
+        // The window asks for its cursor as the mouse moves over it.
+        SendMessageW(handle("memo"), WM_SETCURSOR, reinterpret_cast<WPARAM>(handle("memo")),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        busyAtCall.push_back(GetCursor() == wait);
+    };
+    SendMessageW(handle("btnOpen"), BM_CLICK, 0, 0);
+    fm.onCall = nullptr;
+    ASSERT_FALSE(busyAtCall.empty());
+    EXPECT_THAT(busyAtCall, ::testing::Each(true));
+    EXPECT_NE(GetCursor(), wait);
+    EXPECT_FALSE(app.busy());
+}
+
+TEST_F(Win32WindowTest, ConnectThatFailsLogsAndShowsTheSlovakMessage) {
+    fm.setDefault("openFM", 7);
+    BoxAnswerer boxes("OK");
+    SendMessageW(handle("btnOpen"), BM_CLICK, 0, 0);
+
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "Nepodarilo sa pripojiť na PPEKK");
+    EXPECT_THAT(boxes.seen()[0].buttons, ElementsAre("OK"));
+    EXPECT_FALSE(boxes.seen()[0].icon);
+    EXPECT_EQ(boxes.seen()[0].title, "gui_win32_tests");
+    EXPECT_THAT(form->memo->lines(),
+                ElementsAre("Closed", "Opening...",
+                            "FMInterfaceDLL invalid response code: 7 on request: openFM(127.0.0.1:30000)", "Closed"));
+    EXPECT_TRUE(IsWindowEnabled(handle("btnOpen")));
+}
+
+TEST_F(Win32WindowTest, AnExceptionFromAHandlerGoesToTheExceptionDialog) {
+    struct Case {
+        std::function<void()> handler;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {[] { throw Ui::Exception("Access violation"); }, "Access violation"},
+        {[] { throw std::runtime_error("not for the user"); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        form->btnFillDate->setOnClick(c.handler);
+        BoxAnswerer boxes("OK");
+        SendMessageW(handle("btnFillDate"), BM_CLICK, 0, 0);
+        ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].text, c.shown);
+        EXPECT_THAT(boxes.seen()[0].buttons, ElementsAre("OK"));
+        EXPECT_TRUE(boxes.seen()[0].icon);
+        EXPECT_TRUE(IsWindow(window));
+    }
+}
+
+}  // namespace
+}  // namespace Zorv::Testing::Win32
