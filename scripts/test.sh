@@ -47,10 +47,14 @@ for n in $(seq 90 110); do
 done
 bash scripts/wine.sh start
 ctest --preset win64 --timeout 300
+cpack --preset win64
+bash scripts/check-package.sh build/win64/package/korekta-bloku-1.0-win64.zip --run
 bash scripts/wine.sh stop
 
 stamp "win32 build and checks"
 cmake --preset win32
 cmake --build --preset win32
 cmake --build --preset win32 --target check_pe
+cpack --preset win32
+bash scripts/check-package.sh build/win32/package/korekta-bloku-1.0-win32.zip
 stamp "all passed"
