@@ -23,6 +23,8 @@ server=/usr/lib/wine/wineserver64
 
 case "${1:-}" in
   start)
+    fresh=0
+    [[ -f "$WINEPREFIX/system.reg" ]] || fresh=1
     mkdir -p "$WINEPREFIX"
     # Detached, with every descriptor pointed away from the caller.
     setsid "$server" -p </dev/null >/dev/null 2>&1 &
@@ -36,6 +38,15 @@ case "${1:-}" in
     done
     "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
       </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
+    # The server that made a new prefix later makes every program start
+    # wait some 20 s (seen a minute after wineboot); one started on the
+    # finished prefix does not.
+    if (( fresh )); then
+      "$server" -k 2>/dev/null || true
+      "$server" -w 2>/dev/null || true
+      setsid "$server" -p </dev/null >/dev/null 2>&1 &
+      setsid "$wine" wineboot </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
+    fi
     echo "wine: server up for $WINEPREFIX"
     ;;
   stop)
