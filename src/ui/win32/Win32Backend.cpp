@@ -225,7 +225,7 @@ private:
         Kind kind = Kind::label;
         HWND window = nullptr;
         HWND parent = nullptr;
-        ControlSpec spec;
+        ControlSpec layout;
         std::vector<int> parts;     // a status bar's part widths
         int partsDpi = 0;
         Control* control = nullptr;  // null for a label
@@ -258,9 +258,9 @@ private:
     // building the window moves nothing.
     HWND createChild(const wchar_t* windowClass, const std::wstring& text, DWORD style, DWORD exStyle,
                      HWND parent, const std::string& name, const RECT& at);
-    Child& keep(Kind kind, HWND window, HWND parent, const ControlSpec& spec, Control* control, const RECT& at);
-    RECT placeOf(const ControlSpec& spec) const;
-    RECT labelPlace(const ControlSpec& spec, SIZE text) const;
+    Child& keep(Kind kind, HWND window, HWND parent, const ControlSpec& layout, Control* control, const RECT& at);
+    RECT placeOf(const ControlSpec& layout) const;
+    RECT labelPlace(const ControlSpec& layout, SIZE text) const;
     SIZE textSize(const std::wstring& text) const;
     HWND hostOf(Panel& panel) const;
     void order(HWND parent, HWND window, int tab, int sub);
@@ -285,7 +285,7 @@ private:
     void deleteBrushes();
 
     Win32Application& app_;
-    FormSpec spec_;
+    FormSpec layout_;
     HWND window_ = nullptr;
     HWND toolTip_ = nullptr;
     HWND lastFocus_ = nullptr;
@@ -305,17 +305,17 @@ private:
     HBRUSH memoBrush_ = nullptr;
 };
 
-Win32Form::Win32Form(Win32Application& app, const FormSpec& layout) : app_(app), spec_(layout) {
+Win32Form::Win32Form(Win32Application& app, const FormSpec& layout) : app_(app), layout_(layout) {
     dpi_ = systemDpi();
-    const SIZE outer = outerSize(scale(spec_.clientWidth), scale(spec_.clientHeight), kFormStyle, kFormExStyle, dpi_);
-    CreateWindowExW(kFormExStyle, kFormClass, utf16(spec_.caption).c_str(), kFormStyle, CW_USEDEFAULT,
+    const SIZE outer = outerSize(scale(layout_.clientWidth), scale(layout_.clientHeight), kFormStyle, kFormExStyle, dpi_);
+    CreateWindowExW(kFormExStyle, kFormClass, utf16(layout_.caption).c_str(), kFormStyle, CW_USEDEFAULT,
                     CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, programModule(), this);
-    if (!window_) throw Exception("Error creating window " + spec_.name);
-    names_[spec_.name] = window_;
+    if (!window_) throw Exception("Error creating window " + layout_.name);
+    names_[layout_.name] = window_;
     dpi_ = dpiOf(window_);
     font_ = makeFont();
     loadIcons();
-    setClientSize(scale(spec_.clientWidth), scale(spec_.clientHeight));
+    setClientSize(scale(layout_.clientWidth), scale(layout_.clientHeight));
     applyTheme();
     app_.formCreated(this);
 }
@@ -368,8 +368,8 @@ LRESULT Win32Form::formMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
             arrange();
             return 0;
         case WM_GETMINMAXINFO: {
-            const SIZE smallest = outerSize(scale(std::max(0, spec_.minOuterWidth - kAssumedFrameWidth)),
-                                            scale(std::max(0, spec_.minOuterHeight - kAssumedFrameHeight)),
+            const SIZE smallest = outerSize(scale(std::max(0, layout_.minOuterWidth - kAssumedFrameWidth)),
+                                            scale(std::max(0, layout_.minOuterHeight - kAssumedFrameHeight)),
                                             kFormStyle, kFormExStyle, dpi_);
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
             info->ptMinTrackSize = {smallest.cx, smallest.cy};
@@ -505,14 +505,14 @@ LRESULT Win32Form::childMessage(Child& child, HWND window, UINT message, WPARAM 
             break;
         case WM_CHAR:
             if (child.kind == Kind::memo && wParam == L'\t') return 0;
-            if (child.kind == Kind::edit && child.spec.digitsOnly && wParam >= L' ' &&
+            if (child.kind == Kind::edit && child.layout.digitsOnly && wParam >= L' ' &&
                 (wParam < L'0' || wParam > L'9')) {
                 MessageBeep(MB_OK);
                 return 0;
             }
             break;
         case WM_PASTE:
-            if (child.kind == Kind::edit && child.spec.digitsOnly) {
+            if (child.kind == Kind::edit && child.layout.digitsOnly) {
                 // Only the digits of what is pasted.
                 std::wstring digits;
                 if (OpenClipboard(window)) {
@@ -588,13 +588,13 @@ HWND Win32Form::createChild(const wchar_t* windowClass, const std::wstring& text
     return child;
 }
 
-Win32Form::Child& Win32Form::keep(Kind kind, HWND window, HWND parent, const ControlSpec& spec, Control* control,
+Win32Form::Child& Win32Form::keep(Kind kind, HWND window, HWND parent, const ControlSpec& layout, Control* control,
                                   const RECT& at) {
     auto child = std::make_unique<Child>();
     child->kind = kind;
     child->window = window;
     child->parent = parent;
-    child->spec = spec;
+    child->layout = layout;
     child->control = control;
     child->form = this;
     child->placed = at;
@@ -607,17 +607,17 @@ Win32Form::Child& Win32Form::keep(Kind kind, HWND window, HWND parent, const Con
 
 // A control's place at the current DPI; a docked one's is settled by
 // arrange() once the window knows its neighbours.
-RECT Win32Form::placeOf(const ControlSpec& spec) const {
-    if (spec.dock != Dock::none) return {};
-    const int x = scale(spec.bounds.left);
-    const int y = scale(spec.bounds.top);
-    return {x, y, x + scale(spec.bounds.width), y + scale(spec.bounds.height)};
+RECT Win32Form::placeOf(const ControlSpec& layout) const {
+    if (layout.dock != Dock::none) return {};
+    const int x = scale(layout.bounds.left);
+    const int y = scale(layout.bounds.top);
+    return {x, y, x + scale(layout.bounds.width), y + scale(layout.bounds.height)};
 }
 
 // A label sits above its edit, as wide and high as its text.
-RECT Win32Form::labelPlace(const ControlSpec& spec, SIZE text) const {
-    const int x = scale(spec.bounds.left);
-    const int y = scale(spec.bounds.top) - text.cy - scale(kLabelSpacing);
+RECT Win32Form::labelPlace(const ControlSpec& layout, SIZE text) const {
+    const int x = scale(layout.bounds.left);
+    const int y = scale(layout.bounds.top) - text.cy - scale(kLabelSpacing);
     return {x, y, x + text.cx, y + text.cy};
 }
 
@@ -782,11 +782,11 @@ HWND Win32Form::handle(const std::string& name) const {
 
 HFONT Win32Form::makeFont() const {
     LOGFONTW font{};
-    if (fontInstalled(spec_.fontFamily) && spec_.fontPixelHeight > 0) {
-        font.lfHeight = -scale(spec_.fontPixelHeight);
+    if (fontInstalled(layout_.fontFamily) && layout_.fontPixelHeight > 0) {
+        font.lfHeight = -scale(layout_.fontPixelHeight);
         font.lfWeight = FW_NORMAL;
         font.lfCharSet = DEFAULT_CHARSET;
-        lstrcpynW(font.lfFaceName, utf16(spec_.fontFamily).c_str(), LF_FACESIZE);
+        lstrcpynW(font.lfFaceName, utf16(layout_.fontFamily).c_str(), LF_FACESIZE);
     } else {
         font = messageFont(dpi_);
     }
@@ -794,8 +794,8 @@ HFONT Win32Form::makeFont() const {
 }
 
 void Win32Form::loadIcons() {
-    if (spec_.icon.empty()) return;
-    const std::wstring name = utf16(spec_.icon);
+    if (layout_.icon.empty()) return;
+    const std::wstring name = utf16(layout_.icon);
     HINSTANCE module = app_.resources();
     auto load = [&](int size) {
         return static_cast<HICON>(LoadImageW(module, name.c_str(), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
@@ -832,24 +832,24 @@ void Win32Form::arrange() {
     int left = 0;
     const int top = 0;
     for (const auto& c : children_) {
-        if (c->parent != window_ || c->spec.dock != Dock::bottom) continue;
-        const int h = scale(c->spec.bounds.height);
+        if (c->parent != window_ || c->layout.dock != Dock::bottom) continue;
+        const int h = scale(c->layout.bounds.height);
         bottom -= h;
         place(*c, {0, bottom, right, bottom + h});
     }
     for (const auto& c : children_) {
-        if (c->parent != window_ || c->spec.dock != Dock::left) continue;
-        const int w = scale(c->spec.bounds.width);
+        if (c->parent != window_ || c->layout.dock != Dock::left) continue;
+        const int w = scale(c->layout.bounds.width);
         place(*c, {left, top, left + w, bottom});
         left += w;
     }
     for (const auto& c : children_) {
-        const Bounds& b = c->spec.bounds;
+        const Bounds& b = c->layout.bounds;
         if (c->kind == Kind::label) {
             placeLabel(*c);
-        } else if (c->parent == window_ && c->spec.dock == Dock::client) {
+        } else if (c->parent == window_ && c->layout.dock == Dock::client) {
             place(*c, {left, top, right, bottom});
-        } else if (c->parent != window_ || c->spec.dock == Dock::none) {
+        } else if (c->parent != window_ || c->layout.dock == Dock::none) {
             const int x = scale(b.left);
             const int y = scale(b.top);
             place(*c, {x, y, x + scale(b.width), y + scale(b.height)});
@@ -886,7 +886,7 @@ void Win32Form::placeLabel(Child& label) {
         label.labelSize = textSize(windowText(label.window));
         label.labelDpi = dpi_;
     }
-    place(label, labelPlace(label.spec, label.labelSize));
+    place(label, labelPlace(label.layout, label.labelSize));
 }
 
 // The outer size for a client area of this size at the current DPI; the
@@ -905,8 +905,8 @@ void Win32Form::setClientSize(int width, int height) {
 
 void Win32Form::show() {
     setDpi(dpiOf(window_));
-    setClientSize(scale(spec_.clientWidth), scale(spec_.clientHeight));
-    if (spec_.centred) {
+    setClientSize(scale(layout_.clientWidth), scale(layout_.clientHeight));
+    if (layout_.centred) {
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
@@ -959,7 +959,7 @@ void Win32Form::applyTheme() {
     }
     for (const auto& c : children_) {
         if (theme && c->kind == Kind::panel) {
-            backgrounds_[c->window] = CreateSolidBrush(theme->frame(c->spec.name).background);
+            backgrounds_[c->window] = CreateSolidBrush(theme->frame(c->layout.name).background);
         }
         if (c->kind == Kind::button) {
             const LONG_PTR style = GetWindowLongPtrW(c->window, GWL_STYLE);
@@ -996,7 +996,7 @@ void Win32Form::paintPanel(const Child& panel, HDC dc) {
     RECT r;
     GetClientRect(panel.window, &r);
     if (const Theme* theme = app_.theme()) {
-        const FrameLook& look = theme->frame(panel.spec.name);
+        const FrameLook& look = theme->frame(panel.layout.name);
         fill(dc, r, look.background);
         frameRect(dc, r, look.border);
     } else {
@@ -1007,7 +1007,7 @@ void Win32Form::paintPanel(const Child& panel, HDC dc) {
 
 void Win32Form::paintStatusBar(const Child& bar, HDC dc) {
     const Theme& theme = *app_.theme();
-    const FrameLook& look = theme.frame(bar.spec.name);
+    const FrameLook& look = theme.frame(bar.layout.name);
     RECT r;
     GetClientRect(bar.window, &r);
     fill(dc, r, look.background);
@@ -1061,7 +1061,7 @@ void Win32Form::drawButton(const DRAWITEMSTRUCT& item) {
     }
     COLORREF backdrop = theme.window;
     if (child && child->parent != window_) {
-        if (Child* host = childOf(child->parent)) backdrop = theme.frame(host->spec.name).background;
+        if (Child* host = childOf(child->parent)) backdrop = theme.frame(host->layout.name).background;
     }
     HGDIOBJ old = SelectObject(item.hDC, font_);
     paintButton(item.hDC, item.rcItem, theme, state, (item.itemState & ODS_FOCUS) != 0, backdrop,
