@@ -41,15 +41,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 141 160); do
-  [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  break
-done
-[[ -n "$xvfb_pid" ]] || { echo "win32_gui_startup: no free display" >&2; exit 1; }
-sleep 1
+source "$root/scripts/display.sh"
+start_private_display 1280x1024x24
 bash "$root/scripts/wine.sh" start
 
 mkdir -p "$work/program" "$work/baseline"

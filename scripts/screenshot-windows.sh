@@ -38,16 +38,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 120 140); do
-  [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
-  Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  break
-done
-[[ -n "$xvfb_pid" ]] || { echo "screenshot-windows: no free display" >&2; exit 1; }
-sleep 1
-# The wine server keeps the display it starts with.
+source "$root/scripts/display.sh"
+start_private_display 800x600x24
 bash "$root/scripts/wine.sh" start
 
 cp "$bin/korekta-bloku.exe" "$bin/FMINTERFACEDLL.DLL" "$work/"

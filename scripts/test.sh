@@ -36,20 +36,8 @@ cleanup() {
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-# A private display for the wine windows. Xvfb picks a free number and
-# writes it once it accepts connections; the wine server starts only then,
-# since it keeps the display it was started with, and a desktop that could
-# not open its display makes every later window wait for it.
-rm -f "$root/build/xvfb.display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$root/build/xvfb.display" \
-  </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$root/build/xvfb.display" ]] && break
-  sleep 0.1
-done
-[[ -s "$root/build/xvfb.display" ]] || { echo "test: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(tr -d '\n' < "$root/build/xvfb.display")"
+source scripts/display.sh
+start_private_display 1280x1024x24
 bash scripts/wine.sh start
 ctest --preset win64 --timeout 300
 cpack --preset win64
