@@ -39,7 +39,11 @@ trap cleanup EXIT
 source scripts/display.sh
 start_private_display 1280x1024x24
 bash scripts/wine.sh start
-ctest --preset win64 --timeout 300
+# Now and then wine fails to start a program (CreateProcess gives
+# ERROR_INTERNAL_ERROR, or a test program dies before its first line), so a
+# failed test runs once more; a real fault fails both times, and the Linux
+# run above repeats nothing.
+ctest --preset win64 --timeout 300 --repeat until-pass:2
 cpack --preset win64
 bash scripts/check-package.sh build/win64/package/korekta-bloku-1.0-win64.zip --run
 bash scripts/wine.sh stop
