@@ -140,7 +140,7 @@ void reportUnsavedHost(CliIo& io, Wrapper* w, const std::string& host) {
     if (host.empty() || !w || !w->config || w->config->host != Platform::utf8ToAnsi(host)) return;
     if (w->config->save()) return;
     io.err << "korekta: the host was not saved: " << w->config->filePath()
-           << " cannot be written (read-only file or folder)\n";
+           << " could not be written (a read-only file or folder?)\n";
 }
 
 // Keeps a trace attached to the wrapper while a command runs.
@@ -195,7 +195,11 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
         io.out << kVersion << "\n";
         return 0;
     } catch (const CLI::ParseError& e) {
-        io.err << "korekta: " << e.what() << "\n"
+        // A word that names no command is left over, and CLI11 would only
+        // say that a command is missing.
+        const std::vector<std::string> left = app.remaining();
+        const bool unknown = app.get_subcommands().empty() && !left.empty() && !left.front().starts_with("-");
+        io.err << "korekta: " << (unknown ? "unknown command: " + left.front() : std::string(e.what())) << "\n"
                << "usage: korekta [--host HOST:PORT] [--trace] connect | get-error | get-var NAME |"
                   " fix-error (CODE | --now)\n";
         return 2;
