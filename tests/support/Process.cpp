@@ -42,6 +42,7 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     o.input = streamAt(options.stdinPath);
     o.output = streamAt(options.stdoutPath);
     o.error = streamAt(options.stderrPath);
+    o.workingFolder = options.workingFolder;
     o.endsWithParent = true;
     std::string error;
     process_ = Platform::Process::start(program, args, o, error);

@@ -42,6 +42,7 @@ struct ProcessOptions {
     std::string stdinPath;         // empty: the null device (reads end at once)
     std::string stdoutPath;        // empty: the null device
     std::string stderrPath;        // empty: the null device
+    std::string workingFolder;     // empty: this process's
 };
 
 class Process {
