@@ -1,4 +1,5 @@
-# What ships: install() rules and a CPack archive.
+# What ships: install() rules, a CPack archive and, on Windows, a Windows
+# Installer package.
 #
 #   korekta-bloku-<version>-<platform>.zip / .tar.gz
 #     korekta, korekta-bloku      the programs; the vendor's interface
@@ -8,6 +9,9 @@
 #                                 interface library and ppekk-sim, kept
 #                                 apart so the vendor's library is never
 #                                 shadowed by ours
+#   korekta-bloku-<version>-x86.msi / -x64.msi (cmake/ZorvMsi.cmake)
+#     the programs and README.txt, installed into C:\ZORV\KorektaBloku;
+#     never the demo
 set(zorv_programs korekta)
 if(TARGET korekta-bloku)
   list(APPEND zorv_programs korekta-bloku)
@@ -22,10 +26,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.txt DESTINATION .)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  # After the zip, cmake/ZorvMsi.cmake packs the same staged files with wixl.
+  # (CPack's External generator would leave a metadata .json beside them.)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZorvMsi.cmake)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(zorv_platform_name win64)
+    set(CPACK_ZORV_MSI_ARCH x64)
   else()
     set(zorv_platform_name win32)
+    set(CPACK_ZORV_MSI_ARCH x86)
   endif()
 else()
   set(CPACK_GENERATOR TGZ)

@@ -8,6 +8,7 @@
 # record; a Windows package runs under wine64 (WINEPREFIX as set up by
 # scripts/wine.sh).
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 archive="$(realpath "$1")"
 run="${2:-}"
 work="$(mktemp -d)"
@@ -32,6 +33,7 @@ for f in README.txt "korekta$exe" "korekta-bloku$exe" "demo/korekta$exe" "demo/k
          "demo/ppekk-sim$exe" "demo/$lib"; do
   [[ -f "$top/$f" ]] || fail "$f is missing"
 done
+cmp -s "$top/README.txt" "$root/packaging/README.txt" || fail "README.txt is not packaging/README.txt"
 # The vendor's library goes next to the programs: ours must not be there.
 [[ ! -e "$top/$lib" ]] || fail "$lib stands next to the programs and would shadow the vendor's"
 

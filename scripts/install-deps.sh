@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12, as root. Safe to run again.
 #   scripts/install-deps.sh             the Linux build, its tests and the window
-#   scripts/install-deps.sh --windows   also the MinGW-w64 cross compilers and wine
+#   scripts/install-deps.sh --windows   also the MinGW-w64 cross compilers, wine, and
+#                                       wixl and msitools for the Windows Installer package
 set -euo pipefail
 packages=(
   g++ cmake make pkg-config
@@ -16,6 +17,7 @@ if [[ "${1:-}" == "--windows" ]]; then
     gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix
     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools
     wine64 wine fonts-wine imagemagick locales
+    wixl msitools
   )
 fi
 missing=()

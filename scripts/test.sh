@@ -5,11 +5,16 @@
 #      wine server and an Xvfb display for the window tests;
 #   3. Windows i686 (preset win32): built and linked, and its exports and
 #      imports checked (this kernel cannot run 32-bit programs).
+# Each makes its packages and checks them; the Windows Installer packages
+# are checked statically, and the x64 one also under wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 SECONDS=0
 stamp() { echo "== test: $* (${SECONDS}s)"; }
+# A package's file name without its ending, as CPack names it from the
+# project's version.
+package() { sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "build/$1/CPackConfig.cmake"; }
 
 bash scripts/install-deps.sh --windows
 
@@ -18,7 +23,7 @@ cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux --timeout 300
 cpack --preset linux
-bash scripts/check-package.sh build/linux/package/korekta-bloku-1.0-linux-x86_64.tar.gz --run
+bash scripts/check-package.sh "build/linux/package/$(package linux).tar.gz" --run
 
 stamp "windows dependencies"
 bash scripts/win-deps.sh x86_64-w64-mingw32
@@ -45,13 +50,15 @@ bash scripts/wine.sh start
 # run above repeats nothing.
 ctest --preset win64 --timeout 300 --repeat until-pass:2
 cpack --preset win64
-bash scripts/check-package.sh build/win64/package/korekta-bloku-1.0-win64.zip --run
+bash scripts/check-package.sh "build/win64/package/$(package win64).zip" --run
 bash scripts/wine.sh stop
+bash scripts/check-msi.sh build/win64 --wine
 
 stamp "win32 build and checks"
 cmake --preset win32
 cmake --build --preset win32
 cmake --build --preset win32 --target check_pe
 cpack --preset win32
-bash scripts/check-package.sh build/win32/package/korekta-bloku-1.0-win32.zip
+bash scripts/check-package.sh "build/win32/package/$(package win32).zip"
+bash scripts/check-msi.sh build/win32
 stamp "all passed"

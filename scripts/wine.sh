@@ -7,7 +7,8 @@
 #   scripts/wine.sh stop     stop the server and every wine process of it
 #
 # The server keeps the DISPLAY it was started with: start it with the
-# display that window tests will use.
+# display that window tests will use. WINEPREFIX and WINEDLLOVERRIDES are
+# the caller's when set.
 #
 # The prefix is set up like a Windows desktop for the window tests: wine's
 # Tahoma and Marlett (from the fonts-wine package) in its Fonts folder, and
@@ -17,7 +18,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$root/build/wine}"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver64
 

@@ -1,0 +1,306 @@
+#!/usr/bin/env bash
+# Checks the Windows Installer package that `cpack --preset win32|win64`
+# made in BUILD/package, and builds two more from its files (the same
+# version again, and the next patch version) to compare with it.
+#
+#   scripts/check-msi.sh BUILD [--wine]
+#
+# Static checks (msitools): what the package installs, its architecture,
+# version, product and upgrade codes, component GUIDs, shortcut, icon,
+# folder rights, and README.txt; a build that makes wixl warn fails.
+#
+# --wine (x64 packages only; this kernel runs no 32-bit programs) installs,
+# runs, upgrades, downgrades and uninstalls under wine64 on a prefix of its
+# own, with winemenubuilder off and HOME pointed at an empty folder that
+# must stay empty.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(realpath "$1")"
+mode="${2:-}"
+keep_work=
+fail() {
+  echo "check-msi: $*" >&2
+  [[ -d "${work:-}" ]] && keep_work=1 && echo "check-msi: logs in $work" >&2
+  exit 1
+}
+
+cpack_var() { sed -n "s/^set($1 \"\\(.*\\)\")\$/\\1/p" "$build/CPackConfig.cmake"; }
+version="$(cpack_var CPACK_PACKAGE_VERSION)"
+arch="$(cpack_var CPACK_ZORV_MSI_ARCH)"
+[[ -n "$version" && -n "$arch" ]] || fail "$build is no Windows build with a package"
+msi="$build/package/korekta-bloku-$version-$arch.msi"
+[[ -f "$msi" ]] || fail "$msi is missing (cpack --preset ...)"
+[[ "$mode" != "--wine" || "$arch" == x64 ]] || fail "--wine needs the x64 package"
+
+# The next version: PATCH + 1 (PATCH 0 when the project's version has none).
+IFS=. read -r major minor patch <<<"$version"
+patch="${patch:-0}"
+version3="$major.$minor.$patch"
+next="$major.$minor.$((patch + 1))"
+after="$major.$minor.$((patch + 2))"
+
+work="$build/msi-check"
+rm -rf "$work"
+mkdir -p "$work"
+sim_pid=
+prefix=
+cleanup() {
+  [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null || true
+  if [[ -n "$prefix" ]]; then
+    WINEPREFIX="$prefix" /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    WINEPREFIX="$prefix" /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+  fi
+  # The prefix is large; msiexec's logs stay for a failed run.
+  rm -rf "$work/wine"
+  [[ -n "$keep_work" ]] || rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'keep_work=1; echo "check-msi: failed at line $LINENO; logs in $work" >&2' ERR
+
+# A table's rows, tab-separated, without msiinfo's three header lines. A
+# table with streams (Icon) also leaves them in $work/TABLE/.
+table() { (cd "$work" && msiinfo export "$1" "$2") | tr -d '\r' | tail -n +4; }
+# A property's value.
+property() { table "$1" Property | awk -F'\t' -v p="$2" '$1 == p { print $2 }'; }
+# Builds a package of the same programs as another version.
+build_msi() {
+  cmake -DFILES="$files" -DVERSION="$1" -DARCH="$arch" -DOUTPUT="$2" ${3:+-DWXS="$3"} \
+    -P "$root/cmake/ZorvMsi.cmake" >"$2.out" 2>&1
+}
+
+# --- What the package installs -------------------------------------------
+files="$work/files"
+mkdir -p "$files"
+msiextract -C "$work/extract" "$msi" >/dev/null
+installed="$(find "$work/extract" -type f -printf '%P\n' | sort)"
+expected="$(printf 'ZORV/KorektaBloku/%s\n' README.txt korekta-bloku.exe korekta.exe | sort)"
+[[ "$installed" == "$expected" ]] || fail "$msi installs:"$'\n'"$installed"
+cp "$work/extract/ZORV/KorektaBloku/"* "$files/"
+[[ "$(table "$msi" File | cut -f3 | sed 's/^.*|//' | sort)" == \
+   "$(printf '%s\n' README.txt korekta-bloku.exe korekta.exe | sort)" ]] ||
+  fail "the File table is not exactly the two programs and README.txt"
+
+case "$arch" in
+  x86) template='Intel;1033'; pe='PE32 executable' ;;
+  x64) template='x64;1033'; pe='PE32+ executable' ;;
+  *) fail "unknown architecture $arch" ;;
+esac
+msiinfo suminfo "$msi" | tr -d '\r' | grep -qx "Template: $template" ||
+  fail "the template is not $template"
+for f in korekta.exe korekta-bloku.exe; do
+  file -b "$files/$f" | grep -q "^$pe" || fail "$f is not a $pe: $(file -b "$files/$f")"
+done
+
+# README.txt: the repository's, CR LF throughout, naming this version.
+cmp -s "$files/README.txt" "$root/packaging/README.txt" ||
+  fail "README.txt differs from packaging/README.txt"
+[[ "$(grep -c $'\r$' "$files/README.txt")" == "$(wc -l <"$files/README.txt")" &&
+   "$(tail -c 1 "$files/README.txt" | od -An -tx1)" == " 0a" ]] || fail "README.txt has a line without CR LF"
+head -n 1 "$files/README.txt" | grep -qx $'Korekta Bloku '"$version"$'\r' ||
+  fail "README.txt is not titled Korekta Bloku $version"
+grep -q "korekta-bloku-$version-x86.msi" "$files/README.txt" ||
+  fail "README.txt does not name korekta-bloku-$version-x86.msi"
+
+# Version, per-machine, shortcut, icon, folder rights.
+[[ "$(property "$msi" ProductVersion)" == "$version3" ]] || fail "ProductVersion is not $version3"
+[[ "$(property "$msi" ALLUSERS)" == 1 ]] || fail "not a per-machine package"
+table "$msi" Directory | grep -qx $'INSTALLDIR\tZORVDIR\tKorektaBloku' &&
+  table "$msi" Directory | grep -qx $'ZORVDIR\tWindowsVolume\tZORV' ||
+  fail "the default folder is not [WindowsVolume]ZORV\\KorektaBloku"
+table "$msi" Shortcut | awk -F'\t' '$2 == "ProgramMenuFolder" && $3 == "Korekta Bloku" && $5 == "[#korekta_bloku.exe]"' |
+  grep -q . || fail "no Start-menu shortcut to korekta-bloku.exe"
+icon="$(property "$msi" ARPPRODUCTICON)"
+table "$msi" Icon | cut -f1 | grep -qx "$icon" &&
+  cmp -s "$work/Icon/Icon.$icon" "$root/src/app/resources/korekta-bloku.ico" ||
+  fail "Apps & features gets no icon, or not ours"
+# 3122: an executable named by a property, deferred, not impersonated.
+table "$msi" CustomAction | awk -F'\t' '$2 == 3122 && index($4, "\"[INSTALLDIR].\" /grant *S-1-5-32-545:(OI)(CI)M")' |
+  grep -q . || fail "no deferred icacls grant of modify rights to Users"
+[[ "$(table "$msi" CustomAction | awk -F'\t' '$2 == 3122 { print $3 }' | head -n 1)" == ZORV_ICACLS ]] &&
+  [[ "$(table "$msi" CustomAction | awk -F'\t' '$3 == "ZORV_ICACLS" && $2 != 3122 { print $4 }')" == '[SystemFolder]icacls.exe' ]] ||
+  fail "icacls is not the system's"
+
+# The x64 package's components are 64-bit ones (registry view included).
+[[ "$(table "$msi" Component | awk -F'\t' -v want="$([[ $arch == x64 ]] && echo 256 || echo 0)" \
+      'int($4 / 256) % 2 * 256 != want' | wc -l)" == 0 ]] || fail "a component's bitness is not $arch"
+
+# The old version goes before the new one is installed.
+sequence() { table "$msi" InstallExecuteSequence | awk -F'\t' -v a="$1" '$1 == a { print $3 }'; }
+(( $(sequence InstallValidate) < $(sequence RemoveExistingProducts) &&
+   $(sequence RemoveExistingProducts) < $(sequence InstallInitialize) )) ||
+  fail "RemoveExistingProducts is not between InstallValidate and InstallInitialize"
+
+# An older package than the installed one is refused, saying why.
+table "$msi" LaunchCondition | awk -F'\t' '$1 == "NOT WIX_DOWNGRADE_DETECTED" && $2 ~ /^A newer version of Korekta Bloku is already installed\./' |
+  grep -q . || fail "no refusal of a downgrade with a message"
+
+# --- Codes across builds ---------------------------------------------------
+build_msi "$version" "$work/same.msi" || fail "rebuilding $version failed: $(cat "$work/same.msi.out")"
+build_msi "$next" "$work/next.msi" || fail "building $next failed: $(cat "$work/next.msi.out")"
+build_msi "$after" "$work/after.msi" || fail "building $after failed: $(cat "$work/after.msi.out")"
+upgrade_code="$(property "$msi" UpgradeCode)"
+product_code="$(property "$msi" ProductCode)"
+[[ "$upgrade_code" =~ ^\{[0-9A-F-]{36}\}$ ]] || fail "UpgradeCode '$upgrade_code'"
+for other in same next; do
+  [[ "$(property "$work/$other.msi" UpgradeCode)" == "$upgrade_code" ]] ||
+    fail "the UpgradeCode changed in the $other build"
+done
+[[ "$(property "$work/same.msi" ProductCode)" == "$product_code" ]] ||
+  fail "a rebuild of $version has another ProductCode"
+[[ "$(table "$work/same.msi" Component | cut -f1,2 | sort)" == "$(table "$msi" Component | cut -f1,2 | sort)" ]] ||
+  fail "component GUIDs differ between two builds of $version"
+next_code="$(property "$work/next.msi" ProductCode)"
+[[ "$next_code" =~ ^\{[0-9A-F-]{36}\}$ && "$next_code" != "$product_code" ]] ||
+  fail "the ProductCode of $next is '$next_code'"
+[[ "$(property "$work/next.msi" ProductVersion)" == "$next" ]] || fail "ProductVersion of $next"
+
+# Versions Windows Installer cannot tell apart, and wixl's warnings, fail.
+for bad in "$version3.1" "$major.256.0" "x.y"; do
+  ! build_msi "$bad" "$work/bad.msi" || fail "version $bad was accepted"
+  [[ ! -e "$work/bad.msi" ]] || fail "version $bad left a package"
+done
+sed 's/<Package /<Package Platform="x64" /' "$root/packaging/korekta-bloku.wxs" >"$work/warns.wxs"
+! build_msi "$version" "$work/warns.msi" "$work/warns.wxs" || fail "a wixl warning did not fail the build"
+grep -qi "warning" "$work/warns.msi.out" || fail "the failed build did not show wixl's warning"
+[[ ! -e "$work/warns.msi" ]] || fail "a build with a warning left a package"
+
+if [[ "$mode" != "--wine" ]]; then
+  echo "check-msi: $(basename "$msi") ok (static)"
+  exit 0
+fi
+
+# --- Under wine64 -----------------------------------------------------------
+export WINEPREFIX="$work/wine" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export HOME="$work/home" LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset DISPLAY
+prefix="$WINEPREFIX"
+mkdir -p "$HOME"
+wine=/usr/lib/wine/wine64
+bash "$root/scripts/wine.sh" start >/dev/null
+drive_c="$WINEPREFIX/drive_c"
+winpath() { local p="${1//\//\\}"; printf 'Z:%s' "$p"; }
+# msiexec PACKAGE-OR-/x ... : its exit code (wine passes the low 8 bits on).
+msiexec() { local rc=0; "$wine" msiexec "$@" </dev/null >/dev/null 2>&1 || rc=$?; echo "$rc"; }
+install() { msiexec /i "$(winpath "$1")" /qn /l*v "$(winpath "$work/$2.log")" "${@:3}"; }
+# The product codes of the uninstall entries named Korekta Bloku.
+uninstall_entries() {
+  "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s </dev/null 2>/dev/null |
+    tr -d '\r' | awk '/^HKEY/ { n = split($0, p, "\\"); key = p[n] } /DisplayName +REG_SZ +Korekta Bloku$/ { print key }'
+}
+# A text value of an uninstall entry. reg query would print it in the
+# console's code page; reg export writes UTF-16.
+entry_value() {
+  rm -f "$work/entry.reg"
+  "$wine" reg export "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" \
+    "$(winpath "$work/entry.reg")" /y </dev/null >/dev/null 2>&1 || return 0
+  iconv -f UTF-16 -t UTF-8 "$work/entry.reg" | tr -d '\r' |
+    sed -n "s/^\"$2\"=\"\(.*\)\"\$/\\1/p" | sed 's/\\\\/\\/g'
+}
+shortcuts() { find "$drive_c" -name 'Korekta Bloku.lnk' | wc -l; }
+expect_programs() {
+  local dir="$1" f
+  for f in korekta.exe korekta-bloku.exe README.txt; do
+    cmp -s "$dir/$f" "$files/$f" || fail "$dir/$f is missing or not the package's"
+  done
+}
+expect_no_programs() {
+  local dir="$1" f
+  for f in korekta.exe korekta-bloku.exe README.txt; do
+    [[ ! -e "$dir/$f" ]] || fail "$dir/$f is still there"
+  done
+}
+
+# Install into the default folder.
+dir="$drive_c/ZORV/KorektaBloku"
+[[ "$(install "$msi" install)" == 0 ]] || fail "msiexec /i failed (see $work/install.log)"
+expect_programs "$dir"
+[[ "$(find "$dir" -mindepth 1 | wc -l)" == 3 ]] || fail "the install folder holds more than the package"
+[[ "$(shortcuts)" == 1 ]] || fail "no Start-menu shortcut"
+[[ "$(uninstall_entries)" == "$product_code" ]] || fail "the uninstall entries are: $(uninstall_entries)"
+[[ "$(entry_value "$product_code" DisplayVersion)" == "$version3" ]] || fail "the entry's version"
+[[ "$(entry_value "$product_code" Publisher)" == Zorv ]] || fail "the entry's publisher"
+[[ "$(entry_value "$product_code" InstallLocation)" == 'C:\ZORV\KorektaBloku\' ]] ||
+  fail "the entry's install location: $(entry_value "$product_code" InstallLocation)"
+cmp -s "$drive_c/windows/Installer/$product_code/$icon" "$root/src/app/resources/korekta-bloku.ico" ||
+  fail "Apps & features does not show our icon"
+
+# The installed korekta.exe against ppekk-sim, with the vendor DLL stand-in.
+cp "$build/bin/FMINTERFACEDLL.DLL" "$dir/"
+"$wine" "$build/bin/ppekk-sim.exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
+  </dev/null >/dev/null 2>&1 &
+sim_pid=$!
+for _ in $(seq 600); do [[ -s "$work/port" ]] && break; sleep 0.05; done
+[[ -s "$work/port" ]] || fail "ppekk-sim did not start"
+port="$(tr -d '\r\n' <"$work/port")"
+out="$("$wine" "$dir/korekta.exe" --host "127.0.0.1:$port" get-error </dev/null 2>"$work/korekta.err")" ||
+  fail "the installed korekta.exe failed: $(cat "$work/korekta.err")"
+[[ "$(tr -d '\r' <<<"$out")" == "1;7;0;0" ]] || fail "the installed korekta.exe printed '$out'"
+kill "$sim_pid" 2>/dev/null || true
+wait "$sim_pid" 2>/dev/null || true
+sim_pid=
+grep -q "^host=127.0.0.1:$port$" "$dir/zorvcfg.ini" || fail "korekta.exe wrote no zorvcfg.ini beside itself"
+
+# The cash desk's files: kept byte for byte by an upgrade and an uninstall.
+mkdir -p "$dir/PPEKK"
+printf '@ECHO OFF\r\nREM edited at this cash desk\r\nexit /B 1' >"$dir/PPEKK/start_PPEKK.bat"
+printf 'devNum=7\n' >>"$dir/zorvcfg.ini"
+mkdir -p "$work/kept"
+cp "$dir/zorvcfg.ini" "$dir/FMINTERFACEDLL.DLL" "$dir/PPEKK/start_PPEKK.bat" "$work/kept/"
+expect_kept() {
+  local f
+  for f in zorvcfg.ini FMINTERFACEDLL.DLL PPEKK/start_PPEKK.bat; do
+    cmp -s "$1/$f" "$work/kept/$(basename "$f")" || fail "$1/$f was not kept byte for byte ($2)"
+  done
+}
+
+# Upgrade to the next version: in place, one entry, the files kept.
+[[ "$(install "$work/next.msi" upgrade)" == 0 ]] || fail "the upgrade failed (see $work/upgrade.log)"
+expect_programs "$dir"
+expect_kept "$dir" upgrade
+[[ "$(uninstall_entries)" == "$next_code" ]] || fail "after the upgrade the entries are: $(uninstall_entries)"
+[[ "$(entry_value "$next_code" DisplayVersion)" == "$next" ]] || fail "the upgraded entry's version"
+[[ "$(shortcuts)" == 1 ]] || fail "the upgrade left $(shortcuts) shortcuts"
+
+# Downgrade: refused (1603), the newer version stays.
+rc="$(install "$msi" downgrade)"
+[[ "$rc" == $((1603 & 255)) ]] || fail "the downgrade exited with $rc"
+# Wine logs no launch condition's text; the table holds it (above).
+grep -aqx "Property(S): WIX_DOWNGRADE_DETECTED = $next_code" <(tr -d '\r' <"$work/downgrade.log") ||
+  fail "the downgrade's log does not name the newer version"
+[[ "$(uninstall_entries)" == "$next_code" ]] || fail "after the downgrade the entries are: $(uninstall_entries)"
+expect_programs "$dir"
+
+# Uninstall: the programs, shortcut and entry go; the cash desk's files stay.
+[[ "$(msiexec /x "$(winpath "$work/next.msi")" /qn /l*v "$(winpath "$work/uninstall.log")")" == 0 ]] ||
+  fail "msiexec /x failed (see $work/uninstall.log)"
+expect_no_programs "$dir"
+expect_kept "$dir" uninstall
+[[ -z "$(uninstall_entries)" ]] || fail "the uninstall left the entry $(uninstall_entries)"
+[[ "$(shortcuts)" == 0 ]] || fail "the uninstall left the shortcut"
+
+# INSTALLDIR with a space and Slovak letters; an upgrade without it stays
+# there, one with it moves the programs.
+slovak='Pokladňa 2/Korekta Účtenky'
+other='Korekta Bloku'
+windir() { local p="C:\\${1//\//\\}"; printf '%s' "$p"; }
+[[ "$(install "$msi" installdir "INSTALLDIR=$(windir "$slovak")")" == 0 ]] ||
+  fail "msiexec /i INSTALLDIR= failed (see $work/installdir.log)"
+expect_programs "$drive_c/$slovak"
+[[ "$(entry_value "$product_code" InstallLocation)" == "$(windir "$slovak")\\" ]] ||
+  fail "the entry's install location: $(entry_value "$product_code" InstallLocation)"
+[[ "$(install "$work/next.msi" upgrade-stays)" == 0 ]] ||
+  fail "the upgrade without INSTALLDIR failed (see $work/upgrade-stays.log)"
+expect_programs "$drive_c/$slovak"
+expect_no_programs "$dir"
+[[ "$(install "$work/after.msi" upgrade-moves "INSTALLDIR=$(windir "$other")")" == 0 ]] ||
+  fail "the upgrade with INSTALLDIR failed (see $work/upgrade-moves.log)"
+expect_programs "$drive_c/$other"
+expect_no_programs "$drive_c/$slovak"
+[[ "$(msiexec /x "$(winpath "$work/after.msi")" /qn)" == 0 ]] || fail "msiexec /x failed"
+expect_no_programs "$drive_c/$other"
+[[ -z "$(uninstall_entries)" ]] || fail "the last uninstall left the entry $(uninstall_entries)"
+
+[[ -z "$(find "$HOME" -mindepth 1 -print -quit)" ]] ||
+  fail "wine wrote into the home folder: $(find "$HOME" -mindepth 1 | head -n 5)"
+echo "check-msi: $(basename "$msi") ok (static, and under wine64)"
