@@ -1,45 +1,38 @@
 #pragma once
-// Starts ppekk-sim from the benchmark's own folder for the length of a
-// benchmark, and always stops it.
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Starts a program from the benchmark's own folder (ppekk-sim, or the bare
+// loopback server) for the length of a benchmark, and always stops it.
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "config/ExeFolder.h"
-
-extern char** environ;
+#include "platform/Platform.h"
 
 namespace Bench {
 
 class Sim {
 public:
-    explicit Sim(std::vector<std::string> args) {
-        std::string exe = Zorv::exeFolder() + "/ppekk-sim";
-        args.insert(args.begin(), exe);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    explicit Sim(const std::vector<std::string>& args, const std::string& program = "ppekk-sim") {
+        Zorv::Platform::ProcessOptions options;
+        options.endsWithParent = true;
+        std::string error;
+        process_ = Zorv::Platform::Process::start(Zorv::pathInFolder(Zorv::exeFolder(), program), args, options,
+                                                  error);
     }
     ~Sim() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
+        if (!process_) return;
+        process_->requestEnd(Zorv::Platform::Process::EndRequest::terminate);
+        if (!process_->wait(std::chrono::seconds(3))) process_->kill();
     }
     Sim(const Sim&) = delete;
     Sim& operator=(const Sim&) = delete;
-    bool started() const { return pid_ > 0; }
+    bool started() const { return process_ != nullptr; }
 
 private:
-    pid_t pid_ = -1;
+    std::unique_ptr<Zorv::Platform::Process> process_;
 };
 
 // Waits until something accepts connections on 127.0.0.1:port.

@@ -3,26 +3,18 @@
 // of the same sizes with a server in another process, in the same run.
 
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <asio.hpp>
 
+#include "BareExchange.h"
 #include "SimLauncher.h"
 #include "config/Config.h"
 #include "fm/FmLoader.h"
 #include "wrapper/GetVarWrapper.h"
 #include "wrapper/Wrapper.h"
 
-namespace {
-
-// Frame sizes of one getVariableResultObject("B51") exchange with the
-// value "1;0;0;0": a 19-byte request and a 20-byte reply.
-constexpr std::size_t kRequestBytes = 19;
-constexpr std::size_t kReplyBytes = 20;
-
-}  // namespace
+using Bench::kReplyBytes;
+using Bench::kRequestBytes;
 
 static void BM_GetStringB51(benchmark::State& state) {
     const unsigned short port = Bench::freePort();
@@ -47,30 +39,15 @@ static void BM_GetStringB51(benchmark::State& state) {
 BENCHMARK(BM_GetStringB51)->UseRealTime();
 
 static void BM_BareLoopback(benchmark::State& state) {
-    asio::io_context io;
-    asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
-    const auto endpoint = acceptor.local_endpoint();
-    const pid_t child = fork();
-    if (child == 0) {
-        // The server: a framed read of the request, then the reply.
-        asio::ip::tcp::socket peer = acceptor.accept();
-        peer.set_option(asio::ip::tcp::no_delay(true));
-        char in[kRequestBytes];
-        char out[kReplyBytes] = {};
-        std::error_code ec;
-        for (;;) {
-            asio::read(peer, asio::buffer(in, 4), ec);
-            if (ec) break;
-            asio::read(peer, asio::buffer(in + 4, kRequestBytes - 4), ec);
-            if (ec) break;
-            asio::write(peer, asio::buffer(out), ec);
-            if (ec) break;
-        }
-        _exit(0);
+    const unsigned short port = Bench::freePort();
+    Bench::Sim server({std::to_string(port)}, "bench_bare_server");
+    if (!server.started() || !Bench::waitListening(port, std::chrono::seconds(5))) {
+        state.SkipWithError("bench_bare_server did not start");
+        return;
     }
-    acceptor.close();
+    asio::io_context io;
     asio::ip::tcp::socket s(io);
-    s.connect(endpoint);
+    s.connect({asio::ip::make_address("127.0.0.1"), port});
     s.set_option(asio::ip::tcp::no_delay(true));
     char request[kRequestBytes] = {};
     char reply[kReplyBytes];
@@ -81,8 +58,6 @@ static void BM_BareLoopback(benchmark::State& state) {
         benchmark::DoNotOptimize(reply);
     }
     s.close();
-    int status = 0;
-    waitpid(child, &status, 0);
 }
 BENCHMARK(BM_BareLoopback)->UseRealTime();
 

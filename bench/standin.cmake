@@ -4,6 +4,10 @@ if(TARGET FMInterfaceDLL AND TARGET zorv_asio AND UNIX)
   target_link_libraries(bench_sim PUBLIC zorv_core zorv_asio)
   zorv_warnings(bench_sim)
 
+  add_executable(bench_bare_server bare_server.cpp)
+  target_link_libraries(bench_bare_server PRIVATE zorv_asio)
+  zorv_warnings(bench_bare_server)
+
   add_executable(bench_roundtrip bench_roundtrip.cpp)
   target_link_libraries(bench_roundtrip PRIVATE bench_sim benchmark::benchmark)
   zorv_warnings(bench_roundtrip)
@@ -12,6 +16,6 @@ if(TARGET FMInterfaceDLL AND TARGET zorv_asio AND UNIX)
   target_link_libraries(bench_start_detection PRIVATE bench_sim)
   zorv_warnings(bench_start_detection)
 
-  add_dependencies(bench_roundtrip ppekk-sim FMInterfaceDLL)
+  add_dependencies(bench_roundtrip ppekk-sim FMInterfaceDLL bench_bare_server)
   add_dependencies(bench_start_detection ppekk-sim FMInterfaceDLL)
 endif()

@@ -16,7 +16,7 @@ if [[ "${1:-}" == "--windows" ]]; then
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix
     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools
-    wine64 wine fonts-wine imagemagick
+    wine64 wine fonts-wine imagemagick locales
     wixl msitools
   )
 fi

@@ -44,11 +44,20 @@ trap cleanup EXIT
 source scripts/display.sh
 start_private_display 1280x1024x24
 bash scripts/wine.sh start
+bash scripts/locales.sh
+export LOCPATH="$root/build/locales"
+unset LC_ALL LC_CTYPE LC_MESSAGES
 # Now and then wine fails to start a program (CreateProcess gives
 # ERROR_INTERNAL_ERROR, or a test program dies before its first line), so a
 # failed test runs once more; a real fault fails both times, and the Linux
 # run above repeats nothing.
-ctest --preset win64 --timeout 300 --repeat until-pass:2
+# Twice: as on a western Windows (ANSI code page 1252), and as on a Slovak
+# one (1250, OEM 852) whose system texts stay English, since the window
+# tests find wine's own dialogs by their English words.
+stamp "win64 tests, code page 1252"
+LANG=en_US.UTF-8 ctest --preset win64 --timeout 300 --repeat until-pass:2
+stamp "win64 tests, code page 1250"
+LANG=sk_SK.UTF-8 LC_MESSAGES=en_US.UTF-8 ctest --preset win64 --timeout 300 --repeat until-pass:2
 cpack --preset win64
 bash scripts/check-package.sh "build/win64/package/$(package win64).zip" --run
 bash scripts/wine.sh stop

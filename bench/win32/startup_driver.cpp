@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
+#include "platform/windows/WideText.h"
+
 namespace {
 
 struct Sample {
@@ -55,24 +58,23 @@ std::wstring folderOf(const std::wstring& path) {
 }
 
 bool runOnce(const std::wstring& program, Sample& sample) {
-    std::wstring commandLine = L"\"" + program + L"\"";
-    const std::wstring folder = folderOf(program);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
+    Zorv::Platform::ProcessOptions options;
+    options.workingFolder = Zorv::Platform::fromWide(folderOf(program));
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process)) {
-        std::fprintf(stderr, "cannot start %ls (error %lu)\n", program.c_str(), GetLastError());
+    std::string error;
+    auto process = Zorv::Platform::Process::start(Zorv::Platform::fromWide(program), {}, options, error);
+    if (!process) {
+        std::fprintf(stderr, "cannot start %ls (%s)\n", program.c_str(), error.c_str());
         return false;
     }
+    HANDLE handle = static_cast<HANDLE>(process->nativeHandle());
     bool ok = false;
     HWND window = nullptr;
-    if (WaitForInputIdle(process.hProcess, 60000) == 0) {
+    if (WaitForInputIdle(handle, 60000) == 0) {
         // Idle comes once the window has painted; make sure of it.
         for (int i = 0; i < 6000; ++i) {
-            Search s{process.dwProcessId, nullptr};
+            Search s{process->id(), nullptr};
             EnumWindows(visibleWindowOf, reinterpret_cast<LPARAM>(&s));
             if (s.found && !GetUpdateRect(s.found, nullptr, FALSE)) {
                 window = s.found;
@@ -85,17 +87,15 @@ bool runOnce(const std::wstring& program, Sample& sample) {
         sample.ms = millisecondsSince(start);
         PROCESS_MEMORY_COUNTERS memory{};
         memory.cb = sizeof memory;
-        GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
+        GetProcessMemoryInfo(handle, &memory, sizeof memory);
         sample.peakKiB = static_cast<double>(memory.PeakWorkingSetSize) / 1024.0;
         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-        ok = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+        ok = process->wait(std::chrono::seconds(30)).has_value();
         if (!ok) std::fprintf(stderr, "%ls did not end after its window was closed\n", program.c_str());
     } else {
         std::fprintf(stderr, "%ls showed no painted window\n", program.c_str());
     }
-    if (!ok) TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (!ok) process->kill();
     return ok;
 }
 

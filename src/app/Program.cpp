@@ -15,8 +15,8 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
         TForm1 form1(app, wrapper());
         app.run(form1.form());
     } catch (const LibraryError& e) {
-        // Its text names the library file and the folder searched.
-        app.showMessage(Ui::fromAnsi(e.what()));
+        // Its text names the library file and the folder searched, in UTF-8.
+        app.showMessage(e.what());
     } catch (...) {
         app.showException(Ui::exceptionDialogText(std::current_exception()));
     }

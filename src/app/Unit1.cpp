@@ -3,6 +3,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "errors/Errors.h"
 #include "ui/Text.h"
 #include "wrapper/GetVarWrapper.h"
 #include "wrapper/Wrapper.h"
@@ -107,8 +108,9 @@ void TForm1::updateStatus() {
 }
 
 void TForm1::connect() {
-    // Passed as typed: no trimming, no check.
-    std::string host = Ui::toAnsi(edIpAddress->text() + ":" + edPort->text());
+    // Passed as typed: no trimming, no check of its form. A character the
+    // PPEKK's code page lacks is refused (TextError), never sent as "?".
+    std::string host = ppekkText(edIpAddress->text() + ":" + edPort->text());
     wrapper->open(host);
 }
 
@@ -156,7 +158,7 @@ void TForm1::btnFixErrClick() {
     }
     try {
         // Lives until korektaBloku returns; the wrapper copies what it keeps.
-        const std::string code = Ui::toAnsi(edCode->text());
+        const std::string code = ppekkText(edCode->text());
         Ui::BusyCursor busy(app_);
         wrapper->korektaBloku(code.c_str());
     } catch (const std::exception& e) {
@@ -167,7 +169,7 @@ void TForm1::btnFixErrClick() {
 void TForm1::btnFillDateClick() { edCode->setText(localDateText(clock_())); }
 
 void TForm1::reportCommandError(const std::exception& error, const char* message) {
-    memo->append(Ui::fromAnsi(error.what()));
+    memo->append(errorTextUtf8(error));
     app_.showMessage(Ui::fromAnsi(message));
 }
 

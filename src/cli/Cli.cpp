@@ -7,6 +7,8 @@
 #include <ostream>
 
 #include "cli/Trace.h"
+#include "config/Config.h"
+#include "errors/Errors.h"
 #include "platform/TextCodec.h"
 #include "util/LocalDate.h"
 #include "wrapper/GetVarWrapper.h"
@@ -115,12 +117,30 @@ void openWith(Wrapper& w, const std::string& host) {
     }
 }
 
+// A CODE goes to the PPEKK as Windows-1250 text: a character without a
+// byte there is refused rather than sent as "?".
+std::string checkPpekkText(const std::string& text) {
+    const auto bad = Platform::firstUnencodable(text);
+    if (!bad) return {};
+    return Platform::codePointText(bad->codePoint) + " (character " + std::to_string(bad->position) +
+           ") has no Windows-1250 form, and the PPEKK takes Windows-1250 text only";
+}
+
 // PPEKK variables are named with letters and digits, such as F11 or B51.
 std::string checkVariableName(const std::string& name) {
     const bool ok = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     });
     return ok ? std::string() : std::string("a variable name is letters and digits, such as F11");
+}
+
+// --host is kept as the configured host; the configuration saves itself
+// silently at exit, so a host it cannot keep is told here, once.
+void reportUnsavedHost(CliIo& io, Wrapper* w, const std::string& host) {
+    if (host.empty() || !w || !w->config || w->config->host != Platform::utf8ToAnsi(host)) return;
+    if (w->config->save()) return;
+    io.err << "korekta: the host was not saved: " << w->config->filePath()
+           << " could not be written (a read-only file or folder?)\n";
 }
 
 // Keeps a trace attached to the wrapper while a command runs.
@@ -144,7 +164,8 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
     app.require_subcommand(1);
     std::string host;
     app.add_option("--host", host, "PPEKK address HOST:PORT (saved as the configured host)")
-        ->check(CLI::Validator(checkHostArgument, "HOST:PORT"));
+        ->type_name("HOST:PORT")
+        ->check(CLI::Validator(checkHostArgument, ""));
     bool trace = false;
     app.add_flag("--trace", trace, "Write every library call and recovery step to stderr");
 
@@ -156,7 +177,8 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
     CLI::App* fixError = app.add_subcommand("fix-error", "Ask the PPEKK to correct the document");
     std::string code;
     bool now = false;
-    auto* codeOpt = fixError->add_option("CODE", code, "the error record or a date DDMMYYYYhhmmss");
+    auto* codeOpt = fixError->add_option("CODE", code, "the error record or a date DDMMYYYYhhmmss")
+                        ->check(CLI::Validator(checkPpekkText, ""));
     auto* nowOpt = fixError->add_flag("--now", now, "use the current local date and time as CODE");
     codeOpt->excludes(nowOpt);
     fixError->callback([&] {
@@ -173,7 +195,11 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
         io.out << kVersion << "\n";
         return 0;
     } catch (const CLI::ParseError& e) {
-        io.err << "korekta: " << e.what() << "\n"
+        // A word that names no command is left over, and CLI11 would only
+        // say that a command is missing.
+        const std::vector<std::string> left = app.remaining();
+        const bool unknown = app.get_subcommands().empty() && !left.empty() && !left.front().starts_with("-");
+        io.err << "korekta: " << (unknown ? "unknown command: " + left.front() : std::string(e.what())) << "\n"
                << "usage: korekta [--host HOST:PORT] [--trace] connect | get-error | get-var NAME |"
                   " fix-error (CODE | --now)\n";
         return 2;
@@ -181,8 +207,10 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
 
     std::unique_ptr<Trace> tracer;
     if (trace) tracer = std::make_unique<Trace>(io.err, io.monotonicNs);
+    Wrapper* wrapper = nullptr;
     try {
-        Wrapper& w = *io.wrapper();
+        wrapper = io.wrapper();
+        Wrapper& w = *wrapper;
         const Traced traced(w, tracer.get());
         if (connect->parsed()) {
             openWith(w, host);
@@ -197,15 +225,17 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
             std::string text = w.getVarWrapper().getString(varName);
             io.out << Platform::ansiToUtf8(text) << "\n";
         } else if (fixError->parsed()) {
-            const std::string text = now ? localDateText(io.now()) : Platform::utf8ToAnsi(code);
+            const std::string text = now ? localDateText(io.now()) : ppekkText(code);
             openWith(w, host);
             w.korektaBloku(text.c_str());
             io.out << "Corrected\n";
         }
     } catch (const std::exception& e) {
-        io.err << Platform::ansiToUtf8(e.what()) << "\n";
+        io.err << errorTextUtf8(e) << "\n";
+        reportUnsavedHost(io, wrapper, host);
         return 1;
     }
+    reportUnsavedHost(io, wrapper, host);
     return 0;
 }
 

@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
                            .count();
                    }};
     // Returning (not exiting) lets the wrapper close and the configuration save.
-    return Zorv::runCli(std::vector<std::string>(argv + 1, argv + argc), io);
+    return Zorv::runCli(Zorv::Platform::commandLineArguments(argc, argv), io);
 }

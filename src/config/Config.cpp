@@ -95,7 +95,7 @@ void saveKey(const Config& c, MyIni& ini, const Key& k) {
 
 Config::Config(std::string folder) : folder_(std::move(folder)) {}
 
-Config::~Config() { save(); }
+Config::~Config() { (void)save(); }
 
 std::string Config::filePath() const {
     std::string folder = folder_.empty() ? exeFolder() : folder_;
@@ -110,11 +110,12 @@ void Config::load() {
     // The store's destruction rewrites the file in normal form.
 }
 
-void Config::save() {
+bool Config::save() {
     MyIni ini(filePath());
     for (const Key& k : kKeys) {
         if (k.saved) saveKey(*this, ini, k);
     }
+    return ini.writeBack();
 }
 
 }  // namespace Zorv

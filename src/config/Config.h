@@ -22,7 +22,9 @@ public:
     Config& operator=(const Config&) = delete;
 
     void load();
-    void save();
+    // True when the file now holds the record; the destructor's save
+    // ignores that.
+    bool save();
     // Path of zorvcfg.ini, built anew on every call.
     std::string filePath() const;
 

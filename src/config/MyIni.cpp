@@ -30,15 +30,14 @@ bool readInt32(const std::string& text, std::int32_t& out) {
     return true;
 }
 
-// The file's text in the store's narrow form.
-std::string narrowText(const std::string& bytes) {
-    using Zorv::Platform::utf16ToUtf8;
-    using Zorv::Platform::utf8ToAnsi;
+// A UTF-16 file's text as UTF-8, and its byte order; nothing for any
+// other file.
+bool decodeUtf16(const std::string& bytes, std::string& utf8, bool& bigEndian) {
     const std::string_view text(bytes);
-    if (text.starts_with("\xFF\xFE")) return utf8ToAnsi(utf16ToUtf8(text.substr(2), false));
-    if (text.starts_with("\xFE\xFF")) return utf8ToAnsi(utf16ToUtf8(text.substr(2), true));
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-    return bytes;
+    if (!text.starts_with("\xFF\xFE") && !text.starts_with("\xFE\xFF")) return false;
+    bigEndian = text[0] == '\xFE';
+    utf8 = Zorv::Platform::utf16ToUtf8(text.substr(2), bigEndian);
+    return true;
 }
 
 // `text` up to its first CR or LF.
@@ -59,9 +58,18 @@ MyIni::MyIni(const std::string& fileName, NoWrite) { load(fileName); }
 
 MyIni MyIni::readOnly(const std::string& fileName) { return MyIni(fileName, NoWrite{}); }
 
-MyIni::~MyIni() {
-    if (fileName_.empty() || !writeBack_) return;
-    (void)Zorv::Platform::replaceFileAtomically(fileName_, serialise(sections_));
+MyIni::~MyIni() { (void)writeBack(); }
+
+bool MyIni::writeBack() {
+    if (fileName_.empty() || !writeBack_) return false;
+    writeBack_ = false;
+    std::string bytes = serialise(sections_);
+    if (encoding_ != Encoding::ansi) {
+        const bool bigEndian = encoding_ == Encoding::utf16be;
+        bytes = (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Zorv::Platform::utf8ToUtf16(bytes, bigEndian);
+    }
+    if (bytes.size() > kMaxFileBytes) return false;
+    return Zorv::Platform::replaceFileAtomically(fileName_, bytes);
 }
 
 void MyIni::load(const std::string& fileName) {
@@ -69,11 +77,33 @@ void MyIni::load(const std::string& fileName) {
     // A read error part-way keeps what was read before it.
     const auto status = Zorv::Platform::readRegularFile(fileName, bytes, kMaxFileBytes);
     writeBack_ = status != Zorv::Platform::ReadStatus::Unusable;
+    std::string utf8;
+    bool bigEndian = false;
+    if (decodeUtf16(bytes, utf8, bigEndian) && Zorv::Platform::firstUnencodable(utf8)) {
+        encoding_ = bigEndian ? Encoding::utf16be : Encoding::utf16le;
+        sections_ = parseText(utf8);
+        return;
+    }
     sections_ = parse(bytes);
 }
 
+std::string MyIni::inner(const std::string& text) const {
+    return encoding_ == Encoding::ansi ? text : Zorv::Platform::ansiToUtf8(text);
+}
+
+std::string MyIni::outer(const std::string& text) const {
+    return encoding_ == Encoding::ansi ? text : Zorv::Platform::utf8ToAnsi(text);
+}
+
 MyIni::Document MyIni::parse(const std::string& bytes) {
-    const std::string text = narrowText(bytes);
+    std::string utf8;
+    bool bigEndian = false;
+    if (decodeUtf16(bytes, utf8, bigEndian)) return parseText(Zorv::Platform::utf8ToAnsi(utf8));
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return parseText(bytes.substr(3));
+    return parseText(bytes);
+}
+
+MyIni::Document MyIni::parseText(const std::string& text) {
     Document doc;
     std::string current;
     std::size_t pos = 0;
@@ -116,9 +146,9 @@ std::string MyIni::serialise(const Document& doc) {
 }
 
 const std::string* MyIni::find(const std::string& section, const std::string& key) const {
-    auto s = sections_.find(section);
+    auto s = sections_.find(inner(section));
     if (s == sections_.end()) return nullptr;
-    auto k = s->second.find(key);
+    auto k = s->second.find(inner(key));
     if (k == s->second.end()) return nullptr;
     return &k->second;
 }
@@ -126,7 +156,7 @@ const std::string* MyIni::find(const std::string& section, const std::string& ke
 std::string MyIni::get(const std::string& section, const std::string& key,
                        const std::string& def) const {
     const std::string* v = find(section, key);
-    return v ? *v : def;
+    return v ? outer(*v) : def;
 }
 
 std::int32_t MyIni::get(const std::string& section, const std::string& key,
@@ -146,7 +176,7 @@ bool MyIni::get(const std::string& section, const std::string& key, bool def) co
 }
 
 void MyIni::set(const std::string& section, const std::string& key, const std::string& value) {
-    sections_[firstLine(section)][firstLine(key)] = firstLine(value);
+    sections_[inner(firstLine(section))][inner(firstLine(key))] = inner(firstLine(value));
 }
 void MyIni::set(const std::string& section, const std::string& key, std::int16_t value) {
     set(section, key, format(static_cast<int>(value)));

@@ -8,9 +8,15 @@
 // never written, since writing would lose what it holds: a FIFO, a device
 // or a folder gives an empty document, never waited on; an unreadable file
 // gives an empty one; a read error part-way, or a file larger than
-// kMaxFileBytes, gives what was read before it.
-// Text is bytes in the system code page; only a file saved as UTF-16 with
-// a byte-order mark is decoded, into that code page.
+// kMaxFileBytes, gives what was read before it. Nor is a document written
+// that would come to more than kMaxFileBytes, since the next read would
+// cut it: the file then stays as it was.
+// Text is bytes in the system code page (Windows-1250). A file saved as
+// UTF-16 with a byte-order mark is decoded: into that code page when it
+// holds every character, and is then written back in the normal form;
+// otherwise it is kept in UTF-16 (callers still see code-page text) and
+// written back as UTF-16 in its byte order, with its byte-order mark, so
+// no letter turns into "?".
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +36,8 @@ public:
     // Reads `fileName` like the constructor but never writes it back.
     static MyIni readOnly(const std::string& fileName);
 
-    // Files larger than this are not read, and so not rewritten.
+    // Files larger than this are not read, and so not rewritten; nor is a
+    // document that would be larger written.
     static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
     // Parses the bytes of an INI file: lines end at LF, CR LF or a lone CR;
@@ -38,6 +45,8 @@ public:
     // with its byte-order mark) is decoded into the system code page; the
     // first occurrence of a key wins.
     static Document parse(const std::string& bytes);
+    // Parses text already decoded: lines, sections and keys as above.
+    static Document parseText(const std::string& text);
     // Sorted sections and keys, LF line ends, unnamed section left out.
     static std::string serialise(const Document& doc);
 
@@ -60,16 +69,27 @@ public:
     void set(const std::string& section, const std::string& key, std::int32_t value);
     void set(const std::string& section, const std::string& key, bool value);
 
+    // Writes the document now, as the destructor would, which then writes
+    // nothing more. True when the file holds the document.
+    bool writeBack();
+
+    // The document as parsed; in UTF-8 when the file is kept in UTF-16.
     const Document& document() const { return sections_; }
 
 private:
+    enum class Encoding { ansi, utf16le, utf16be };
     struct NoWrite {};
     MyIni(const std::string& fileName, NoWrite);
     void load(const std::string& fileName);
     const std::string* find(const std::string& section, const std::string& key) const;
+    // A caller's code-page text in the document's own form, and back.
+    std::string inner(const std::string& text) const;
+    std::string outer(const std::string& text) const;
 
     Document sections_;
     std::string fileName_;
-    // False when the file could not be read whole: it is then never written.
+    // False when the file could not be read whole, or once written: it is
+    // then not written again.
     bool writeBack_ = true;
+    Encoding encoding_ = Encoding::ansi;
 };

@@ -1,6 +1,7 @@
 #include "errors/Errors.h"
 
 #include "fm/ResponseCode.h"
+#include "platform/TextCodec.h"
 
 namespace Zorv {
 
@@ -59,5 +60,19 @@ const char* TcpError::what() const noexcept {
 RecoveryDepthError::RecoveryDepthError(const std::string& request)
     : Error("FMInterfaceDLL recovery stopped after " + std::to_string(kMaxDepth) +
             " nested attempts on request: " + request) {}
+
+TextError::TextError(char32_t codePoint, std::size_t position)
+    : Error("Text for the PPEKK cannot hold " + Platform::codePointText(codePoint) + " (character " +
+            std::to_string(position) + "): only characters of Windows-1250 can be sent") {}
+
+std::string ppekkText(const std::string& utf8) {
+    if (const auto bad = Platform::firstUnencodable(utf8)) throw TextError(bad->codePoint, bad->position);
+    return Platform::utf8ToAnsi(utf8);
+}
+
+std::string errorTextUtf8(const std::exception& error) {
+    if (dynamic_cast<const LibraryError*>(&error)) return error.what();
+    return Platform::ansiToUtf8(error.what());
+}
 
 }  // namespace Zorv

@@ -3,6 +3,7 @@
 // is exactly what the operator sees; line breaks are CR LF. Errors are made
 // at the throw site, thrown by value and caught as std::exception.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -94,11 +95,30 @@ public:
     ~RecoveryDepthError() override = default;
 };
 
-// The vendor interface library is missing, or lacks an entry point.
+// The vendor interface library is missing, of another architecture than
+// the program, or lacks an entry point. Unlike the other texts this one is
+// UTF-8: it names a folder, and a folder's name may hold any letter.
 class LibraryError : public Error {
 public:
     explicit LibraryError(const std::string& message) : Error(message) {}
     ~LibraryError() override = default;
 };
+
+// Text meant for the PPEKK holds a character that Windows-1250, the
+// PPEKK's text, cannot hold: it is refused rather than sent with a "?".
+// "Text for the PPEKK cannot hold U+0416 (character 3): only characters of
+// Windows-1250 can be sent"
+class TextError : public Error {
+public:
+    TextError(char32_t codePoint, std::size_t position);
+    ~TextError() override = default;
+};
+
+// `utf8` as the Windows-1250 text the PPEKK takes; throws TextError when a
+// character has no byte there.
+std::string ppekkText(const std::string& utf8);
+
+// The text of any error as UTF-8, for a window, a console or a log.
+std::string errorTextUtf8(const std::exception& error);
 
 }  // namespace Zorv

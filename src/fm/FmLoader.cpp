@@ -2,11 +2,15 @@
 
 #include "config/ExeFolder.h"
 #include "errors/Errors.h"
+#include "fm/ImageArchitecture.h"
 #include "platform/Platform.h"
 
 namespace Zorv {
 
 namespace {
+
+// Enough of a file for its image header.
+constexpr std::size_t kImageHeaderBytes = 4096;
 
 template <typename Fn>
 void bind(const Platform::SharedLibrary& lib, const char* name, Fn& slot, const std::string& file,
@@ -30,6 +34,18 @@ std::unique_ptr<FmLibrary> FmLibrary::load(const std::string& folder) {
     std::string reason;
     auto lib = Platform::SharedLibrary::open(path, reason);
     if (!lib) {
+        // A library built for another machine: the loader's own words for
+        // that ("bad format") do not tell the operator what to install.
+        std::string start;
+        (void)Platform::readRegularFile(path, start, kImageHeaderBytes);
+        const auto library = imageArchitecture(start);
+        const std::string program = programArchitecture();
+        if (library && *library != program) {
+            throw LibraryError(file + " in " + folder + " is a " + *library + " library; this program is " +
+                               program + ". Install the " + program + " " + file +
+                               " next to this program, or use the " + *library +
+                               " Korekta Bloku with this library.");
+        }
         throw LibraryError("Interface library " + file + " could not be loaded from folder " +
                            folder + " (" + reason + "). Place " + file +
                            " next to the program.");

@@ -1,18 +1,32 @@
 #pragma once
 // The operating-system layer. One header; the POSIX or the Windows half is
 // chosen by the build. Nothing here knows about the layers above it.
-// Paths are narrow byte strings in the system code page.
+//
+// Paths, arguments and environment values are UTF-8 on Windows, where the
+// wide (W) system calls take them, so no letter is ever replaced by a
+// look-alike of the ANSI code page; paths of any length work there. On
+// POSIX they are the system's bytes, passed through unchanged.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Zorv::Platform {
 
 // Full path of the running executable, or empty when the system cannot say.
 std::string executablePath();
+
+// The program's arguments after its own name. Windows: from the wide
+// command line, as the C runtime splits it, whatever `argv` holds.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// The value of an environment variable, or nothing when it is not set.
+std::optional<std::string> environmentVariable(const std::string& name);
 
 // The separator used in paths this program builds.
 char pathSeparator();
@@ -21,6 +35,9 @@ bool isDirectory(const std::string& path);
 bool fileExists(const std::string& path);
 // One level, default rights. The result is deliberately not reported.
 void createDirectory(const std::string& path);
+// Creates a new file holding `content`. False, and nothing written, when
+// something already exists at `path` or the file cannot be made.
+bool createNewFile(const std::string& path, std::string_view content);
 
 enum class ReadStatus {
     // Nothing exists at the path: also a link that names nothing, or a path
@@ -68,24 +85,95 @@ ReadStatus readRegularFile(const std::string& path, std::string& content, std::s
 // the umask; Windows: inherited from the folder).
 //
 // Temporary file: `<target>.tmp` (the target's full name plus ".tmp") in
-// the target's folder; no other name is ever created. A save creates it
-// exclusively and holds it locked (POSIX: flock; Windows: for example a
-// handle that shares nothing) from creation until it is renamed over the
-// target, so saves from several processes at once are serialised and each
-// lands whole. A save may wait a few seconds for another save in progress
-// (POSIX: about 5 s) and then fails, leaving the other save's file alone.
+// the target's folder; no other name is ever created. A save creates it as
+// a new file (never opening one that exists) and holds it locked (POSIX:
+// flock; Windows: a handle that shares nothing) from creation until it is
+// renamed over the target, so saves from several processes at once are
+// serialised and each lands whole. A save may wait about 5 s for another
+// save in progress and then fails, leaving the other save's file alone.
 // A `<target>.tmp` that no running save holds is the leftover of a killed
-// save: the next save removes it, under its lock, before it starts, so
-// there is never more than one and a successful save leaves none. A save
-// that fails removes its own. A `<target>.tmp` that cannot be taken (not a
-// regular file, a link, or not openable by this process) makes the save
-// fail and is left alone.
+// save, or something else that took the name: the next save removes the
+// name before it starts, never writing through it, so a hard link, a
+// symbolic link or a FIFO there leaves what it names untouched. There is
+// never more than one, and a successful save leaves none. A save that
+// fails removes its own. A leftover that cannot be removed (another
+// user's, read-only, a folder that is not empty) makes the save fail.
 bool replaceFileAtomically(const std::string& path, const std::string& content);
+
+// Where a child process's standard stream goes.
+struct StreamTarget {
+    enum class Kind {
+        inherit,        // this process's own
+        nullDevice,     // nothing: reads end at once, writes vanish
+        file,           // `path`: read from, or created anew and written
+        standardError,  // output only: where this process's standard error goes
+    };
+    Kind kind = Kind::inherit;
+    std::string path;
+
+    static StreamTarget file(std::string p) { return {Kind::file, std::move(p)}; }
+    static StreamTarget null() { return {Kind::nullDevice, {}}; }
+    static StreamTarget toStandardError() { return {Kind::standardError, {}}; }
+};
+
+struct ProcessOptions {
+    // NAME=VALUE, added to the inherited environment or replacing a
+    // variable of the same name (on Windows the names compare without case).
+    std::vector<std::string> environment;
+    StreamTarget input, output, error;
+    // Empty: this process's current folder.
+    std::string workingFolder;
+    // The child is killed when this process ends (Linux: with its parent;
+    // Windows: through a job that closes with this process).
+    bool endsWithParent = false;
+    // Windows only: the whole command line as the program reads it, for a
+    // program such as cmd.exe that does not split it as the C runtime
+    // does. Empty: `args` quoted so that the C runtime splits them back.
+    std::string windowsCommandLine;
+};
+
+// A started child process. Destroying the object neither waits for nor
+// stops the process.
+class Process {
+public:
+    // Starts `program`, a path (never searched for), with `args`. Null,
+    // with `error` set to the system's reason, when it cannot start.
+    static std::unique_ptr<Process> start(const std::string& program, const std::vector<std::string>& args,
+                                          const ProcessOptions& options, std::string& error);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    std::uint32_t id() const { return id_; }
+    // Its exit code once it has ended, waiting up to `limit`; nothing while
+    // it still runs. A process ended by a signal gives -1.
+    std::optional<int> wait(std::chrono::milliseconds limit);
+    // Waits without a time limit.
+    int wait();
+    enum class EndRequest { terminate, interrupt };
+    // POSIX: SIGTERM or SIGINT; Windows, where a process cannot be asked,
+    // ends it as kill() does.
+    void requestEnd(EndRequest request);
+    void kill();
+    // Windows: the process handle (for calls such as WaitForInputIdle);
+    // POSIX: null.
+    void* nativeHandle() const { return handle_; }
+
+private:
+    Process(std::uint32_t id, void* handle) : id_(id), handle_(handle) {}
+    std::uint32_t id_;
+    void* handle_;
+    std::optional<int> exitCode_;
+};
 
 // Runs the system command interpreter with "/c", then `batchPath` and
 // `folder` as two arguments that neither split at blanks nor let any
-// character of theirs act on the interpreter (Windows: quoted for cmd.exe;
-// POSIX: separate arguments, no shell). It inherits the standard handles.
+// character of theirs act on the interpreter (Windows: handed to cmd.exe
+// through its environment; POSIX: separate arguments, no shell). It reads
+// this process's standard input, and its standard output goes where this
+// process's standard error goes, so that nothing it prints mixes with a
+// result on standard output; a process without a standard error (a
+// Windows GUI program) leaves the interpreter its own console.
 // The interpreter is the program that COMSPEC names when COMSPEC holds an
 // absolute path (POSIX: "/..."; Windows: "X:\..." or "\\server\...").
 // Otherwise (unset, empty or relative) it is cmd.exe in the system folder
@@ -103,7 +191,10 @@ std::uint32_t currentProcessId();
 // A loaded shared library. Closing it is the destructor's job.
 class SharedLibrary {
 public:
-    // Returns null and sets `error` to the system's reason on failure.
+    // Loads the library at `path`, a full path. Its own dependencies come
+    // only from its folder and the system's (Windows: never the current
+    // folder or PATH). Returns null and sets `error` to the system's
+    // reason, UTF-8 and free of unfilled placeholders, on failure.
     static std::unique_ptr<SharedLibrary> open(const std::string& path, std::string& error);
     ~SharedLibrary();
     SharedLibrary(const SharedLibrary&) = delete;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace Zorv::Platform {
 
@@ -53,7 +54,7 @@ void appendUtf8(std::string& out, char32_t c) {
 // Decodes the UTF-8 character at `i`, moving `i` past it. A malformed or
 // cut-short sequence gives U+FFFD and moves past its lead byte and the
 // continuation bytes that belong to it.
-char32_t nextUtf8(const std::string& s, std::size_t& i) {
+char32_t nextUtf8(std::string_view s, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(s[i]);
     std::size_t n = 0;
     char32_t c = 0;
@@ -84,6 +85,15 @@ char32_t nextUtf8(const std::string& s, std::size_t& i) {
     return c;
 }
 
+// The Windows-1250 byte of `c`, or 0 when it has none.
+char ansiByteOf(char32_t c) {
+    if (c < 0x80) return static_cast<char>(c);
+    for (std::size_t k = 0; k < kHigh.size(); ++k) {
+        if (kHigh[k] == c) return static_cast<char>(0x80 + k);
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string ansiToUtf8(const std::string& ansi) {
@@ -106,20 +116,26 @@ std::string utf8ToAnsi(const std::string& utf8) {
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const char32_t c = nextUtf8(utf8, i);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char byte = '?';
-        for (std::size_t k = 0; k < kHigh.size(); ++k) {
-            if (kHigh[k] == c) {
-                byte = static_cast<char>(0x80 + k);
-                break;
-            }
-        }
-        out += byte;
+        const char byte = ansiByteOf(c);
+        out += byte || c == 0 ? byte : '?';
     }
     return out;
+}
+
+std::optional<Unencodable> firstUnencodable(std::string_view utf8) {
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        ++position;
+        const char32_t c = nextUtf8(utf8, i);
+        if (c != 0 && ansiByteOf(c) == 0) return Unencodable{c, position};
+    }
+    return std::nullopt;
+}
+
+std::string codePointText(char32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
 }
 
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
@@ -145,6 +161,26 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         appendUtf8(out, u >= 0xD800 && u < 0xE000 ? kReplacement : u);
     }
     if (at < bytes.size()) appendUtf8(out, kReplacement);
+    return out;
+}
+
+std::string utf8ToUtf16(std::string_view utf8, bool bigEndian) {
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    auto unit = [&](char32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t c = nextUtf8(utf8, i);
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
     return out;
 }
 

@@ -1,7 +1,5 @@
 #include "ppekk/Launcher.h"
 
-#include <fstream>
-
 #include "config/ExeFolder.h"
 #include "errors/Errors.h"
 #include "platform/Platform.h"
@@ -21,11 +19,9 @@ void startPpekkIn(const std::string& folder, const std::function<void(std::uint3
     if (!Platform::isDirectory(folder)) Platform::createDirectory(folder);
 
     const std::string batch = pathInFolder(folder, "start_PPEKK.bat");
-    if (!Platform::fileExists(batch)) {
-        // A failed write shows up as the interpreter's exit code below.
-        std::ofstream out(batch, std::ios::binary);
-        out << startBatchText();
-    }
+    // Made only where nothing is: an edited batch stays in force. A failed
+    // write shows up as the interpreter's exit code below.
+    (void)Platform::createNewFile(batch, startBatchText());
 
     const int exitCode = Platform::runCommandInterpreter(batch, folder);
     if (batchExited) batchExited(exitCode);

@@ -1,6 +1,7 @@
 #pragma once
-// Wide (UTF-8, what the widgets show) to and from narrow text (the system
-// ANSI code page of the wrapper layer and of the system's own Slovak texts).
+// Wide text (UTF-8, what the widgets show) from narrow text (Windows-1250,
+// the wrapper layer's and the system's own Slovak texts). The other way,
+// text for the PPEKK, is Zorv::ppekkText, which refuses what 1250 lacks.
 
 #include <string>
 #include <vector>
@@ -9,8 +10,6 @@ namespace Zorv::Ui {
 
 // Bytes with no wide form show as U+FFFD.
 std::string fromAnsi(const std::string& ansi);
-// Characters with no narrow form become "?".
-std::string toAnsi(const std::string& wide);
 
 // Splits at CR LF, CR or LF; n breaks give n + 1 lines, empty ones included.
 std::vector<std::string> splitLines(const std::string& text);

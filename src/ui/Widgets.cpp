@@ -49,8 +49,6 @@ void invokeHandler(Application& app, const std::function<void()>& handler) noexc
 
 std::string fromAnsi(const std::string& ansi) { return Platform::ansiToUtf8(ansi); }
 
-std::string toAnsi(const std::string& wide) { return Platform::utf8ToAnsi(wide); }
-
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines(1);
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -8,4 +8,10 @@ std::string FunctionWrap::requestText() {
     return out.str();
 }
 
+std::string FunctionWrap::traceText() {
+    std::ostringstream out;
+    out << name << '(' << argumentsTraceText() << ')';
+    return out.str();
+}
+
 }  // namespace Zorv

@@ -23,8 +23,13 @@ public:
     virtual std::int32_t invoke() = 0;
     // The bound arguments joined by ",", no spaces or quotes.
     virtual std::string argumentsText() = 0;
+    // The same with each result-object handle written as "H": a pointer
+    // value tells a reader of a trace nothing and differs at every run.
+    virtual std::string argumentsTraceText() = 0;
     // name "(" argumentsText() ")"
     std::string requestText();
+    // name "(" argumentsTraceText() ")"
+    std::string traceText();
 
     const char* name;
     // The last non-zero response code; 0 for a fresh action.
@@ -47,11 +52,15 @@ decltype(auto) widen(T& v) {
 }
 
 template <typename T>
-void writeArgument(std::ostream& out, const T& v) {
+void writeArgument(std::ostream& out, const T& v, bool handleValues) {
     if constexpr (std::is_same_v<std::remove_cvref_t<T>, short>) {
         out << static_cast<int>(v);
     } else if constexpr (std::is_same_v<std::remove_cvref_t<T>, void*>) {
-        out << static_cast<const void*>(v);
+        if (handleValues) {
+            out << static_cast<const void*>(v);
+        } else {
+            out << 'H';
+        }
     } else if constexpr (std::is_pointer_v<std::remove_cvref_t<T>>) {
         if (v) out << v;  // a text; a null one writes nothing
     } else {
@@ -73,21 +82,25 @@ public:
                           arguments);
     }
 
-    std::string argumentsText() override {
-        std::ostringstream out;
-        bool first = true;
-        std::apply(
-            [&](auto&... a) {
-                ((out << (first ? "" : ","), detail::writeArgument(out, a), first = false), ...);
-            },
-            arguments);
-        return out.str();
-    }
+    std::string argumentsText() override { return joined(true); }
+    std::string argumentsTraceText() override { return joined(false); }
 
     std::function<std::int32_t(std::conditional_t<std::is_same_v<std::remove_cvref_t<Args>, short>,
                                                   std::int32_t, Args>...)>
         target;
     std::tuple<Args...> arguments;
+
+private:
+    std::string joined(bool handleValues) {
+        std::ostringstream out;
+        bool first = true;
+        std::apply(
+            [&](auto&... a) {
+                ((out << (first ? "" : ","), detail::writeArgument(out, a, handleValues), first = false), ...);
+            },
+            arguments);
+        return out.str();
+    }
 };
 
 }  // namespace Zorv

@@ -15,8 +15,9 @@ class ExecutionObserver {
 public:
     virtual ~ExecutionObserver() = default;
 
-    // One call of an action: its request text as the error would carry it,
-    // the response code, and how long the call took (monotonic clock).
+    // One call of an action: its request text as the error would carry it
+    // but with handles written as "H" (FunctionWrap::traceText), the
+    // response code, and how long the call took (monotonic clock).
     virtual void attempt(const std::string& request, std::int32_t code, std::int64_t tookNs) = 0;
     // The PPEKK's start batch ended with `batchExitCode` (1 means started).
     virtual void ppekkStarted(int batchExitCode) = 0;
@@ -31,7 +32,7 @@ public:
     virtual void destroyingReceipt() = 0;
     // The connection is about to be closed and opened again.
     virtual void reconnecting() = 0;
-    // The failed action `request` is about to be called again.
+    // The failed action `request` (its trace text) is about to be called again.
     virtual void callingAgain(const std::string& request) = 0;
     // Recovery gave up: `depth` nested attempts were already running.
     virtual void recoveryStopped(int depth, const std::string& request) = 0;

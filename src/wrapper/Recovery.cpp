@@ -19,7 +19,7 @@ constexpr std::uint32_t kProbePeriodMs = 50;
 // The PPEKK does not answer: start it when it runs here, then probe it
 // until it answers or startupDelay has passed after the launcher returned.
 void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
-                        const std::string& request) {
+                        const std::string& /*request*/) {
     if (code == previous || !config->localhost) {
         throw BatError("Can't open ZORV PPEKK bat");
     }
@@ -33,7 +33,7 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
         const std::int32_t answer = api_.clearDisplay(config->devNum, 0, " ");
         if (observer_) observer_->probe(probe, answer, monotonicNs() - started);
         if (answer != Fm::kPpekkNotAnswering) {
-            callAgain(action, request);
+            callAgain(action);
             return;
         }
         if (env_.now100ns() > deadline) throw BatError("ZORV PPEKK bat startup timed out");
@@ -47,8 +47,8 @@ std::int32_t Wrapper::readState() {
     return state;
 }
 
-void Wrapper::callAgain(FunctionWrap& action, const std::string& request) {
-    if (observer_) observer_->callingAgain(request);
+void Wrapper::callAgain(FunctionWrap& action) {
+    if (observer_) observer_->callingAgain(action.traceText());
     execute(action);
 }
 
@@ -65,7 +65,7 @@ void Wrapper::stateRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
     if (receiptOpen) {
         if (observer_) observer_->destroyingReceipt();
         destroyParagon();
-        callAgain(action, request);
+        callAgain(action);
         return;
     }
     throw InvalidStateError(request, readState());
@@ -78,7 +78,7 @@ void Wrapper::reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_
     (void)api_.closeFM();
     connected = false;
     open();
-    callAgain(action, request);
+    callAgain(action);
 }
 
 void Wrapper::ppekErrorRule(const std::string& request) {

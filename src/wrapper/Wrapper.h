@@ -86,7 +86,7 @@ private:
                        const std::string& request);
     void ppekErrorRule(const std::string& request);
     std::int32_t readState();
-    void callAgain(FunctionWrap& action, const std::string& request);
+    void callAgain(FunctionWrap& action);
     std::int32_t observedInvoke(FunctionWrap& action);
     std::int64_t monotonicNs() const { return env_.monotonicNs ? env_.monotonicNs() : 0; }
 

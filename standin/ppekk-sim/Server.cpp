@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/FilePath.h"
+
 namespace Standin {
 namespace {
 
@@ -83,7 +85,7 @@ private:
 }  // namespace
 
 Journal::Journal(const std::string& path) : path_(path) {
-    if (!path_.empty()) out_.open(path_, std::ios::binary | std::ios::app);
+    if (!path_.empty()) out_.open(Zorv::Platform::filePath(path_), std::ios::binary | std::ios::app);
 }
 
 void Journal::record(const Request& request) {

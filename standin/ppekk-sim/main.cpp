@@ -1,13 +1,11 @@
 // ppekk-sim: a PPEKK stand-in on TCP for the stand-in interface library.
 // Runs until SIGINT or SIGTERM.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <CLI/CLI.hpp>
 
@@ -16,13 +14,11 @@
 
 namespace {
 
+// Scripts and variable files are small; anything bigger is a mistake.
+constexpr std::size_t kMaxInputFileBytes = 16 * 1024 * 1024;
+
 bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
+    return Zorv::Platform::readRegularFile(path, out, kMaxInputFileBytes) == Zorv::Platform::ReadStatus::Read;
 }
 
 // "NAME=VALUE" split at the first "=".
@@ -36,15 +32,7 @@ bool splitAssignment(const std::string& text, std::string& name, std::string& va
 
 // Written once listening, replaced whole, so a reader never sees half.
 bool writeNumberFile(const std::string& path, std::uint32_t number) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << number << '\n';
-        if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    return Zorv::Platform::replaceFileAtomically(path, std::to_string(number) + "\n");
 }
 
 int fail(const std::string& message) {
@@ -73,7 +61,14 @@ int main(int argc, char** argv) {
     app.add_option("--idle-timeout-ms", idleTimeoutMs,
                    "Close a connection idle for longer than this many milliseconds (0: never)")
         ->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        // Windows: from the wide command line, so no letter is replaced.
+        std::vector<std::string> args = Zorv::Platform::commandLineArguments(argc, argv);
+        std::reverse(args.begin(), args.end());
+        app.parse(args);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
 
     auto variables = Standin::Simulator::defaultVariables();
     for (const auto& v : vars) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -100,4 +101,64 @@ TEST_F(Cli, GetVarNameIsLettersAndDigits) {
     }
     EXPECT_EQ(run({"get-var"}), 2);
     EXPECT_EQ(fm.count("openFM"), 0u);
+}
+
+TEST_F(Cli, UsageErrorsSayWhatIsWrong) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string says;
+    } rows[] = {
+        {{"frobnicate"}, "korekta: unknown command: frobnicate\n"},
+        {{"--host", "10.0.0.1:1", "fix", "T"}, "korekta: unknown command: fix\n"},
+        {{}, "korekta: A subcommand is required\n"},
+        // Text for the PPEKK must fit Windows-1250, and --host is ASCII:
+        // full-width digits are other characters, not digits.
+        {{"fix-error", "\xD0\x96uk"},
+         "korekta: CODE: U+0416 (character 1) has no Windows-1250 form, and the PPEKK takes Windows-1250 text only\n"},
+        {{"--host", "\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.0.0.1:31001", "connect"}, "korekta: --host: expected HOST:PORT"},
+        {{"--host", "127.0.0.1:\xEF\xBC\x93\xEF\xBC\x91", "connect"}, "korekta: --host: expected HOST:PORT"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(run(r.args), 2) << r.says;
+        EXPECT_EQ(err.str().substr(0, r.says.size()), r.says);
+    }
+    EXPECT_EQ(fm.count("openFM"), 0u);
+    EXPECT_EQ(config.host, "127.0.0.1:30000");
+}
+
+TEST_F(Cli, HelpNamesTheHostOptionsForm) {
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_NE(out.str().find("  --host HOST:PORT "), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("TEXT"), std::string::npos) << out.str();
+}
+
+TEST_F(Cli, SlovakLettersReachThePpekkInWindows1250) {
+    EXPECT_EQ(run({"fix-error", "\xC4\x8D" "as \xC5\xA5"}), 0);
+    EXPECT_EQ(fm.argsOf("korektaBloku"), (std::vector<std::string>{"1,\xE8" "as \x9D"}));
+}
+
+TEST_F(Cli, HostThatCannotBeSavedIsToldAndTheCommandStillSucceeds) {
+    // A folder where the file should be: no save can replace it.
+    std::filesystem::remove(tmp.file("zorvcfg.ini"));
+    std::filesystem::create_directory(tmp.file("zorvcfg.ini"));
+    EXPECT_EQ(run({"--host", "10.0.0.9:31000", "connect"}), 0);
+    EXPECT_EQ(out.str(), "Opened\n");
+    EXPECT_EQ(err.str(), "korekta: the host was not saved: " + config.filePath() +
+                             " could not be written (a read-only file or folder?)\n");
+    // Without --host nothing is to be saved, so nothing is said.
+    EXPECT_EQ(run({"connect"}), 0);
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(Cli, SavedHostIsNotMentioned) {
+    EXPECT_EQ(run({"--host", "10.0.0.9:31000", "connect"}), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_NE(tmp.read("zorvcfg.ini").find("host=10.0.0.9:31000\n"), std::string::npos);
+}
+
+TEST_F(Cli, TraceWritesHandlesAsH) {
+    fm.setVariable("F11", {"0;0;0;0;0;1"});
+    EXPECT_EQ(run({"--trace", "get-var", "F11"}), 0);
+    EXPECT_NE(err.str().find("getVariableResultObj(1,F11,H) -> 0"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("0x"), std::string::npos) << err.str();
 }

@@ -16,7 +16,7 @@ namespace E2E {
 namespace {
 
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Zorv::Testing::fsPath(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -31,22 +31,25 @@ std::string iniFor(const std::string& host, bool localhost, unsigned startupDela
 AppFolder::AppFolder(const StandinTest::TempFolder& tmp, const std::string& ini,
                      const std::string& program, const std::string& folder)
     : tmp_(tmp), dir_(tmp.file(folder)), program_(Zorv::Testing::programFile(program)) {
-    fs::create_directories(dir_);
+    using Zorv::Testing::fsPath;
+    fs::create_directories(fsPath(dir_));
     for (const std::string& f : {program_, std::string(Zorv::Platform::interfaceLibraryFileName())}) {
-        fs::copy_file(fs::path(Zorv::Testing::binDir()) / f, fs::path(dir_) / f,
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(fsPath(Zorv::Testing::binDir()) / f, fsPath(dir_) / f, fs::copy_options::overwrite_existing);
     }
-    if (!ini.empty()) std::ofstream(file("zorvcfg.ini"), std::ios::binary) << ini;
+    if (!ini.empty()) std::ofstream(fsPath(file("zorvcfg.ini")), std::ios::binary) << ini;
 }
 
-std::string AppFolder::file(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+std::string AppFolder::file(const std::string& name) const {
+    return Zorv::Testing::pathText(Zorv::Testing::fsPath(dir_) / Zorv::Testing::fsPath(name));
+}
 
 std::string AppFolder::config() const { return readFile(file("zorvcfg.ini")); }
 
 Result AppFolder::run(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      int limitMs, const std::string& stdinText) const {
+                      int limitMs, const std::string& stdinText, const std::string& workingFolder) const {
     Zorv::Testing::ProcessOptions options;
     options.env = env;
+    options.workingFolder = workingFolder;
     if (!stdinText.empty()) {
         tmp_.write("korekta.in", stdinText);
         options.stdinPath = tmp_.file("korekta.in");
@@ -68,7 +71,7 @@ RefusingPort::RefusingPort() {
 }
 
 PidFileGuard::~PidFileGuard() {
-    std::ifstream in(pidFile_);
+    std::ifstream in(Zorv::Testing::fsPath(pidFile_));
     std::uint32_t pid = 0;
     if (in >> pid) Zorv::Testing::killProcessId(pid);
 }

@@ -26,9 +26,10 @@ public:
 
     // Runs the program with `args`; `env` entries NAME=VALUE are added.
     // Standard input is `stdinText` (empty: at its end). Kills it after
-    // `limitMs`.
+    // `limitMs`. It runs in `workingFolder` (empty: the test's own).
     Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-               int limitMs = 30000, const std::string& stdinText = {}) const;
+               int limitMs = 30000, const std::string& stdinText = {},
+               const std::string& workingFolder = {}) const;
 
     std::string path() const { return dir_; }
     // `name` inside the folder.

@@ -22,11 +22,13 @@ namespace {
 
 std::string simPath() { return Zorv::Testing::programPath("ppekk-sim"); }
 
-// A command interpreter for the launcher: optionally starts ppekk-sim in
-// the background (its pid in `pidFile`), then exits with `exitCode`.
+// A command interpreter for the launcher: optionally prints `banner` as
+// the start batch does, optionally starts ppekk-sim in the background (its
+// pid in `pidFile`), then exits with `exitCode`.
 std::string writeInterpreter(const TempFolder& tmp, const std::string& simArgs,
-                             const std::string& pidFile, int exitCode) {
+                             const std::string& pidFile, int exitCode, const std::string& banner = "") {
     std::string body = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + tmp.file("interpreter.args") + "'\n";
+    if (!banner.empty()) body += "echo '" + banner + "'\n";
     if (!simArgs.empty()) {
         body += "'" + simPath() + "' " + simArgs + " >/dev/null 2>&1 &\necho $! > '" + pidFile + "'\n";
     }
@@ -68,6 +70,23 @@ TEST_F(LateSimulator, LauncherStartsItAndTheOpenSucceeds) {
     std::getline(j, second);
     EXPECT_EQ(first, "clearDisplay 1 0 \" \"");
     EXPECT_EQ(second, "openFM \"" + loopback(port) + "\"");
+}
+
+// What the start batch prints goes to standard error: standard output
+// holds the command's result alone, for a script that keeps it.
+TEST(StartRule, BatchOutputGoesToStandardErrorNotTheResult) {
+    TempFolder tmp;
+    const unsigned short port = freePort();
+    const std::string pidFile = tmp.file("sim.pid");
+    E2E::PidFileGuard guard{pidFile};
+    const std::string comspec = writeInterpreter(
+        tmp, "--listen " + loopback(port) + " --start-delay-ms 200 --var 'B51=1;48;0'", pidFile, 1,
+        "SPUSTANIE PPEKK FIRMY   Z O R V");
+    AppFolder app{tmp, iniFor(loopback(port), true, 5000)};
+    E2E::Result r = app.run({"get-error"}, {comspec});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "1;48;0\n");
+    EXPECT_EQ(r.err, "SPUSTANIE PPEKK FIRMY   Z O R V\n");
 }
 
 TEST(StartRule, StartThatNeverComesUpTimesOut) {

@@ -349,5 +349,31 @@ INSTANTIATE_TEST_SUITE_P(
                       BusyCase{"GetErrorFails", "btnGetErr", "getVariableResultObject"},
                       BusyCase{"FixError", "btnFixErr", nullptr}, BusyCase{"FixErrorFails", "btnFixErr", "korektaBloku"}), [](const auto& info) { return std::string(info.param.name); });
 
+
+// Text the PPEKK's code page cannot hold is refused with its reason, never
+// sent with "?" in place of the letter.
+TEST_F(Form1Test, TextWithoutAWindows1250FormIsRefusedNotSent) {
+    edit("edIpAddress").setText("\xD0\xBA\xD0\xB0\xD1\x81\xD0\xB0");
+    button("btnOpen").click();
+    EXPECT_EQ(fm.count("openFM"), 0u);
+    EXPECT_EQ(config.host, "127.0.0.1:30000");
+    EXPECT_THAT(app.messages, ElementsAre(kConnectFailedText));
+    EXPECT_THAT(memo(), ElementsAre("Closed", "Opening...",
+                                    "Text for the PPEKK cannot hold U+043A (character 1): only characters of "
+                                    "Windows-1250 can be sent",
+                                    "Closed"));
+
+    app.messages.clear();
+    edit("edIpAddress").setText("127.0.0.1");
+    connectOk();
+    edit("edCode").setText("1;\xEF\xBC\x94\xEF\xBC\x98;0");
+    button("btnFixErr").click();
+    EXPECT_EQ(fm.count("korektaBloku"), 0u);
+    EXPECT_THAT(app.messages, ElementsAre(kFixErrorFailedText));
+    EXPECT_EQ(memo().back(),
+              "Text for the PPEKK cannot hold U+FF14 (character 3): only characters of Windows-1250 can be sent");
+    EXPECT_EQ(edit("edCode").text(), "1;\xEF\xBC\x94\xEF\xBC\x98;0");
+}
+
 }  // namespace
 }  // namespace Zorv::Testing

@@ -79,8 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Styles, ProgramStyleTest,
 
 TEST_F(ProgramTest, MissingInterfaceLibraryIsReportedWithItsTextAndEndsCleanly) {
     MemoryApplication app({"Onyx Blue"});
+    // The folder's letters show as they are, whatever their code page.
     const std::string text =
-        "Interface library libFMInterfaceDLL.so could not be loaded from folder /opt/kb "
+        "Interface library libFMInterfaceDLL.so could not be loaded from folder /opt/Ä½ubomÃ­r/ÐÑÐº "
         "(no such file). Place libFMInterfaceDLL.so next to the program.";
 
     int code = App::runProgram(app, [&]() -> Wrapper* { throw LibraryError(text); });

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "errors/Errors.h"
 #include "ui/Text.h"
 #include "ui/memory/MemoryBackend.h"
 
@@ -43,7 +44,7 @@ class CodePageTest : public ::testing::TestWithParam<CodePageCase> {};
 
 TEST_P(CodePageTest, ConvertsBothWays) {
     EXPECT_EQ(fromAnsi(GetParam().ansi), GetParam().wide);
-    EXPECT_EQ(toAnsi(GetParam().wide), GetParam().ansi);
+    EXPECT_EQ(Zorv::ppekkText(GetParam().wide), GetParam().ansi);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows1250, CodePageTest,

@@ -1,6 +1,8 @@
 // A minimal interface library for whole-process tests: it logs openFM and
 // closeFM to $ZORV_FAKE_FM_LOG, and at closeFM also the size that
-// zorvcfg.ini next to the executable has at that moment.
+// zorvcfg.ini next to the executable has at that moment. Built with
+// ZORV_FAKE_DEPENDENCY (Windows) it imports zorvdep.dll, and openFM
+// answers what that DLL says.
 
 #include <cstdint>
 #include <cstdio>
@@ -34,10 +36,19 @@ char empty[] = "";
 
 }  // namespace
 
+#ifdef ZORV_FAKE_DEPENDENCY
+// Built into the dependency-search test's library, which imports it.
+extern "C" __declspec(dllimport) int zorvDependencyAnswer();
+#endif
+
 extern "C" {
 std::int32_t openFM(const char* host) {
     logLine(std::string("openFM ") + host);
+#ifdef ZORV_FAKE_DEPENDENCY
+    return zorvDependencyAnswer();
+#else
     return 0;
+#endif
 }
 std::int32_t closeFM() {
     logLine("closeFM config=" + std::to_string(configSize()));

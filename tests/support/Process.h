@@ -1,20 +1,27 @@
 #pragma once
-// Child processes for tests, the same on POSIX and Windows: start a
-// program with arguments, extra environment and its standard streams in
-// files, wait for it with a time limit, and stop it on every path (a
-// Process that goes out of scope kills what it started). On Linux the
-// child also dies with the test program; on Windows every child sits in a
-// job that is killed when the test program ends.
+// Child processes for tests, the same on POSIX and Windows, on the OS
+// layer's Platform::Process: start a program with arguments, extra
+// environment and its standard streams in files, wait for it with a time
+// limit, and stop it on every path (a Process that goes out of scope kills
+// what it started). The child also dies with the test program.
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
+
 namespace Zorv::Testing {
 
-// This process's environment; what children inherit.
+// A path as the programs hold it (UTF-8 on Windows), and back.
+std::filesystem::path fsPath(const std::string& path);
+std::string pathText(const std::filesystem::path& path);
+
+// This process's environment; what children inherit. UTF-8 on Windows.
 void setEnv(const std::string& name, const std::string& value);
 void unsetEnv(const std::string& name);
 std::string getEnv(const std::string& name);
@@ -35,11 +42,12 @@ struct ProcessOptions {
     std::string stdinPath;         // empty: the null device (reads end at once)
     std::string stdoutPath;        // empty: the null device
     std::string stderrPath;        // empty: the null device
+    std::string workingFolder;     // empty: this process's
 };
 
 class Process {
 public:
-    enum class EndRequest { terminate, interrupt };
+    using EndRequest = Platform::Process::EndRequest;
 
     // Starts `program` (a path) with `args`. When it cannot start, the
     // current test fails and started() is false.
@@ -58,12 +66,10 @@ public:
     // period. Its exit code, or -1 when it had to be killed or was not
     // running.
     int stop(EndRequest request = EndRequest::terminate);
-    std::uint32_t id() const { return id_; }
+    std::uint32_t id() const { return process_ ? process_->id() : 0; }
 
 private:
-    std::uint32_t id_ = 0;
-    void* handle_ = nullptr;  // Windows: the process handle
-    std::optional<int> exitCode_;
+    std::unique_ptr<Platform::Process> process_;
 };
 
 // Ends the process with this id (read from a pid file), if it still runs.

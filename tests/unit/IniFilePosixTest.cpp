@@ -307,17 +307,41 @@ TEST(IniFileTemporary, SaveWaitsForASaveInProgressAndLandsWhole) {
     EXPECT_TRUE(othersIn(dir, "t.ini").empty());
 }
 
-TEST(IniFileTemporary, TemporaryThatIsNotAFileStopsTheSave) {
+// Whatever took the temporary name is removed as a name: never opened,
+// followed or written through, so what it names keeps its bytes.
+TEST(IniFileTemporary, LeftoverNameIsRemovedNeverWrittenThrough) {
+    struct Row {
+        const char* name;
+        std::function<void(const TempDir&)> plant;
+    } rows[] = {
+        {"HardLink", [](const TempDir& d) { fs::create_hard_link(d.file("other"), d.file("t.ini.tmp")); }},
+        {"SymbolicLinkToAFile", [](const TempDir& d) { fs::create_symlink(d.file("other"), d.file("t.ini.tmp")); }},
+        {"SymbolicLinkToNothing", [](const TempDir& d) { fs::create_symlink(d.file("gone"), d.file("t.ini.tmp")); }},
+        {"Fifo", [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.file("t.ini.tmp").c_str(), 0600), 0); }},
+        {"EmptyFolder", [](const TempDir& d) { fs::create_directory(d.file("t.ini.tmp")); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TempDir dir;
+        dir.write("t.ini", "[s]\nk=old\n");
+        dir.write("other", "someone else's bytes");
+        r.plant(dir);
+        EXPECT_TRUE(Zorv::Platform::replaceFileAtomically(dir.file("t.ini"), "new"));
+        EXPECT_EQ(dir.read("t.ini"), "new");
+        EXPECT_EQ(dir.read("other"), "someone else's bytes");
+        EXPECT_FALSE(dir.exists("gone"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("t.ini.tmp"))));
+    }
+}
+
+TEST(IniFileTemporary, FolderWithContentsInTheWayStopsTheSave) {
     TempDir dir;
     dir.write("t.ini", "[s]\nk=old\n");
     fs::create_directory(dir.file("t.ini.tmp"));
-    fs::create_symlink(dir.file("victim"), dir.file("u.ini.tmp"));
+    dir.write("t.ini.tmp/inside", "keep");
     EXPECT_FALSE(Zorv::Platform::replaceFileAtomically(dir.file("t.ini"), "new"));
-    EXPECT_FALSE(Zorv::Platform::replaceFileAtomically(dir.file("u.ini"), "new"));
     EXPECT_EQ(dir.read("t.ini"), "[s]\nk=old\n");
-    EXPECT_TRUE(fs::is_directory(dir.file("t.ini.tmp")));
-    EXPECT_FALSE(dir.exists("victim"));
-    EXPECT_FALSE(dir.exists("u.ini"));
+    EXPECT_EQ(dir.read("t.ini.tmp/inside"), "keep");
 }
 
 TEST(IniFileTemporary, KilledSavesLeaveAtMostOneLeftover) {

@@ -65,9 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "[GENERAL]\ndevNum=2\n[X]\nname=Ko\x9A" "ice \xE8" "akaj\n"},
         RewriteCase{"Utf16BigEndian", utf16(u"[TCP]\r\nlocalhost=0\r\n", true), "[TCP]\nlocalhost=0\n"},
         RewriteCase{"Utf16LoneCrLines", utf16(u"[s]\rk=v\r"), "[s]\nk=v\n"},
-        // No Windows-1250 form, an unpaired surrogate, an odd last byte.
-        RewriteCase{"Utf16UnconvertibleBecomesQuestionMark", utf16(u"[s]\nk=\U0001F600|\xD800|") + "\x41",
-                    "[s]\nk=?|?|?\n"}),
+        // Text that Windows-1250 cannot hold stays UTF-16, in its byte
+        // order and in the normal form; an unpaired surrogate and an odd
+        // last byte were never characters and become U+FFFD.
+        RewriteCase{"Utf16KeptWhenWindows1250LacksALetter",
+                    utf16(u"[b]\r\nk=\u0416\u0443\u043A\r\n[a]\r\nx=\u010D\U0001F600|\xD800|") + "\x41",
+                    utf16(u"[a]\nx=\u010D\U0001F600|\uFFFD|\uFFFD\n[b]\nk=\u0416\u0443\u043A\n")},
+        RewriteCase{"Utf16BigEndianKept", utf16(u"[s]\r\nk=\u0416\r\n", true), utf16(u"[s]\nk=\u0416\n", true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MyIni, MissingFileIsEmptyAndDestructionCreatesEmptyFile) {
@@ -164,6 +168,53 @@ TEST(MyIni, FailedSaveKeepsWhatWasThereAndLeavesNoTemporary) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1u);
+}
+
+TEST(MyIni, FileKeptInUtf16ShowsCallersTheCodePage) {
+    TempDir dir;
+    dir.write("t.ini", utf16(u"[GENERAL]\r\ncfgPass=\u0416\u010D\r\ndevNum=5\r\n"));
+    {
+        MyIni ini(dir.file("t.ini"));
+        EXPECT_EQ(ini.get("GENERAL", "devNum", std::int32_t{1}), 5);
+        EXPECT_EQ(ini.get("GENERAL", "cfgPass", ""), "?\xE8");
+        ini.set("TCP", "host", "Ko\x9Aice:1");
+    }
+    EXPECT_EQ(dir.read("t.ini"),
+              utf16(u"[GENERAL]\ncfgPass=\u0416\u010D\ndevNum=5\n[TCP]\nhost=Ko\u0161ice:1\n"));
+}
+
+// A document is never written larger than the store reads: the next read
+// would cut it and lose its tail. The file then stays as it was.
+TEST(MyIni, DocumentLargerThanTheReadLimitIsNotWritten) {
+    TempDir dir;
+    const std::string padding(MyIni::kMaxFileBytes - 200, 'x');
+    const std::string original = "[A]\npad=" + padding + "\n[TCP]\nhost=10.0.0.1:1\n";
+    ASSERT_LE(original.size(), MyIni::kMaxFileBytes);
+    dir.write("t.ini", original);
+    {
+        MyIni ini(dir.file("t.ini"));
+        EXPECT_EQ(ini.get("TCP", "host", ""), "10.0.0.1:1");
+        ini.set("B", "more", std::string(300, 'y'));
+        EXPECT_FALSE(ini.writeBack());
+    }
+    EXPECT_EQ(dir.read("t.ini"), original);
+    {
+        MyIni ini(dir.file("t.ini"));
+        ini.set("TCP", "host", "10.0.0.2:2");
+        EXPECT_TRUE(ini.writeBack());
+    }
+    EXPECT_EQ(MyIni::readOnly(dir.file("t.ini")).get("TCP", "host", ""), "10.0.0.2:2");
+}
+
+TEST(MyIni, WriteBackWritesOnce) {
+    TempDir dir;
+    {
+        MyIni ini(dir.file("t.ini"));
+        ini.set("s", "k", "1");
+        EXPECT_TRUE(ini.writeBack());
+        dir.write("t.ini", "[s]\nk=changed meanwhile\n");
+    }
+    EXPECT_EQ(dir.read("t.ini"), "[s]\nk=changed meanwhile\n");
 }
 
 TEST(MyIni, MissingFolderWritesNothing) {

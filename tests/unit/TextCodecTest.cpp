@@ -26,3 +26,38 @@ TEST(TextCodec, UnconvertibleCharactersBecomeOneMarkEach) {
     // 0x81 has no character in Windows-1250.
     EXPECT_EQ(ansiToUtf8("a\x81z"), "a\xEF\xBF\xBDz");
 }
+
+TEST(TextCodec, FirstCharacterWithoutAWindows1250Byte) {
+    struct Row {
+        const char* utf8;
+        char32_t codePoint;  // 0: none
+        std::size_t position;
+    } rows[] = {
+        {"", 0, 0},
+        {"Ko\xC5\xA1ice \xC4\x8D" "as \xE2\x82\xAC", 0, 0},  // š, č and € are in 1250
+        {"a\xD0\x96" "b", 0x0416, 2},                        // Cyrillic
+        {"12\xEF\xBC\x93", 0xFF13, 3},                       // a full-width digit
+        {"x\xF0\x9F\x98\x80", 0x1F600, 2},                   // beyond the basic plane
+        {"ok\xC3(", 0xFFFD, 3},                              // a broken sequence
+    };
+    for (const auto& r : rows) {
+        const auto bad = firstUnencodable(r.utf8);
+        if (r.codePoint == 0) {
+            EXPECT_FALSE(bad) << r.utf8;
+            continue;
+        }
+        ASSERT_TRUE(bad) << r.utf8;
+        EXPECT_EQ(bad->codePoint, r.codePoint) << r.utf8;
+        EXPECT_EQ(bad->position, r.position) << r.utf8;
+    }
+    EXPECT_EQ(codePointText(0x416), "U+0416");
+    EXPECT_EQ(codePointText(0x1F600), "U+1F600");
+}
+
+TEST(TextCodec, Utf8ToUtf16AndBack) {
+    const std::string text = "a\xC5\xBE\xD0\x96\xF0\x9F\x98\x80";
+    EXPECT_EQ(utf8ToUtf16(text, false), std::string("a\0~\x01\x16\x04=\xD8\x00\xDE", 10));
+    EXPECT_EQ(utf8ToUtf16(text, true), std::string("\0a\x01~\x04\x16\xD8=\xDE\x00", 10));
+    for (bool big : {false, true}) EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(text, big), big), text);
+    EXPECT_EQ(utf8ToUtf16("\xC3", false), std::string("\xFD\xFF", 2));
+}

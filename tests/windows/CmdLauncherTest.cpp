@@ -28,14 +28,18 @@ TEST(CmdLauncher, FirstStartWritesTheBatchWhichEndsWithTwoWithoutThePpekk) {
     E2E::RefusingPort refusing;
     AppFolder app(tmp, iniFor(StandinTest::loopback(refusing.port()), true, 300), "korekta", kFolder);
 
-    // The batch's PAUSE reads the end of standard input and returns.
+    // The batch's PAUSE reads the end of standard input and returns. What
+    // the batch prints goes to standard error, before the error itself.
     E2E::Result r = app.run({"connect"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Start bat responded with error: 2\n");
+    EXPECT_EQ(r.out, "");
+    const std::string error = "Start bat responded with error: 2\n";
+    ASSERT_GE(r.err.size(), error.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - error.size()), error);
     EXPECT_EQ(tmp.read(std::string(kFolder) + "\\PPEKK\\start_PPEKK.bat"), Zorv::startBatchText());
     // The batch got the whole folder as its first argument.
-    EXPECT_NE(r.out.find(".   \"" + app.file("PPEKK") + "\"\\EKasaPPEKK_2.bat"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Vybrana cesta k PPEKK neexistuje"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(".   \"" + app.file("PPEKK") + "\"\\EKasaPPEKK_2.bat"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Vybrana cesta k PPEKK neexistuje"), std::string::npos) << r.err;
 }
 
 TEST(CmdLauncher, PpekkBatchStartsTheSimulatorAndTheOpenSucceeds) {
@@ -52,9 +56,9 @@ TEST(CmdLauncher, PpekkBatchStartsTheSimulatorAndTheOpenSucceeds) {
 
     E2E::Result r = app.run({"connect"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.substr(r.out.size() - 7), "Opened\n") << r.out;
-    EXPECT_NE(r.out.find("PPEKK_PATH=\"" + app.file("PPEKK") + "\"\\EKasaPPEKK_2.bat"), std::string::npos)
-        << r.out;
+    EXPECT_EQ(r.out, "Opened\n");
+    EXPECT_NE(r.err.find("PPEKK_PATH=\"" + app.file("PPEKK") + "\"\\EKasaPPEKK_2.bat"), std::string::npos)
+        << r.err;
     // The probe that found it up, then the open called again.
     const std::string journal = tmp.read("journal");
     EXPECT_EQ(journal.substr(0, journal.find("closeFM")),

@@ -2,29 +2,47 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <string_view>
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
 #include <vector>
+
+#include "platform/CommandLine.h"
+#include "platform/windows/WideText.h"
 
 namespace Zorv::Platform {
 
 namespace {
 
+// How long a save waits for another save of the same file to finish.
+constexpr DWORD kTemporaryWaitMs = 5000;
+constexpr DWORD kTemporaryPollMs = 50;
+
 // Windows' own text for an error code, without the trailing line break.
-std::string systemMessage(DWORD code) {
-    char* text = nullptr;
-    const DWORD n = ::FormatMessageA(
+// Placeholders such as "%1" are filled with `subject`, never left raw.
+std::string systemMessage(DWORD code, const std::wstring& subject = L"") {
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = n && text ? std::string(text, n) : std::string();
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring raw = n && text ? std::wstring(text, n) : std::wstring();
     if (text) ::LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
+    std::wstring message;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == L'%' && i + 1 < raw.size() && std::iswdigit(raw[i + 1])) {
+            const bool first = raw[i + 1] == L'1' && (i + 2 >= raw.size() || !std::iswdigit(raw[i + 2]));
+            while (i + 1 < raw.size() && std::iswdigit(raw[i + 1])) ++i;
+            if (first) message += subject;
+            continue;
+        }
+        message += raw[i];
+    }
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' ||
+                                message.back() == L'.')) {
         message.pop_back();
     }
-    if (message.empty()) message = "Windows error " + std::to_string(code);
-    return message;
+    if (message.empty()) return "Windows error " + std::to_string(code);
+    return fromWide(message);
 }
 
 bool isAbsolute(const std::string& path) {
@@ -44,6 +62,11 @@ public:
         if (valid()) ::CloseHandle(h_);
         h_ = h;
     }
+    HANDLE release() {
+        HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return h;
+    }
 
 private:
     HANDLE h_;
@@ -59,75 +82,96 @@ bool writeAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
+DWORD attributesOf(const std::string& path) { return ::GetFileAttributesW(widePath(path).c_str()); }
+
 // Renames the open file `h` over `target` in one step.
 bool renameOver(HANDLE h, const std::string& target) {
-    const int wideLen = ::MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);
-    if (wideLen <= 0) return false;
-    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + static_cast<std::size_t>(wideLen) * sizeof(wchar_t));
+    const std::wstring wide = widePath(target);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (wide.size() + 1) * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = TRUE;
     info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>((wideLen - 1) * sizeof(wchar_t));
-    ::MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, info->FileName, wideLen);
+    info->FileNameLength = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
+    std::copy(wide.begin(), wide.end(), info->FileName);
+    info->FileName[wide.size()] = L'\0';
     return ::SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
 }
 
-// This process's environment block with `extra` (NAME=VALUE) added,
-// replacing variables of the same name.
-std::string environmentWith(const std::vector<std::string>& extra) {
-    std::string block;
-    char* strings = ::GetEnvironmentStringsA();
-    for (const char* p = strings; p && *p; p += std::strlen(p) + 1) {
-        const std::string_view item(p);
-        bool replaced = false;
-        for (const std::string& e : extra) {
-            const std::size_t n = e.find('=') + 1;
-            if (item.size() >= n && ::_strnicmp(p, e.c_str(), n) == 0) replaced = true;
-        }
-        if (!replaced) block.append(item).push_back('\0');
-    }
-    if (strings) ::FreeEnvironmentStringsA(strings);
-    for (const std::string& e : extra) block.append(e).push_back('\0');
-    block.push_back('\0');
-    return block;
+// Marks the open file `h` for deletion when its last handle closes.
+bool deleteOnClose(HANDLE h) {
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    return ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose) != 0;
 }
 
 }  // namespace
 
 std::string executablePath() {
-    std::vector<char> buf(MAX_PATH, '\0');
+    std::vector<wchar_t> buf(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = ::GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
         if (n == 0) return {};
-        if (n < buf.size()) return std::string(buf.data(), n);
-        if (buf.size() >= 32768) return {};
-        buf.assign(buf.size() * 2, '\0');
+        if (n < buf.size()) return fromWide(withoutLongPrefix(std::wstring(buf.data(), n)));
+        if (buf.size() > 32768) return {};
+        buf.assign(buf.size() * 2, L'\0');
+    }
+}
+
+std::vector<std::string> commandLineArguments(int, char**) {
+    std::vector<std::wstring> wide = splitCommandLine(::GetCommandLineW());
+    std::vector<std::string> args;
+    for (std::size_t i = 1; i < wide.size(); ++i) args.push_back(fromWide(wide[i]));
+    return args;
+}
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+    const std::wstring wideName = toWide(name);
+    std::wstring value(64, L'\0');
+    for (;;) {
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD n = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (n == 0) {
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::string();
+        }
+        if (n < value.size()) {
+            value.resize(n);
+            return fromWide(value);
+        }
+        value.assign(n, L'\0');
     }
 }
 
 char pathSeparator() { return '\\'; }
 
 bool isDirectory(const std::string& path) {
-    const DWORD a = ::GetFileAttributesA(path.c_str());
+    const DWORD a = attributesOf(path);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool fileExists(const std::string& path) {
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool fileExists(const std::string& path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
-void createDirectory(const std::string& path) { (void)::CreateDirectoryA(path.c_str(), nullptr); }
+void createDirectory(const std::string& path) { (void)::CreateDirectoryW(widePath(path).c_str(), nullptr); }
+
+bool createNewFile(const std::string& path, std::string_view content) {
+    Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    if (writeAll(file.get(), content)) return true;
+    (void)deleteOnClose(file.get());
+    return false;
+}
 
 ReadStatus readRegularFile(const std::string& path, std::string& content, std::size_t maxBytes) {
     content.clear();
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const std::wstring wide = widePath(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadStatus::Missing
                                                                                : ReadStatus::Unusable;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ReadStatus::Unusable;
-    Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         // A link that names nothing.
@@ -153,45 +197,60 @@ namespace {
 // The file the links at `path` finally name; `path` itself when nothing
 // exists there yet or it is no link.
 std::string finalTarget(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const std::wstring wide = widePath(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
-    Handle file(::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    Handle file(::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return {};
-    char buf[MAX_PATH * 4] = {};
-    const DWORD n = ::GetFinalPathNameByHandleA(file.get(), buf, sizeof buf, FILE_NAME_NORMALIZED);
-    if (n == 0 || n >= sizeof buf) return {};
-    std::string target(buf, n);
-    if (target.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + target.substr(8);
-    if (target.rfind("\\\\?\\", 0) == 0) return target.substr(4);
-    return target;
+    const DWORD n = ::GetFinalPathNameByHandleW(file.get(), nullptr, 0, FILE_NAME_NORMALIZED);
+    if (n == 0) return {};
+    std::wstring target(n, L'\0');
+    const DWORD got = ::GetFinalPathNameByHandleW(file.get(), target.data(), n, FILE_NAME_NORMALIZED);
+    if (got == 0 || got >= n) return {};
+    target.resize(got);
+    return fromWide(withoutLongPrefix(target));
 }
 
 // The owner, group and DACL of `from`, as a self-relative descriptor.
-std::vector<char> securityOf(const std::string& from) {
+std::vector<char> securityOf(const std::wstring& from) {
     const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
                                       DACL_SECURITY_INFORMATION;
     DWORD needed = 0;
-    ::GetFileSecurityA(from.c_str(), what, nullptr, 0, &needed);
+    ::GetFileSecurityW(from.c_str(), what, nullptr, 0, &needed);
     if (needed == 0) return {};
     std::vector<char> descriptor(needed);
-    if (!::GetFileSecurityA(from.c_str(), what, descriptor.data(), needed, &needed)) return {};
+    if (!::GetFileSecurityW(from.c_str(), what, descriptor.data(), needed, &needed)) return {};
     return descriptor;
 }
 
-// Opens `<target>.tmp` exclusively, waiting a few seconds while another
-// save holds it.
-HANDLE openTemporary(const std::string& temp) {
-    const DWORD attributes = ::GetFileAttributesA(temp.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY))) {
-        return INVALID_HANDLE_VALUE;
-    }
-    for (int tries = 0;; ++tries) {
-        HANDLE h = ::CreateFileA(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_SHARING_VIOLATION || tries >= 100) return h;
-        ::Sleep(50);
+// Creates `temp` as a new file that shares nothing. Whatever holds the
+// name and no save holds open is a leftover: its name is removed (a link
+// goes, never what it names) and creation tried again. One held open by
+// a save in progress is waited for, a few seconds at most.
+HANDLE takeTemporary(const std::wstring& temp) {
+    bool removedOne = false;
+    for (DWORD waited = 0;; waited += kTemporaryPollMs) {
+        HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
+        if (h != INVALID_HANDLE_VALUE) return h;
+        DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+            Handle old(::CreateFileW(temp.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+            if (old.valid()) {
+                if (!deleteOnClose(old.get())) return INVALID_HANDLE_VALUE;
+                removedOne = true;
+                continue;
+            }
+            error = ::GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND) continue;
+        }
+        // A removed name lingers while another handle (a scanner's) still
+        // holds it open; a running save shares nothing.
+        const bool worthWaiting = error == ERROR_SHARING_VIOLATION || (removedOne && error == ERROR_ACCESS_DENIED);
+        if (!worthWaiting || waited >= kTemporaryWaitMs) return INVALID_HANDLE_VALUE;
+        ::Sleep(kTemporaryPollMs);
     }
 }
 
@@ -200,81 +259,235 @@ HANDLE openTemporary(const std::string& temp) {
 bool replaceFileAtomically(const std::string& path, const std::string& content) {
     const std::string target = finalTarget(path);
     if (target.empty()) return false;
-    const DWORD attributes = ::GetFileAttributesA(target.c_str());
+    const std::wstring wideTarget = widePath(target);
+    const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
     std::vector<char> security;
     if (exists) {
         // May this process write it? Opened without truncating, then let go.
-        Handle probe(::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        Handle probe(::CreateFileW(wideTarget.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!probe.valid() || ::GetFileType(probe.get()) != FILE_TYPE_DISK) return false;
-        security = securityOf(target);
+        security = securityOf(wideTarget);
     }
-    // One fixed temporary name, opened exclusively: a second saver waits or
-    // fails instead of mixing its text in, and a save that was killed
-    // leaves one file that the next save takes over.
-    const std::string temp = target + ".tmp";
-    Handle file(openTemporary(temp));
+    // One fixed temporary name, made new and shared with nobody: a second
+    // saver waits or fails instead of mixing its text in, and a save that
+    // was killed leaves one name that the next save removes.
+    const std::wstring temp = widePath(target + ".tmp");
+    Handle file(takeTemporary(temp));
     if (!file.valid()) return false;
     bool ok = writeAll(file.get(), content) && ::FlushFileBuffers(file.get());
     if (ok && !security.empty()) {
         // The replaced file's rights, never the folder's wider ones. An
         // owner this process may not set stays its own.
-        if (!::SetFileSecurityA(temp.c_str(), GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+        if (!::SetFileSecurityW(temp.c_str(), GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                 security.data())) {
             ok = false;
         }
-        (void)::SetFileSecurityA(temp.c_str(), OWNER_SECURITY_INFORMATION, security.data());
+        (void)::SetFileSecurityW(temp.c_str(), OWNER_SECURITY_INFORMATION, security.data());
     }
     if (ok) ok = renameOver(file.get(), target);
     if (!ok) {
-        FILE_DISPOSITION_INFO dispose{TRUE};
-        (void)::SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose);
+        (void)deleteOnClose(file.get());
         return false;
     }
     file.reset();
     if (exists) {
         const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-        if (kept) (void)::SetFileAttributesA(target.c_str(), kept);
+        if (kept) (void)::SetFileAttributesW(wideTarget.c_str(), kept);
     }
     return true;
 }
 
+namespace {
+
+// This process's environment block with `extra` (NAME=VALUE) replacing
+// variables of the same name, compared without case, or added.
+std::wstring environmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::wstring> vars;
+    wchar_t* strings = ::GetEnvironmentStringsW();
+    for (const wchar_t* p = strings; p && *p; p += wcslen(p) + 1) vars.emplace_back(p);
+    if (strings) ::FreeEnvironmentStringsW(strings);
+    for (const std::string& item : extra) {
+        const std::wstring wide = toWide(item);
+        const std::size_t n = wide.find(L'=') + 1;
+        auto same = [&](const std::wstring& v) { return v.size() >= n && ::_wcsnicmp(v.c_str(), wide.c_str(), n) == 0; };
+        auto at = std::find_if(vars.begin(), vars.end(), same);
+        if (at == vars.end()) {
+            vars.push_back(wide);
+        } else {
+            *at = wide;
+            vars.erase(std::remove_if(at + 1, vars.end(), same), vars.end());
+        }
+    }
+    std::wstring block;
+    for (const std::wstring& v : vars) block.append(v).push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
+}
+
+// Every child that ends with its parent goes into one job, which closes
+// when this process ends.
+HANDLE parentJob() {
+    static HANDLE job = [] {
+        HANDLE h = ::CreateJobObjectW(nullptr, nullptr);
+        if (h) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            ::SetInformationJobObject(h, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        }
+        return h;
+    }();
+    return job;
+}
+
+bool usable(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+
+// An inheritable handle for one of the child's standard streams; null when
+// the stream is this process's own and it has none.
+HANDLE childStream(const StreamTarget& target, DWORD standard, bool output, std::string& error) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    switch (target.kind) {
+        case StreamTarget::Kind::nullDevice:
+        case StreamTarget::Kind::file: {
+            const std::wstring path =
+                target.kind == StreamTarget::Kind::file ? widePath(target.path) : std::wstring(L"NUL");
+            HANDLE h = ::CreateFileW(path.c_str(), output ? GENERIC_WRITE : GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                                     output ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                error = systemMessage(::GetLastError()) + ": " + target.path;
+                return nullptr;
+            }
+            return h;
+        }
+        case StreamTarget::Kind::standardError:
+            standard = STD_ERROR_HANDLE;
+            [[fallthrough]];
+        case StreamTarget::Kind::inherit:
+            break;
+    }
+    HANDLE own = ::GetStdHandle(standard);
+    HANDLE copy = nullptr;
+    if (!usable(own) ||
+        !::DuplicateHandle(::GetCurrentProcess(), own, ::GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+        return nullptr;
+    }
+    return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<Process> Process::start(const std::string& program, const std::vector<std::string>& args,
+                                        const ProcessOptions& options, std::string& error) {
+    std::wstring commandLine;
+    if (!options.windowsCommandLine.empty()) {
+        commandLine = toWide(options.windowsCommandLine);
+    } else {
+        commandLine = quoteArgument(toWide(program));
+        for (const std::string& a : args) commandLine += L" " + quoteArgument(toWide(a));
+    }
+    std::wstring environment = environmentWith(options.environment);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    const StreamTarget* targets[] = {&options.input, &options.output, &options.error};
+    const bool redirected = std::any_of(std::begin(targets), std::end(targets),
+                                        [](const StreamTarget* t) { return t->kind != StreamTarget::Kind::inherit; });
+    const bool ownsNone = !usable(::GetStdHandle(STD_ERROR_HANDLE)) && !usable(::GetStdHandle(STD_OUTPUT_HANDLE));
+    const bool onlyOwn = std::none_of(std::begin(targets), std::end(targets), [](const StreamTarget* t) {
+        return t->kind == StreamTarget::Kind::file || t->kind == StreamTarget::Kind::nullDevice;
+    });
+    // A GUI program has no streams to hand on: the child then keeps its
+    // own console, as it would without any redirection.
+    Handle streams[3];
+    if (redirected && !(ownsNone && onlyOwn)) {
+        const DWORD standard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+        for (int i = 0; i < 3; ++i) {
+            streams[i].reset(childStream(*targets[i], standard[i], i > 0, error));
+            if (!error.empty()) return nullptr;
+        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = streams[0].get();
+        startup.hStdOutput = streams[1].get();
+        startup.hStdError = streams[2].get();
+    }
+
+    const std::wstring application = widePath(program);
+    const std::wstring folder = toWide(options.workingFolder);
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+    if (options.endsWithParent) flags |= CREATE_SUSPENDED;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, environment.data(),
+                          folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+        error = systemMessage(::GetLastError(), toWide(program));
+        return nullptr;
+    }
+    if (options.endsWithParent) {
+        if (HANDLE job = parentJob()) ::AssignProcessToJobObject(job, info.hProcess);
+        ::ResumeThread(info.hThread);
+    }
+    ::CloseHandle(info.hThread);
+    return std::unique_ptr<Process>(new Process(info.dwProcessId, info.hProcess));
+}
+
+Process::~Process() {
+    if (handle_) ::CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+std::optional<int> Process::wait(std::chrono::milliseconds limit) {
+    if (exitCode_) return exitCode_;
+    const long long ms = std::clamp<long long>(limit.count(), 0, INFINITE - 1);
+    if (::WaitForSingleObject(static_cast<HANDLE>(handle_), static_cast<DWORD>(ms)) != WAIT_OBJECT_0) {
+        return std::nullopt;
+    }
+    DWORD code = 0;
+    exitCode_ = ::GetExitCodeProcess(static_cast<HANDLE>(handle_), &code) ? static_cast<int>(code) : -1;
+    return exitCode_;
+}
+
+int Process::wait() {
+    if (exitCode_) return *exitCode_;
+    if (::WaitForSingleObject(static_cast<HANDLE>(handle_), INFINITE) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    exitCode_ = ::GetExitCodeProcess(static_cast<HANDLE>(handle_), &code) ? static_cast<int>(code) : -1;
+    return *exitCode_;
+}
+
+void Process::requestEnd(EndRequest) { kill(); }
+
+void Process::kill() {
+    if (exitCode_) return;
+    ::TerminateProcess(static_cast<HANDLE>(handle_), 1);
+    ::WaitForSingleObject(static_cast<HANDLE>(handle_), 3000);
+}
+
 int runCommandInterpreter(const std::string& batchPath, const std::string& folder) {
     std::string interpreter;
-    if (const char* comspec = std::getenv("COMSPEC"); comspec && isAbsolute(comspec)) {
-        interpreter = comspec;
+    if (const auto comspec = environmentVariable("COMSPEC"); comspec && isAbsolute(*comspec)) {
+        interpreter = *comspec;
     } else {
-        char system[MAX_PATH] = {};
-        const UINT n = ::GetSystemDirectoryA(system, MAX_PATH);
+        wchar_t system[MAX_PATH] = {};
+        const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
         if (n == 0 || n >= MAX_PATH) return -1;
-        interpreter = std::string(system, n) + "\\cmd.exe";
+        interpreter = fromWide(std::wstring(system, n)) + "\\cmd.exe";
     }
     // The paths reach cmd.exe through two variables of the child's
     // environment: cmd expands a variable once and never rescans its text,
     // so a "%" in a folder name stays a "%", and inside the quotes blanks,
     // "&", "^", "(" and ")" are plain characters. cmd strips the first and
     // the last quote of what follows /c, hence one more pair around it all.
-    std::string commandLine = "\"" + interpreter +
-                              "\" /c \"\"%KOREKTA_BLOKU_BATCH%\" \"%KOREKTA_BLOKU_FOLDER%\"\"";
-    std::string environment =
-        environmentWith({"KOREKTA_BLOKU_BATCH=" + batchPath, "KOREKTA_BLOKU_FOLDER=" + folder});
-
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(interpreter.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                          environment.data(), nullptr, &startup, &process)) {
-        return -1;
-    }
-    ::CloseHandle(process.hThread);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    const BOOL got = ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hProcess);
-    return got ? static_cast<int>(code) : -1;
+    ProcessOptions options;
+    options.windowsCommandLine =
+        "\"" + interpreter + "\" /c \"\"%KOREKTA_BLOKU_BATCH%\" \"%KOREKTA_BLOKU_FOLDER%\"\"";
+    options.environment = {"KOREKTA_BLOKU_BATCH=" + batchPath, "KOREKTA_BLOKU_FOLDER=" + folder};
+    options.output = StreamTarget::toStandardError();
+    std::string error;
+    auto process = Process::start(interpreter, {}, options, error);
+    return process ? process->wait() : -1;
 }
 
 void sleepMilliseconds(std::uint32_t ms) { ::Sleep(ms); }
@@ -282,11 +495,21 @@ void sleepMilliseconds(std::uint32_t ms) { ::Sleep(ms); }
 std::uint32_t currentProcessId() { return ::GetCurrentProcessId(); }
 
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string& error) {
-    // A full path is loaded from there only: no search of the current
-    // folder or PATH. Its own dependencies are looked for beside it.
-    HMODULE h = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // The current folder is never searched, for the library's own
+    // dependencies either: they come from its folder and the system's, or,
+    // before Windows 8 without its loader update, beside it and on the
+    // standard path less the current folder.
+    static const bool searchFlags = [] {
+        ::SetDllDirectoryW(L"");
+        HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+        return kernel && ::GetProcAddress(kernel, "AddDllDirectory") != nullptr;
+    }();
+    const DWORD flags = searchFlags ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32
+                                    : LOAD_WITH_ALTERED_SEARCH_PATH;
+    HMODULE h = ::LoadLibraryExW(widePath(path).c_str(), nullptr, flags);
     if (!h) {
-        error = systemMessage(::GetLastError());
+        const std::wstring wide = toWide(path);
+        error = systemMessage(::GetLastError(), wide.substr(wide.find_last_of(L"\\/") + 1));
         return nullptr;
     }
     return std::unique_ptr<SharedLibrary>(new SharedLibrary(reinterpret_cast<void*>(h)));
@@ -304,13 +527,11 @@ const char* interfaceLibraryFileName() { return "FMINTERFACEDLL.DLL"; }
 
 void writeStandardStream(StandardStream which, std::string_view utf8) {
     HANDLE h = ::GetStdHandle(which == StandardStream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    if (h == INVALID_HANDLE_VALUE || h == nullptr || utf8.empty()) return;
+    if (!usable(h) || utf8.empty()) return;
     DWORD mode = 0;
     if (::GetConsoleMode(h, &mode)) {
         // A console shows characters, whatever its code page.
-        const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-        std::wstring wide(static_cast<std::size_t>(n), L'\0');
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+        const std::wstring wide = toWide(utf8);
         DWORD written = 0;
         ::WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
