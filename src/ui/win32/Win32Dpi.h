@@ -1,5 +1,5 @@
 #pragma once
-// Per-monitor DPI on every Windows from Vista on. The functions that know a
+// Per-monitor DPI on every Windows from 7 on. The functions that know a
 // window's own DPI arrived with Windows 10 and are looked up at run time;
 // older systems get the system DPI, which is then the DPI of every monitor.
 // Layouts are drawn at 96 DPI and scaled by ui/Layout.h.
