@@ -11,8 +11,6 @@ namespace Zorv::Ui::Win32 {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
-// The property of a control's window that points to the control.
-constexpr wchar_t kControlProperty[] = L"ZorvControl";
 
 RECT toRect(const Bounds& b) { return {b.left, b.top, b.left + b.width, b.top + b.height}; }
 
@@ -60,7 +58,9 @@ Win32Control::Win32Control(const FormContext& context, std::string name, int tab
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(context_.font), FALSE);
     placed_ = at;
     isPlaced_ = !IsRectEmpty(&at);
-    SetPropW(window_, kControlProperty, this);
+    // The user data of a window belongs to whoever made it; found there,
+    // the control costs its parent no call to the window system.
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowSubclass(window_, subclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -68,7 +68,7 @@ Win32Control::Win32Control(const FormContext& context, std::string name, int tab
 Win32Control::~Win32Control() {
     if (!window_) return;
     RemoveWindowSubclass(window_, subclassProc, kSubclassId);
-    RemovePropW(window_, kControlProperty);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
 }
 
 bool Win32Control::enabled() const { return IsWindowEnabled(window_) != FALSE; }
@@ -94,9 +94,13 @@ bool Win32Control::moveTo(const Bounds& bounds) {
 }
 
 Win32Control* Win32Control::of(HWND window) {
-    // Only this thread's windows: their controls live here.
-    if (!window || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return nullptr;
-    return static_cast<Win32Control*>(GetPropW(window, kControlProperty));
+    // Only child windows of this thread: a form keeps itself in its own
+    // window's user data.
+    if (!window || !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) ||
+        GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        return nullptr;
+    }
+    return reinterpret_cast<Win32Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 bool Win32Control::routeFromChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -119,7 +123,7 @@ LRESULT CALLBACK Win32Control::subclassProc(HWND window, UINT message, WPARAM wP
     auto* control = reinterpret_cast<Win32Control*>(self);
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, subclassProc, kSubclassId);
-        RemovePropW(window, kControlProperty);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         control->window_ = nullptr;
         return DefSubclassProc(window, message, wParam, lParam);
     }

@@ -69,7 +69,8 @@ public:
     // Takes the context's look, which has just changed.
     virtual void lookChanged() {}
 
-    // The control whose window is `window`; null for any other window.
+    // The control whose window is `window`, a child window of one of our
+    // forms; null for one that holds no control.
     static Win32Control* of(HWND window);
     // For the window procedure of a parent: hands a child's notification
     // or colour request to that child. False when the parent should handle
