@@ -5,7 +5,7 @@
 // Zorv::Wrapper::instance() arranged.
 
 #include "app/Program.h"
-#include "ui/win32/Win32Backend.h"
+#include "ui/win32/Win32Application.h"
 #include "wrapper/Wrapper.h"
 
 int main() {

@@ -5,19 +5,9 @@
 
 #include "platform/Platform.h"
 #include "platform/TextCodec.h"
+#include "util/Strings.h"
 
 namespace {
-
-bool isIniSpace(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && isIniSpace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && isIniSpace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
 
 // Decimal extraction as a stream does it: leading blanks, optional sign,
 // digits; trailing text ignored; no number or overflow fails.
@@ -111,7 +101,7 @@ MyIni::Document MyIni::parseText(const std::string& text) {
         // The empty line between CR and LF is skipped like any other.
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
-        std::string line = trim(text.substr(pos, end - pos));
+        std::string line = Zorv::trim(std::string_view(text).substr(pos, end - pos));
         pos = end + 1;
         if (line.empty()) continue;
         if (line[0] == '[') {

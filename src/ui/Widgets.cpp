@@ -4,24 +4,13 @@
 
 #include "ui/Text.h"
 #include "platform/TextCodec.h"
+#include "util/Strings.h"
 
 namespace Zorv::Ui {
 
-namespace {
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 std::string styleNotFoundText(const std::string& name) { return "Style '" + name + "' not found"; }
 
-bool sameStyleName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    }
-    return true;
-}
+bool sameStyleName(const std::string& a, const std::string& b) { return lowerAscii(a) == lowerAscii(b); }
 
 std::string exceptionDialogText(const std::exception_ptr& error) {
     try {

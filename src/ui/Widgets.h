@@ -1,8 +1,8 @@
 #pragma once
 // The widget layer: exactly the controls, dialogs and application services
 // that the main window uses, with no toolkit type in sight, so the window's
-// logic is written once and runs on any backend (Qt, in-memory for tests,
-// later Win32).
+// logic is written once and runs on any backend (Qt, native Win32, and
+// in-memory for tests).
 //
 // Text here is "wide" text, held as UTF-8. The narrow system code page of
 // the wrapper layer is reached through Text.h. A Form owns its controls;

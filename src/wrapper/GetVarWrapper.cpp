@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "util/Strings.h"
 #include "wrapper/Action.h"
 #include "wrapper/Wrapper.h"
 
@@ -26,18 +27,6 @@ private:
 };
 
 }  // namespace
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t at = text.find(separator); at != std::string::npos;
-         at = text.find(separator, start)) {
-        pieces.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    pieces.push_back(text.substr(start));
-    return pieces;
-}
 
 GetVarWrapper::ConversionError::ConversionError(const std::string& item,
                                                 const std::string& typeName)

@@ -14,9 +14,6 @@ namespace Zorv {
 
 class Wrapper;
 
-// n separators give n + 1 pieces, empty ones included.
-std::vector<std::string> split(const std::string& text, char separator);
-
 class GetVarWrapper {
 public:
     class ConversionError : public Error {

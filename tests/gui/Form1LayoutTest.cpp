@@ -4,7 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "Form1Fixture.h"
+#include "UiPrinters.h"
 
 namespace Zorv::Testing {
 namespace {
@@ -54,6 +59,21 @@ TEST_P(Form1LayoutTest, ControlIsPlacedAsDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(Controls, Form1LayoutTest, ::testing::ValuesIn(kControls),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Form1LayoutTest, AtTheDrawnSizeTheDockedControlsFillTheirDrawnPlaces) {
+    std::vector<Ui::Placed> drawn;
+    for (const ControlCase& c : kControls) drawn.push_back({c.name, c.bounds});
+    EXPECT_EQ(window->arrange({434, 321}), drawn);
+}
+
+TEST_F(Form1LayoutTest, TheDockedControlsFollowAResize) {
+    std::map<std::string, Ui::Bounds> at;
+    for (const Ui::Placed& p : window->arrange({600, 400})) at[p.name] = p.bounds;
+    EXPECT_EQ(at["memo"], (Ui::Bounds{185, 0, 415, 381}));
+    EXPECT_EQ(at["Panel1"], (Ui::Bounds{0, 0, 185, 381}));
+    EXPECT_EQ(at["StatusBar"], (Ui::Bounds{0, 381, 600, 19}));
+    EXPECT_EQ(at["btnFixErr"], (Ui::Bounds{24, 251, 121, 40}));
+}
 
 using Form1WindowTest = Form1Fixture;
 

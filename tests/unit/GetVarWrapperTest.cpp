@@ -7,20 +7,6 @@
 using namespace Zorv;
 using Zorv::Testing::WrapperFixture;
 
-TEST(Split, Pieces) {
-    struct Row {
-        std::string text;
-        std::vector<std::string> pieces;
-    } rows[] = {
-        {"a;b;", {"a", "b", ""}},
-        {"", {""}},
-        {";", {"", ""}},
-        {"abc", {"abc"}},
-        {";;x", {"", "", "x"}},
-    };
-    for (const auto& r : rows) EXPECT_EQ(split(r.text, ';'), r.pieces) << r.text;
-}
-
 TEST(Convert, Int32) {
     struct Row {
         const char* item;

@@ -30,7 +30,8 @@ void MemoryStatusBar::setPanelText(int index, const std::string& text) {
 }
 
 template <typename T>
-T& MemoryForm::add(std::unique_ptr<T> control) {
+T& MemoryForm::add(std::unique_ptr<T> control, bool onForm) {
+    arrangement_.add(control->layout(), onForm);
     T& added = *control;
     controls_.push_back(std::move(control));
     return added;
@@ -53,24 +54,24 @@ const MemoryControl* asParent(Panel& parent) { return dynamic_cast<const MemoryC
 }  // namespace
 
 Memo& MemoryForm::addMemo(const ControlSpec& layout) {
-    return add(std::make_unique<MemoryMemo>(layout, nullptr));
+    return add(std::make_unique<MemoryMemo>(layout, nullptr), true);
 }
 
 Panel& MemoryForm::addPanel(const ControlSpec& layout) {
-    return add(std::make_unique<MemoryPanel>(layout, nullptr));
+    return add(std::make_unique<MemoryPanel>(layout, nullptr), true);
 }
 
 Button& MemoryForm::addButton(Panel& parent, const ControlSpec& layout) {
-    return add(std::make_unique<MemoryButton>(app_, layout, asParent(parent)));
+    return add(std::make_unique<MemoryButton>(app_, layout, asParent(parent)), false);
 }
 
 Edit& MemoryForm::addLabeledEdit(Panel& parent, const ControlSpec& layout) {
-    return add(std::make_unique<MemoryEdit>(layout, asParent(parent)));
+    return add(std::make_unique<MemoryEdit>(layout, asParent(parent)), false);
 }
 
 StatusBar& MemoryForm::addStatusBar(const ControlSpec& layout,
                                     const std::vector<StatusPanelSpec>& panels) {
-    return add(std::make_unique<MemoryStatusBar>(layout, panels));
+    return add(std::make_unique<MemoryStatusBar>(layout, panels), true);
 }
 
 MemoryButton& MemoryForm::button(const std::string& name) { return find<MemoryButton>(name); }

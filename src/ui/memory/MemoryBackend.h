@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/Layout.h"
 #include "ui/Widgets.h"
 
 namespace Zorv::Ui::Memory {
@@ -105,7 +106,8 @@ private:
 
 class MemoryForm final : public Form {
 public:
-    MemoryForm(MemoryApplication& app, FormSpec layout) : app_(app), spec_(std::move(layout)) {}
+    MemoryForm(MemoryApplication& app, FormSpec layout)
+        : app_(app), spec_(std::move(layout)), arrangement_(spec_) {}
     std::string caption() const override { return spec_.caption; }
     Memo& addMemo(const ControlSpec& layout) override;
     Panel& addPanel(const ControlSpec& layout) override;
@@ -123,15 +125,21 @@ public:
     const MemoryControl& control(const std::string& name) const;
     // Names in the order the controls were added.
     std::vector<std::string> controlNames() const;
+    // Where the controls would sit in a client area of `client` at `dpi`,
+    // as every backend places them.
+    std::vector<Placed> arrange(Size client, int dpi = kDesignDpi) const {
+        return arrangement_.arrange(client, dpi);
+    }
 
 private:
     template <typename T>
-    T& add(std::unique_ptr<T> control);
+    T& add(std::unique_ptr<T> control, bool onForm);
     template <typename T>
     T& find(const std::string& name);
 
     MemoryApplication& app_;
     FormSpec spec_;
+    Layout arrangement_;
     std::vector<std::unique_ptr<MemoryControl>> controls_;
 };
 

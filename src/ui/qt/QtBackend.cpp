@@ -24,21 +24,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ui/Layout.h"
 #include "ui/Text.h"
 #include "ui/qt/QtStyles.h"
 
 namespace Zorv::Ui::Qt {
 
 namespace {
-
-// The frame of a standard window on the desktop the layout was drawn for.
-// The smallest outer size is turned into a smallest client size with it,
-// so the client area never shrinks below the drawn layout, whatever frame
-// the window system actually draws.
-constexpr int kAssumedFrameWidth = 16;
-constexpr int kAssumedFrameHeight = 39;
-// Gap between an edit and the label above it.
-constexpr int kLabelSpacing = 3;
 
 QString q(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -150,18 +142,17 @@ private:
     std::vector<QLabel*> panels_;
 };
 
-// The window: keeps docked controls fitted to the client area as it is
-// resized, the way the layout was drawn.
+// The window: keeps its controls where the layout puts them as it is
+// resized.
 class FormWidget final : public QWidget {
 public:
-    struct Docked {
-        QWidget* widget;
-        Dock dock;
-        Bounds bounds;
-    };
+    explicit FormWidget(const FormSpec& spec) : layout_(spec) {}
 
-    void dock(QWidget* widget, Dock dock, Bounds bounds) {
-        docked_.push_back({widget, dock, bounds});
+    const Layout& layout() const { return layout_; }
+
+    void place(QWidget* widget, const ControlSpec& spec, bool onForm) {
+        layout_.add(spec, onForm);
+        widgets_[spec.name] = widget;
         fit();
     }
 
@@ -172,47 +163,32 @@ protected:
     }
 
 private:
+    // Qt scales for the screen on its own, so the layout is taken as drawn.
     void fit() {
-        int top = 0;
-        int bottom = height();
-        int left = 0;
-        int right = width();
-        for (const Docked& d : docked_) {
-            if (d.dock != Dock::bottom) continue;
-            bottom -= d.bounds.height;
-            d.widget->setGeometry(0, bottom, width(), d.bounds.height);
-        }
-        for (const Docked& d : docked_) {
-            if (d.dock != Dock::left) continue;
-            d.widget->setGeometry(left, top, d.bounds.width, bottom - top);
-            left += d.bounds.width;
-        }
-        for (const Docked& d : docked_) {
-            if (d.dock == Dock::client) {
-                d.widget->setGeometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
-            } else if (d.dock == Dock::none) {
-                d.widget->setGeometry(toRect(d.bounds));
-            }
+        for (const Placed& p : layout_.arrange({width(), height()}, kDesignDpi)) {
+            widgets_.at(p.name)->setGeometry(toRect(p.bounds));
         }
     }
 
-    std::vector<Docked> docked_;
+    Layout layout_;
+    std::map<std::string, QWidget*> widgets_;
 };
 
 }  // namespace
 
 class QtForm final : public Form {
 public:
-    QtForm(Application& app, const FormSpec& layout) : app_(app), window_(new FormWidget) {
+    QtForm(Application& app, const FormSpec& layout) : app_(app), window_(new FormWidget(layout)) {
         window_->setObjectName(q(layout.name));
         window_->setWindowTitle(q(layout.caption));
         QFont font(q(layout.fontFamily));
         font.setStyleHint(QFont::SansSerif);
         if (layout.fontPixelHeight > 0) font.setPixelSize(layout.fontPixelHeight);
         window_->setFont(font);
-        window_->resize(layout.clientWidth, layout.clientHeight);
-        window_->setMinimumSize(std::max(0, layout.minOuterWidth - kAssumedFrameWidth),
-                                std::max(0, layout.minOuterHeight - kAssumedFrameHeight));
+        const Size drawn = window_->layout().clientSize(kDesignDpi);
+        window_->resize(drawn.width, drawn.height);
+        const Size smallest = window_->layout().smallestClientSize(kDesignDpi);
+        window_->setMinimumSize(smallest.width, smallest.height);
         if (!layout.icon.empty()) window_->setWindowIcon(QIcon(q(":/icons/" + layout.icon + ".png")));
         centred_ = layout.centred;
     }
@@ -227,7 +203,7 @@ public:
         if (!layout.text.empty()) memo->setPlainText(q(layout.text));
         // Tab leaves the memo for the next control and never types a tab.
         memo->setTabChangesFocus(true);
-        window_->dock(memo, layout.dock, layout.bounds);
+        window_->place(memo, layout, true);
         chain(memo, layout.tabOrder, -1);
         return keep(std::make_unique<QtMemo>(memo));
     }
@@ -236,7 +212,7 @@ public:
         auto* panel = new QFrame(window_.get());
         name(panel, layout);
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        window_->dock(panel, layout.dock, layout.bounds);
+        window_->place(panel, layout, true);
         auto& added = keep(std::make_unique<QtPanel>(panel));
         panelOrder_[panel] = layout.tabOrder;
         return added;
@@ -246,7 +222,7 @@ public:
         QWidget* host = widgetOf(parent);
         auto* button = new PushButton(q(layout.caption), host);
         name(button, layout);
-        button->setGeometry(toRect(layout.bounds));
+        window_->place(button, layout, false);
         chain(button, panelOrder_[host], layout.tabOrder);
         return keep(std::make_unique<QtButton>(app_, button));
     }
@@ -255,7 +231,7 @@ public:
         QWidget* host = widgetOf(parent);
         auto* edit = new QLineEdit(q(layout.text), host);
         name(edit, layout);
-        edit->setGeometry(toRect(layout.bounds));
+        window_->place(edit, layout, false);
         if (layout.digitsOnly) {
             edit->setValidator(
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
@@ -264,7 +240,8 @@ public:
         label->setObjectName(q(layout.name + "Label"));
         label->setBuddy(edit);
         label->adjustSize();
-        label->move(layout.bounds.left, layout.bounds.top - label->height() - kLabelSpacing);
+        const Bounds at = labelBounds(layout.bounds, {label->width(), label->height()}, kDesignDpi);
+        label->move(at.left, at.top);
         chain(edit, panelOrder_[host], layout.tabOrder);
         return keep(std::make_unique<QtEdit>(edit));
     }
@@ -275,17 +252,17 @@ public:
         name(bar, layout);
         bar->setFocusPolicy(::Qt::NoFocus);
         std::vector<QLabel*> labels;
-        int left = 0;
+        const std::vector<int> edges = statusPartEdges(panels, kDesignDpi);
         for (std::size_t i = 0; i < panels.size(); ++i) {
             auto* label = new QLabel(q(panels[i].text), bar);
             label->setObjectName(q(layout.name + "Panel" + std::to_string(i)));
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             label->setAlignment(alignment(panels[i].alignment));
-            label->setGeometry(left, 0, panels[i].width, layout.bounds.height);
-            left += panels[i].width;
+            const int left = i == 0 ? 0 : edges[i - 1];
+            label->setGeometry(left, 0, edges[i] - left, layout.bounds.height);
             labels.push_back(label);
         }
-        window_->dock(bar, layout.dock, layout.bounds);
+        window_->place(bar, layout, true);
         return keep(std::make_unique<QtStatusBar>(bar, std::move(labels)));
     }
 
@@ -295,7 +272,7 @@ public:
         if (centred_) {
             if (QScreen* screen = QGuiApplication::primaryScreen()) {
                 QRect area = screen->availableGeometry();
-                QSize outer = window_->size() + QSize(kAssumedFrameWidth, kAssumedFrameHeight);
+                QSize outer = window_->size() + QSize(kAssumedFrame.width, kAssumedFrame.height);
                 window_->move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
             }
         }
@@ -367,13 +344,13 @@ void QtApplication::initialize() {
 }
 
 bool QtApplication::trySetStyle(const std::string& name) {
-    for (const QtStyle& style : carriedStyles()) {
-        if (!sameStyleName(s(style.name), name)) continue;
+    for (const Look& look : carriedStyles()) {
+        if (!sameStyleName(look.name, name)) continue;
         if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
             QApplication::setStyle(fusion);
         }
-        QApplication::setPalette(style.palette);
-        app_->setStyleSheet(style.sheet);
+        QApplication::setPalette(paletteOf(look));
+        app_->setStyleSheet(q(look.sheet));
         return true;
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),

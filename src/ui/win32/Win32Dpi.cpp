@@ -1,5 +1,7 @@
 #include "ui/win32/Win32Dpi.h"
 
+#include "ui/Layout.h"
+
 namespace Zorv::Ui::Win32 {
 
 namespace {

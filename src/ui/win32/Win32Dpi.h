@@ -1,19 +1,16 @@
 #pragma once
-// Per-monitor DPI on every Windows from Vista on. The functions that know a
+// Per-monitor DPI on every Windows from 7 on. The functions that know a
 // window's own DPI arrived with Windows 10 and are looked up at run time;
 // older systems get the system DPI, which is then the DPI of every monitor.
+// Layouts are drawn at 96 DPI and scaled by ui/Layout.h.
 
 #include <windows.h>
 
 namespace Zorv::Ui::Win32 {
 
-inline constexpr int kDesignDpi = 96;  // the DPI layouts are drawn at
-
 int systemDpi();
 // The DPI `window` is drawn at.
 int dpiOf(HWND window);
-// `value` drawn at 96 DPI, scaled to `dpi`.
-inline int scaled(int value, int dpi) { return MulDiv(value, dpi, kDesignDpi); }
 // The outer size of a window with this style around a client area of
 // `width` x `height`, at `dpi`.
 SIZE outerSize(int width, int height, DWORD style, DWORD exStyle, int dpi);

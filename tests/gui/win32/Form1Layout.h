@@ -1,11 +1,17 @@
 #pragma once
-// Where the main window's controls sit, as drawn at 96 DPI, in their
-// parent's client area.
+// Where the main window's controls sit in their parent's client area: as
+// drawn at 96 DPI, and as the widget layer's layout puts them at another
+// DPI or size (that layout is tested on its own, without a display).
 
 #include <windows.h>
 
+#include <map>
 #include <ostream>
 #include <string>
+
+#include "app/Unit1.h"
+#include "ui/Layout.h"
+#include "ui/memory/MemoryBackend.h"
 
 // Rectangles compare and print in test expectations.
 inline bool operator==(const RECT& a, const RECT& b) {
@@ -36,22 +42,21 @@ inline constexpr int kStatusPartEdges[] = {70, 320, 420};
 
 inline int scaledBy(int value, int dpi) { return MulDiv(value, dpi, 96); }
 
-// Where `placed` sits at `dpi` in a client area of `width` x `height`
-// (by default the drawn size, scaled): a control's position and size scale
-// each, while the docked ones (the status bar at the bottom, Panel1 on the
-// left, the memo in the rest) fill the client area around each other.
-inline RECT expectedAt(const Placed& placed, int dpi, int width = 0, int height = 0) {
-    const RECT& r = placed.at;
+// Where the layout puts each control of the main window at `dpi` in a
+// client area of `width` x `height` (by default the drawn size, scaled),
+// by name. The window is built on the in-memory backend to read it.
+inline std::map<std::string, RECT> form1Arranged(Wrapper* wrapper, int dpi, int width = 0, int height = 0) {
+    Ui::Memory::MemoryApplication app;
+    App::TForm1 form(app, wrapper);
+    const auto& window = dynamic_cast<const Ui::Memory::MemoryForm&>(form.form());
     if (width == 0) width = scaledBy(434, dpi);
     if (height == 0) height = scaledBy(321, dpi);
-    const int barTop = height - scaledBy(19, dpi);
-    const std::string name = placed.name;
-    if (name == "StatusBar") return {0, barTop, width, height};
-    if (name == "Panel1") return {0, 0, scaledBy(185, dpi), barTop};
-    if (name == "memo") return {scaledBy(185, dpi), 0, width, barTop};
-    const int left = scaledBy(r.left, dpi);
-    const int top = scaledBy(r.top, dpi);
-    return {left, top, left + scaledBy(r.right - r.left, dpi), top + scaledBy(r.bottom - r.top, dpi)};
+    std::map<std::string, RECT> at;
+    for (const Ui::Placed& p : window.arrange({width, height}, dpi)) {
+        const Ui::Bounds& b = p.bounds;
+        at[p.name] = {b.left, b.top, b.left + b.width, b.top + b.height};
+    }
+    return at;
 }
 
 }  // namespace Zorv::Testing::Win32

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,7 @@
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/WrapperFixture.h"
-#include "ui/win32/Win32Backend.h"
+#include "ui/win32/Win32Application.h"
 #include "ui/win32/Win32Dpi.h"
 #include "ui/win32/WideText.h"
 
@@ -48,9 +49,10 @@ TEST_F(Win32DpiTest, TheWindowIsLaidOutAndLetteredForTheSystemsDpi) {
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, scaledBy(434, dpi));
     EXPECT_EQ(client.bottom, scaledBy(321, dpi));
+    const std::map<std::string, RECT> arranged = form1Arranged(wrapper.get(), dpi);
     for (const Placed& p : kForm1Layout) {
         SCOPED_TRACE(p.name);
-        EXPECT_EQ(placeInParent(Win32Application::handleOf(form->form(), p.name)), expectedAt(p, dpi));
+        EXPECT_EQ(placeInParent(Win32Application::handleOf(form->form(), p.name)), arranged.at(p.name));
     }
     int edges[3] = {};
     SendMessageW(Win32Application::handleOf(form->form(), "StatusBar"), SB_GETPARTS, 3,

@@ -17,7 +17,7 @@
 #include "config/Config.h"
 #include "fm/FmLoader.h"
 #include "support/TempDir.h"
-#include "ui/win32/Win32Backend.h"
+#include "ui/win32/Win32Application.h"
 #include "ui/win32/WideText.h"
 #include "wrapper/Wrapper.h"
 

@@ -15,8 +15,8 @@
 #include "app/Program.h"
 #include "app/Unit1.h"
 #include "support/WrapperFixture.h"
-#include "ui/win32/Win32Backend.h"
-#include "ui/win32/Win32Theme.h"
+#include "ui/win32/Win32Application.h"
+#include "ui/Look.h"
 
 namespace Zorv::Testing::Win32 {
 namespace {
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(Win32LookTest, TheSystemsLookUntilAStyleIsChosen) {
     open();
-    EXPECT_EQ(app.theme(), nullptr);
+    EXPECT_EQ(app.look(), nullptr);
     EXPECT_EQ(pixelAt(handle("Panel1"), 10, 10), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(pixelAt(handle("edCode"), 3, 3), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(GetWindowLongPtrW(handle("btnOpen"), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
@@ -68,8 +68,8 @@ TEST_P(Win32OnyxBlueTest, IsFoundRegardlessOfCaseAndDrawsTheSheetsColours) {
     const bool windowAlreadyOpen = GetParam();
     if (windowAlreadyOpen) open();
     ASSERT_TRUE(app.trySetStyle("ONYX blue"));
-    ASSERT_NE(app.theme(), nullptr);
-    EXPECT_EQ(app.theme()->name, "Onyx Blue");
+    ASSERT_NE(app.look(), nullptr);
+    EXPECT_EQ(app.look()->name, "Onyx Blue");
     if (!windowAlreadyOpen) open();
 
     // The colours of onyxblue.qss.
@@ -99,7 +99,7 @@ TEST(Win32StyleBoxTest, AMissingStyleShowsItsBoxWithCloseOnceAndKeepsTheLook) {
     EXPECT_EQ(boxes.seen()[0].text, "Style 'No Such Style' not found");
     EXPECT_THAT(boxes.seen()[0].buttons, ElementsAre("Close"));
     EXPECT_TRUE(boxes.seen()[0].icon);
-    EXPECT_EQ(app.theme(), nullptr);
+    EXPECT_EQ(app.look(), nullptr);
 }
 
 HWND shownForm = nullptr;
@@ -128,7 +128,7 @@ TEST_F(Win32ProgramRunTest, TheWindowOpensInTheSystemsLookWhenTheStyleIsMissing)
     EXPECT_FALSE(IsWindow(shownForm));
     ASSERT_EQ(boxes.seen().size(), 1u);
     EXPECT_EQ(boxes.seen()[0].text, "Style 'No Such Style' not found");
-    EXPECT_EQ(app.theme(), nullptr);
+    EXPECT_EQ(app.look(), nullptr);
 }
 
 TEST_F(Win32ProgramRunTest, TheProgramSwitchesToOnyxBlueAndEndsWhenItsWindowCloses) {
@@ -142,8 +142,8 @@ TEST_F(Win32ProgramRunTest, TheProgramSwitchesToOnyxBlueAndEndsWhenItsWindowClos
     EXPECT_EQ(code, 0);
     EXPECT_NE(shownForm, nullptr);
     EXPECT_TRUE(boxes.seen().empty());
-    ASSERT_NE(app.theme(), nullptr);
-    EXPECT_EQ(app.theme()->name, "Onyx Blue");
+    ASSERT_NE(app.look(), nullptr);
+    EXPECT_EQ(app.look()->name, "Onyx Blue");
 }
 
 }  // namespace

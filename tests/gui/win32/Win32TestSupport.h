@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/win32/Win32Backend.h"
+#include "ui/win32/Win32Application.h"
 
 namespace Zorv::Testing::Win32 {
 

@@ -19,7 +19,7 @@
 #include "Win32TestSupport.h"
 #include "app/Unit1.h"
 #include "support/WrapperFixture.h"
-#include "ui/win32/Win32Backend.h"
+#include "ui/win32/Win32Application.h"
 #include "ui/win32/Win32Dpi.h"
 #include "util/LocalDate.h"
 
@@ -317,9 +317,10 @@ TEST_F(Win32WindowTest, ADpiChangeScalesTheLayoutAndTheFontAndBack) {
         // area is whatever the suggested outer size leaves.
         RECT client;
         GetClientRect(window, &client);
+        const std::map<std::string, RECT> arranged = form1Arranged(wrapper.get(), dpi, client.right, client.bottom);
         for (const Placed& p : kForm1Layout) {
             SCOPED_TRACE(p.name);
-            EXPECT_EQ(placeInParent(handle(p.name)), expectedAt(p, dpi, client.right, client.bottom));
+            EXPECT_EQ(placeInParent(handle(p.name)), arranged.at(p.name));
         }
         int edges[3] = {};
         SendMessageW(handle("StatusBar"), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges));

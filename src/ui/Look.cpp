@@ -1,25 +1,16 @@
-#include "ui/win32/Win32Theme.h"
+#include "ui/Look.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace Zorv::Ui::Win32 {
+#include "util/Strings.h"
+
+namespace Zorv::Ui {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string trim(std::string_view s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 // Trimmed, with every run of blanks inside made one space.
 std::string collapse(std::string_view s) {
@@ -32,24 +23,6 @@ std::string collapse(std::string_view s) {
         }
     }
     return out;
-}
-
-std::string lowerAscii(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-
-std::vector<std::string> split(std::string_view s, char by) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t end = s.find(by, at);
-        parts.emplace_back(s.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
-        if (end == std::string_view::npos) return parts;
-        at = end + 1;
-    }
 }
 
 std::string withoutComments(const std::string& text) {
@@ -77,8 +50,8 @@ int hexDigit(char c) {
 }
 
 // Every #rrggbb in `value`, in order.
-std::vector<COLORREF> coloursIn(std::string_view value) {
-    std::vector<COLORREF> found;
+std::vector<Colour> coloursIn(std::string_view value) {
+    std::vector<Colour> found;
     for (std::size_t at = value.find('#'); at != std::string_view::npos; at = value.find('#', at + 1)) {
         if (at + 7 > value.size()) break;
         int v[6] = {};
@@ -87,7 +60,10 @@ std::vector<COLORREF> coloursIn(std::string_view value) {
             v[i] = hexDigit(value[at + 1 + i]);
             ok = v[i] >= 0;
         }
-        if (ok) found.push_back(RGB(v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5]));
+        if (ok) {
+            found.push_back({static_cast<std::uint8_t>(v[0] * 16 + v[1]), static_cast<std::uint8_t>(v[2] * 16 + v[3]),
+                             static_cast<std::uint8_t>(v[4] * 16 + v[5])});
+        }
     }
     return found;
 }
@@ -150,18 +126,18 @@ public:
         return all;
     }
 
-    std::vector<COLORREF> colours(const std::string& selector, const std::string& property) const {
+    std::vector<Colour> colours(const std::string& selector, const std::string& property) const {
         auto v = value(selector, property);
-        return v ? coloursIn(*v) : std::vector<COLORREF>{};
+        return v ? coloursIn(*v) : std::vector<Colour>{};
     }
 
-    COLORREF colour(const std::string& selector, const std::string& property, COLORREF fallback) const {
+    Colour colour(const std::string& selector, const std::string& property, Colour fallback) const {
         auto c = colours(selector, property);
         return c.empty() ? fallback : c.front();
     }
 
     // A border colour from "border-color", else from the "border" shorthand.
-    COLORREF border(const std::string& selector, COLORREF fallback) const {
+    Colour border(const std::string& selector, Colour fallback) const {
         return colour(selector, "border-color", colour(selector, "border", fallback));
     }
 
@@ -199,58 +175,55 @@ private:
     std::vector<Rule> rules_;
 };
 
-COLORREF blend(COLORREF a, COLORREF b, int num, int den) {
-    auto mix = [&](int x, int y) { return x + (y - x) * num / den; };
-    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
-}
-
-void fill(HDC dc, const RECT& rect, COLORREF colour) {
-    SetDCBrushColor(dc, colour);
-    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-}
-
 }  // namespace
 
-std::optional<Theme> parseTheme(const std::string& sheet) {
+const FrameLook& Look::frame(const std::string& controlName) const {
+    auto it = frames.find(controlName);
+    return it != frames.end() ? it->second : plainFrame;
+}
+
+std::optional<Look> parseLook(const std::string& sheet, const Palette& fallback) {
     // Only the opening comment describes the style.
     const std::string head = sheet.substr(0, sheet.find("*/"));
     const std::string name = lineValue(head, "Name:");
     if (name.empty()) return std::nullopt;
 
-    std::map<std::string, COLORREF> palette;
+    Look t;
+    t.name = name;
+    t.sheet = sheet;
     for (const std::string& entry : split(lineValue(head, "Palette:"), ' ')) {
         const std::size_t eq = entry.find('=');
         if (eq == std::string::npos) continue;
         auto c = coloursIn(std::string_view(entry).substr(eq + 1));
-        if (!c.empty()) palette[entry.substr(0, eq)] = c.front();
+        if (!c.empty()) t.palette[entry.substr(0, eq)] = c.front();
     }
-    auto role = [&](const char* r, int system) {
-        auto it = palette.find(r);
-        return it != palette.end() ? it->second : GetSysColor(system);
+    auto role = [&](const char* r) {
+        for (const Palette* p : {static_cast<const Palette*>(&t.palette), &fallback}) {
+            auto it = p->find(r);
+            if (it != p->end()) return it->second;
+        }
+        return Colour{};
     };
 
     const Sheet s(sheet);
-    Theme t{};
-    t.name = name;
-    t.window = s.colour("QWidget", "background-color", role("Window", COLOR_BTNFACE));
-    t.text = s.colour("QWidget", "color", role("WindowText", COLOR_BTNTEXT));
+    t.window = s.colour("QWidget", "background-color", role("Window"));
+    t.text = s.colour("QWidget", "color", role("WindowText"));
     t.label = s.colour("QLabel", "color", t.text);
-    const COLORREF mid = role("Mid", COLOR_BTNSHADOW);
-    t.edit = s.field("QLineEdit", {role("Base", COLOR_WINDOW), role("Text", COLOR_WINDOWTEXT), mid,
-                                   role("Highlight", COLOR_HIGHLIGHT)});
+    const Colour mid = role("Mid");
+    t.edit = s.field("QLineEdit", {role("Base"), role("Text"), mid, role("Highlight")});
     t.memo = s.field("QPlainTextEdit", t.edit);
-    const COLORREF face = role("Button", COLOR_BTNFACE);
-    t.button = s.button("QPushButton", {face, face, role("ButtonText", COLOR_BTNTEXT), mid});
+    const Colour face = role("Button");
+    t.button = s.button("QPushButton", {face, face, role("ButtonText"), mid});
     t.buttonHover = s.button("QPushButton:hover", t.button);
     // A button pressed with the mouse is hovered too.
     t.buttonPressed = s.button("QPushButton:pressed", t.buttonHover);
     t.buttonDisabled = s.button("QPushButton:disabled", t.button);
-    t.buttonFocusBorder = s.border("QPushButton:focus", role("Highlight", COLOR_HIGHLIGHT));
+    t.buttonFocusBorder = s.border("QPushButton:focus", role("Highlight"));
     if (auto radius = s.value("QPushButton", "border-radius")) {
         t.buttonRadius = std::max(0, std::atoi(radius->c_str()));
     }
-    t.toolTipBase = s.colour("QToolTip", "background-color", role("ToolTipBase", COLOR_INFOBK));
-    t.toolTipText = s.colour("QToolTip", "color", role("ToolTipText", COLOR_INFOTEXT));
+    t.toolTipBase = s.colour("QToolTip", "background-color", role("ToolTipBase"));
+    t.toolTipText = s.colour("QToolTip", "color", role("ToolTipText"));
     t.plainFrame = {t.window, mid, t.label, mid};
     const std::string frame = "QFrame#";
     for (const std::string& selector : s.selectors()) {
@@ -260,48 +233,4 @@ std::optional<Theme> parseTheme(const std::string& sheet) {
     return t;
 }
 
-void frameRect(HDC dc, const RECT& rect, COLORREF colour) {
-    SetDCBrushColor(dc, colour);
-    FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-}
-
-void paintButton(HDC dc, const RECT& rect, const Theme& theme, ButtonState state, bool focused,
-                 COLORREF backdrop, const std::wstring& caption, int dpi) {
-    const ButtonLook& look = state == ButtonState::hover      ? theme.buttonHover
-                             : state == ButtonState::pressed  ? theme.buttonPressed
-                             : state == ButtonState::disabled ? theme.buttonDisabled
-                                                              : theme.button;
-    // As in the sheet: the focus border wins over hover and pressed, and
-    // a disabled button shows none.
-    const COLORREF border =
-        focused && state != ButtonState::disabled ? theme.buttonFocusBorder : look.border;
-    fill(dc, rect, backdrop);
-
-    const int diameter = 2 * MulDiv(theme.buttonRadius, dpi, 96);
-    HRGN face = CreateRoundRectRgn(rect.left, rect.top, rect.right + 1, rect.bottom + 1, diameter + 1,
-                                   diameter + 1);
-    SelectClipRgn(dc, face);
-    const int height = static_cast<int>(rect.bottom - rect.top);
-    for (int y = 0; y < height; ++y) {
-        RECT row{rect.left, rect.top + y, rect.right, rect.top + y + 1};
-        fill(dc, row, blend(look.top, look.bottom, y, std::max(1, height - 1)));
-    }
-    SelectClipRgn(dc, nullptr);
-    DeleteObject(face);
-
-    HPEN pen = CreatePen(PS_SOLID, 1, border);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, diameter, diameter);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-
-    RECT text = rect;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, look.text);
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
-
-}  // namespace Zorv::Ui::Win32
+}  // namespace Zorv::Ui

@@ -1,10 +1,10 @@
 #pragma once
 // The native Win32 backend of the widget layer: the wide (W) functions of
 // Windows and the common controls, UTF-16 inside, the widget layer's UTF-8
-// outside. A form is a top-level window; a panel is a child window of our
-// own class that hosts its controls; buttons, edits and the memo are the
-// system's BUTTON and EDIT controls, the status bar is msctls_statusbar32
-// and hints are a tooltip control.
+// outside. This is its application: the window classes, the message loop
+// with the keys of a dialog, the message boxes, the busy cursor and the
+// looks the executable carries. Its forms and controls are in Win32Form.h
+// and Win32Controls.h.
 //
 // Layouts are drawn at 96 DPI. Every form scales them, and its font, to the
 // DPI of the monitor it is on, and again when it moves to another one
@@ -16,10 +16,11 @@
 // never types a tab, Enter on a focused button clicks it, and a
 // digits-only edit takes the digits 0-9 only, typed or pasted.
 //
-// Styles are the ZORVSTYLE resources of the executable (see Win32Theme.h).
-// Message boxes are MessageBoxW; the missing-style box is a task dialog
-// with a Close button. Everything runs on the thread that made the
-// application.
+// Styles are the ZORVSTYLE resources of the executable: style sheets read
+// into looks (see ui/Look.h), the system's colours filling in what a sheet
+// leaves out. Message boxes are MessageBoxW; the missing-style box is a
+// task dialog with a Close button. Everything runs on the thread that made
+// the application.
 
 #include <windows.h>
 
@@ -27,14 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "ui/Look.h"
 #include "ui/Widgets.h"
+#include "ui/win32/Win32Form.h"
 
 namespace Zorv::Ui::Win32 {
 
-struct Theme;
-class Win32Form;
-
-class Win32Application final : public Application {
+class Win32Application final : public Application, private FormHost {
 public:
     // `resources`: the module that carries the styles and icons; null for
     // the program itself.
@@ -66,9 +66,9 @@ public:
     // extension.
     std::wstring title() const;
     // The current look; null for the system's own.
-    const Theme* theme() const { return theme_.get(); }
-    HINSTANCE resources() const { return resources_; }
-    bool busy() const { return busyDepth_ > 0; }
+    const Look* look() const override { return look_.get(); }
+    HINSTANCE resources() const override { return resources_; }
+    bool busy() const override { return busyDepth_ > 0; }
 
     // For tests and tools: the window of a form of this backend, the window
     // of its control `name` (a labelled edit's label is `name` + "Label"),
@@ -80,15 +80,16 @@ public:
     static int dpiOf(Form& form);
 
 private:
-    friend class Win32Form;
+    Application& application() override { return *this; }
+    void formCreated(Win32Form& form) override;
+    void formGone(Win32Form& form) override;
+    void windowDestroyed(HWND window) override;
+
     void dispatch(MSG& msg);
     HWND dialogOwner() const;
-    void formCreated(Win32Form* form);
-    void formGone(Win32Form* form);
-    void windowDestroyed(HWND window);
 
     HINSTANCE resources_;
-    std::unique_ptr<Theme> theme_;
+    std::unique_ptr<Look> look_;
     std::vector<Win32Form*> forms_;
     HWND mainWindow_ = nullptr;
     int busyDepth_ = 0;
