@@ -19,16 +19,16 @@ msi="$build/package/korekta-bloku-$version-x64.msi"
 work="$build/msi-bench"
 rm -rf "$work"
 mkdir -p "$work/home"
-export WINEPREFIX="$work/wine" WINEDEBUG=-all HOME="$work/home" LANG=C.UTF-8 LC_ALL=C.UTF-8
+source "$root/scripts/wine.sh"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wine_settings "$work/wine"
+export HOME="$work/home" LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset DISPLAY
 cleanup() {
-  /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-  /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+  wine_server_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-wine=/usr/lib/wine/wine64
 winpath() { local p="${1//\//\\}"; printf 'Z:%s' "$p"; }
 
 msiextract -C "$work/extract" "$msi" >/dev/null
@@ -36,7 +36,7 @@ files="$work/extract/ZORV/KorektaBloku"
 IFS=. read -r major minor patch <<<"$version"
 cmake -DFILES="$files" -DVERSION="$major.$minor.$((${patch:-0} + 1))" -DARCH=x64 \
   -DOUTPUT="$work/next.msi" -P "$root/cmake/ZorvMsi.cmake" >/dev/null
-bash "$root/scripts/wine.sh" start >/dev/null
+wine_server_start >/dev/null
 
 # Milliseconds that a command takes; it must succeed.
 ms() {

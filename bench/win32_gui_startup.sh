@@ -31,19 +31,15 @@ for f in korekta-bloku.exe FMINTERFACEDLL.DLL gui_baseline_win32.exe gui_baselin
   fi
 done
 
-export WINEPREFIX="$root/build/wine-bench" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$root/scripts/wine.sh"
+wine_settings "$root/build/wine-bench"
 work="$(mktemp -d)"
-xvfb_pid=
 cleanup() {
-  bash "$root/scripts/wine.sh" stop || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wine_session_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-source "$root/scripts/display.sh"
-start_private_display 1280x1024x24
-bash "$root/scripts/wine.sh" start
+wine_session_start 1280x1024x24
 
 mkdir -p "$work/program" "$work/baseline"
 strip=x86_64-w64-mingw32-strip
@@ -51,6 +47,6 @@ for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do "$strip" -o "$work/program/$f"
 for f in gui_baseline_win32.exe gui_baseline_win32_cc6.exe; do "$strip" -o "$work/baseline/$f" "$bin/$f"; done
 # Wine's drive Z: is the Unix root.
 windows() { local p="Z:$1"; echo "${p//\//\\}"; }
-/usr/lib/wine/wine64 "$bin/win32_startup_driver.exe" --runs "$runs" \
+"$wine" "$bin/win32_startup_driver.exe" --runs "$runs" \
   "$(windows "$work/baseline/gui_baseline_win32.exe")" "$(windows "$work/baseline/gui_baseline_win32_cc6.exe")" \
   "$(windows "$work/program/korekta-bloku.exe")"

@@ -1,13 +1,12 @@
 # Checks Windows binaries with objdump:
 #   cmake -DOBJDUMP=... -DDLL=FMINTERFACEDLL.DLL -DFILES="a.exe|b.dll" [-DGUI="c.exe"] -P CheckPe.cmake
-# - DLL exports exactly the 11 entry points, undecorated;
+# - DLL exports exactly the 11 entry points of src/fm/FmApi.h, undecorated;
 # - every file in FILES imports Windows' own DLLs only (no MinGW runtime,
 #   and no interface library: that one is loaded at run time);
 # - every file in GUI is a GUI program, which opens no console window.
 cmake_minimum_required(VERSION 3.25)
-set(expected clearDisplay closeFM createResultObject destroyParagon destroyResultObject
-    getResultObjectLength getResultObjectString getVariableResultObject korektaBloku
-    openFM paragonEnd)
+include(${CMAKE_CURRENT_LIST_DIR}/ZorvEntryPoints.cmake)
+set(expected ${ZORV_FM_ENTRY_POINT_NAMES_SORTED})
 set(windows_dlls ADVAPI32.DLL COMCTL32.DLL COMDLG32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL
     MSWSOCK.DLL OLE32.DLL OLEAUT32.DLL SHELL32.DLL SHLWAPI.DLL USER32.DLL USERENV.DLL
     UXTHEME.DLL WS2_32.DLL IPHLPAPI.DLL DWMAPI.DLL)

@@ -15,6 +15,7 @@
 # must stay empty.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/wine.sh"
 build="$(realpath "$1")"
 mode="${2:-}"
 keep_work=
@@ -47,8 +48,7 @@ prefix=
 cleanup() {
   [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null || true
   if [[ -n "$prefix" ]]; then
-    WINEPREFIX="$prefix" /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-    WINEPREFIX="$prefix" /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+    WINEPREFIX="$prefix" wine_server_stop
   fi
   # The prefix is large; msiexec's logs stay for a failed run.
   rm -rf "$work/wine"
@@ -170,14 +170,13 @@ if [[ "$mode" != "--wine" ]]; then
 fi
 
 # --- Under wine64 -----------------------------------------------------------
-export WINEPREFIX="$work/wine" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wine_settings "$work/wine"
 export HOME="$work/home" LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset DISPLAY
 prefix="$WINEPREFIX"
 mkdir -p "$HOME"
-wine=/usr/lib/wine/wine64
-bash "$root/scripts/wine.sh" start >/dev/null
+wine_server_start >/dev/null
 drive_c="$WINEPREFIX/drive_c"
 winpath() { local p="${1//\//\\}"; printf 'Z:%s' "$p"; }
 # msiexec PACKAGE-OR-/x ... : its exit code (wine passes the low 8 bits on).

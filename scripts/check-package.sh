@@ -9,6 +9,8 @@
 # scripts/wine.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/wine.sh"
+windows_wine="$wine"
 archive="$(realpath "$1")"
 run="${2:-}"
 work="$(mktemp -d)"
@@ -21,7 +23,7 @@ trap cleanup EXIT
 fail() { echo "check-package: $archive: $*" >&2; exit 1; }
 
 case "$archive" in
-  *.zip) unzip -q "$archive" -d "$work"; exe=.exe; lib=FMINTERFACEDLL.DLL; wine=/usr/lib/wine/wine64 ;;
+  *.zip) unzip -q "$archive" -d "$work"; exe=.exe; lib=FMINTERFACEDLL.DLL; wine="$windows_wine" ;;
   *.tar.gz) tar xzf "$archive" -C "$work"; exe=; lib=libFMInterfaceDLL.so; wine= ;;
   *) fail "not a package" ;;
 esac

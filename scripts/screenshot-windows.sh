@@ -21,29 +21,25 @@ for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do
     exit 1
   fi
 done
-for tool in Xvfb import xwininfo /usr/lib/wine/wine64; do
+source "$root/scripts/wine.sh"
+for tool in Xvfb import xwininfo "$wine"; do
   if ! command -v "$tool" >/dev/null; then
     echo "screenshot-windows: $tool is missing; run scripts/install-deps.sh --windows" >&2
     exit 1
   fi
 done
 
-export WINEPREFIX="$root/build/wine-screenshot" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_settings "$root/build/wine-screenshot"
 work="$(mktemp -d)"
-xvfb_pid=
 cleanup() {
-  bash "$root/scripts/wine.sh" stop || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wine_session_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-source "$root/scripts/display.sh"
-start_private_display 800x600x24
-bash "$root/scripts/wine.sh" start
+wine_session_start 800x600x24
 
 cp "$bin/korekta-bloku.exe" "$bin/FMINTERFACEDLL.DLL" "$work/"
-(cd "$work" && exec /usr/lib/wine/wine64 ./korekta-bloku.exe </dev/null >/dev/null 2>&1) &
+(cd "$work" && exec "$wine" ./korekta-bloku.exe </dev/null >/dev/null 2>&1) &
 
 shown=
 for _ in $(seq 600); do

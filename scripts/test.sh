@@ -34,33 +34,25 @@ cmake --preset win64
 cmake --build --preset win64
 
 stamp "win64 tests under wine64"
-export WINEPREFIX="$root/build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-xvfb_pid=
-cleanup() {
-  bash scripts/wine.sh stop || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-source scripts/display.sh
-start_private_display 1280x1024x24
-bash scripts/wine.sh start
+source scripts/wine.sh
+wine_settings "$root/build/wine"
+trap wine_session_stop EXIT
+wine_session_start 1280x1024x24
 bash scripts/locales.sh
 export LOCPATH="$root/build/locales"
 unset LC_ALL LC_CTYPE LC_MESSAGES
-# Now and then wine fails to start a program (CreateProcess gives
-# ERROR_INTERNAL_ERROR, or a test program dies before its first line), so a
-# failed test runs once more; a real fault fails both times, and the Linux
-# run above repeats nothing.
 # Twice: as on a western Windows (ANSI code page 1252), and as on a Slovak
 # one (1250, OEM 852) whose system texts stay English, since the window
-# tests find wine's own dialogs by their English words.
+# tests find wine's own dialogs by their English words. Only where wine
+# itself failed to start a program does a test run once more (see
+# scripts/wine-ctest.sh); the Linux run above repeats nothing.
 stamp "win64 tests, code page 1252"
-LANG=en_US.UTF-8 ctest --preset win64 --timeout 300 --repeat until-pass:2
+LANG=en_US.UTF-8 bash scripts/wine-ctest.sh --timeout 300
 stamp "win64 tests, code page 1250"
-LANG=sk_SK.UTF-8 LC_MESSAGES=en_US.UTF-8 ctest --preset win64 --timeout 300 --repeat until-pass:2
+LANG=sk_SK.UTF-8 LC_MESSAGES=en_US.UTF-8 bash scripts/wine-ctest.sh --timeout 300
 cpack --preset win64
 bash scripts/check-package.sh "build/win64/package/$(package win64).zip" --run
-bash scripts/wine.sh stop
+wine_session_stop
 bash scripts/check-msi.sh build/win64 --wine
 
 stamp "win32 build and checks"

@@ -1,60 +1,114 @@
 #!/usr/bin/env bash
-# One warm wine server for a whole test run, on a private prefix under
-# build/. Without it every test program starts a server of its own that
-# holds ctest's output open for seconds after the test ends.
+# Wine for the tests, the packages' checks, the screenshot and the
+# benchmarks, said once: its binaries, its settings, and one session (a
+# private Xvfb display and one warm wine server on a prefix) started and
+# stopped together.
 #
-#   scripts/wine.sh start    make the prefix when needed and start the server
-#   scripts/wine.sh stop     stop the server and every wine process of it
+# Sourced (source scripts/wine.sh):
+#   $wine, $wineserver          the wine64 binaries
+#   wine_settings [PREFIX]      exports WINEPREFIX (default: build/wine),
+#                               WINEDEBUG and WINEDLLOVERRIDES
+#   wine_server_start           makes the prefix when needed, starts its server
+#   wine_server_stop            stops the server and every wine process of it
+#   wine_session_start SCREEN   a private Xvfb display (DISPLAY exported),
+#                               then the server on it; e.g. 1280x1024x24
+#   wine_session_stop           the server, then the display
+# Run:
+#   scripts/wine.sh start|stop        the server alone on $WINEPREFIX
+#   scripts/wine.sh run PROGRAM ...   runs a Windows program with the
+#                                     settings (the win64 build's emulator)
 #
-# The server keeps the DISPLAY it was started with: start it with the
-# display that window tests will use. WINEPREFIX and WINEDLLOVERRIDES are
-# the caller's when set.
-#
+# One warm server: without it every program starts a server of its own that
+# holds ctest's output open for seconds after the test ends. The server
+# keeps the display it was started with, and a desktop that could not open
+# its display makes every later window wait, so the display comes first.
 # The prefix is set up like a Windows desktop for the window tests: wine's
 # Tahoma and Marlett (from the fonts-wine package) in its Fonts folder, and
 # windows that wine frames itself, since Xvfb runs no window manager (wine
 # would otherwise wait two seconds for one each time a window closes).
-set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-export WINEPREFIX="${WINEPREFIX:-$root/build/wine}"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-wine=/usr/lib/wine/wine64
-server=/usr/lib/wine/wineserver64
 
-case "${1:-}" in
-  start)
-    fresh=0
-    [[ -f "$WINEPREFIX/system.reg" ]] || fresh=1
-    mkdir -p "$WINEPREFIX"
-    # Detached, with every descriptor pointed away from the caller.
-    setsid "$server" -p </dev/null >/dev/null 2>&1 &
-    # Creates the prefix on first use; later runs return quickly.
-    setsid "$wine" wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1
-    fonts="$WINEPREFIX/drive_c/windows/Fonts"
-    for f in tahoma.ttf tahomabd.ttf marlett.ttf; do
-      if [[ -f "/usr/share/wine/fonts/$f" && ! -f "$fonts/$f" ]]; then
-        mkdir -p "$fonts" && cp "/usr/share/wine/fonts/$f" "$fonts/"
-      fi
-    done
-    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
-      </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
-    # The server that made a new prefix later makes every program start
-    # wait some 20 s (seen a minute after wineboot); one started on the
-    # finished prefix does not.
-    if (( fresh )); then
-      "$server" -k 2>/dev/null || true
-      "$server" -w 2>/dev/null || true
-      setsid "$server" -p </dev/null >/dev/null 2>&1 &
-      setsid "$wine" wineboot </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
+_wine_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+
+wine_settings() {
+  export WINEPREFIX="${1:-${WINEPREFIX:-$_wine_root/build/wine}}"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+}
+
+wine_server_start() {
+  local fresh=0 fonts f
+  [[ -f "$WINEPREFIX/system.reg" ]] || fresh=1
+  mkdir -p "$WINEPREFIX"
+  # Detached, with every descriptor pointed away from the caller.
+  setsid "$wineserver" -p </dev/null >/dev/null 2>&1 &
+  # Creates the prefix on first use; later runs return quickly.
+  setsid "$wine" wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1
+  fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  for f in tahoma.ttf tahomabd.ttf marlett.ttf; do
+    if [[ -f "/usr/share/wine/fonts/$f" && ! -f "$fonts/$f" ]]; then
+      mkdir -p "$fonts" && cp "/usr/share/wine/fonts/$f" "$fonts/"
     fi
-    echo "wine: server up for $WINEPREFIX"
-    ;;
-  stop)
-    "$server" -k 2>/dev/null || true
-    ;;
-  *)
-    echo "usage: scripts/wine.sh start|stop" >&2
-    exit 2
-    ;;
-esac
+  done
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
+  # The server that made a new prefix later makes every program start wait
+  # some 20 s (seen a minute after wineboot); one started on the finished
+  # prefix does not.
+  if ((fresh)); then
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    setsid "$wineserver" -p </dev/null >/dev/null 2>&1 &
+    setsid "$wine" wineboot </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
+  fi
+  echo "wine: server up for $WINEPREFIX"
+}
+
+wine_server_stop() {
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+}
+
+_wine_xvfb_pid=
+wine_session_start() {
+  local number
+  number="$(mktemp)"
+  # Xvfb picks the number and writes it once it accepts connections.
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number" </dev/null >/dev/null 2>&1 &
+  _wine_xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$number" ]] && break
+    sleep 0.1
+  done
+  if [[ ! -s "$number" ]]; then
+    rm -f "$number"
+    echo "wine: Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$(tr -d '\n' <"$number")"
+  rm -f "$number"
+  wine_server_start
+}
+
+wine_session_stop() {
+  wine_server_stop
+  if [[ -n "$_wine_xvfb_pid" ]]; then
+    kill "$_wine_xvfb_pid" 2>/dev/null || true
+    _wine_xvfb_pid=
+  fi
+}
+
+if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
+  set -euo pipefail
+  wine_settings
+  case "${1:-}" in
+    start) wine_server_start ;;
+    stop) wine_server_stop ;;
+    run) shift; exec "$wine" "$@" ;;
+    *)
+      echo "usage: scripts/wine.sh start|stop|run PROGRAM [ARGS...]" >&2
+      exit 2
+      ;;
+  esac
+fi

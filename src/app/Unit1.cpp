@@ -1,5 +1,7 @@
 #include "app/Unit1.h"
 
+#include "Version.h"
+
 #include <ctime>
 #include <stdexcept>
 
@@ -85,7 +87,7 @@ TForm1::TForm1(Ui::Application& app, Wrapper* wrapper, Clock clock)
     Ui::ControlSpec barSpec = layout("StatusBar", {0, 302, 434, 19}, -1);
     barSpec.dock = Ui::Dock::bottom;
     StatusBar = &form_->addStatusBar(barSpec, {
-        {70, Ui::TextAlign::center, "Ver. 1.0"},
+        {70, Ui::TextAlign::center, "Ver. " ZORV_VERSION},
         {250, Ui::TextAlign::center, "Disconnected"},
         {100, Ui::TextAlign::right, Ui::fromAnsi(kCopyright)},
     });

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 
+#include "Version.h"
 #include "cli/Trace.h"
 #include "config/Config.h"
 #include "errors/Errors.h"
@@ -18,7 +19,7 @@ namespace Zorv {
 
 namespace {
 
-constexpr const char* kVersion = "korekta 1.0";
+constexpr const char* kVersion = "korekta " ZORV_VERSION;
 
 constexpr const char* kHostProblem =
     "expected HOST:PORT, where HOST is a host name or IPv4 address of printable characters without "

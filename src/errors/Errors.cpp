@@ -17,45 +17,25 @@ std::string responseText(const std::string& request, std::int32_t code) {
 InvalidResponseError::InvalidResponseError(const std::string& request, std::int32_t responseCode)
     : Error(responseText(request, responseCode)), responseCode(responseCode) {}
 
-InvalidStateError::InvalidStateError(const std::string& request, std::int32_t state)
-    : InvalidResponseError(request, Fm::kStateForbids), state(state), request(request) {}
+InvalidResponseError::InvalidResponseError(WholeText text, std::int32_t responseCode)
+    : Error(text.text), responseCode(responseCode) {}
 
-const char* InvalidStateError::what() const noexcept {
-    try {
-        whatText = "PPEK Invalid state: S" + std::to_string(state) + "\r\nFunction call: " +
-                   request + "\r\nWhich supports only following states:\r\n";
-        // A state list, when one follows, is written as "n," items.
-        if (!whatText.empty() && whatText.back() == ',') whatText.pop_back();
-        return whatText.c_str();
-    } catch (...) {
-        return InvalidResponseError::what();
-    }
-}
+InvalidStateError::InvalidStateError(const std::string& request, std::int32_t state)
+    : InvalidResponseError(WholeText{"PPEK Invalid state: S" + std::to_string(state) + "\r\nFunction call: " +
+                                     request + "\r\nWhich supports only following states:\r\n"},
+                           Fm::kStateForbids),
+      state(state) {}
 
 PPEKSpecificError::PPEKSpecificError(const std::string& request, std::int32_t ppekCode)
-    : InvalidResponseError(request, Fm::kPpekkSpecific), ppekCode(ppekCode) {}
+    : InvalidResponseError(WholeText{responseText(request, Fm::kPpekkSpecific) + "\r\nTranslates to code: " +
+                                     std::to_string(ppekCode) + " - " + ppekCodeText(ppekCode)},
+                           Fm::kPpekkSpecific),
+      ppekCode(ppekCode) {}
 
-const char* PPEKSpecificError::what() const noexcept {
-    try {
-        whatText = std::string(InvalidResponseError::what()) + "\r\nTranslates to code: " +
-                   std::to_string(ppekCode) + " - " + ppekCodeText(ppekCode);
-        return whatText.c_str();
-    } catch (...) {
-        return InvalidResponseError::what();
-    }
-}
-
-TcpError::TcpError(const std::string& request) : InvalidResponseError(request, Fm::kTcpFailed) {}
-
-const char* TcpError::what() const noexcept {
-    try {
-        whatText = std::string("KX9100 is unable to communicate with ZORV PPEK\r\nError Details(TCP): ") +
-                   InvalidResponseError::what();
-        return whatText.c_str();
-    } catch (...) {
-        return InvalidResponseError::what();
-    }
-}
+TcpError::TcpError(const std::string& request)
+    : InvalidResponseError(WholeText{"KX9100 is unable to communicate with ZORV PPEK\r\nError Details(TCP): " +
+                                     responseText(request, Fm::kTcpFailed)},
+                           Fm::kTcpFailed) {}
 
 RecoveryDepthError::RecoveryDepthError(const std::string& request)
     : Error("FMInterfaceDLL recovery stopped after " + std::to_string(kMaxDepth) +

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fm/LibraryError.h"
 #include "fm/ResponseCode.h"
 
 namespace Zorv {
@@ -15,14 +16,11 @@ namespace Zorv {
 // Slovak text of a PPEKK error code 1..53, or the fallback for any other.
 const char* ppekCodeText(std::int32_t code);
 
+// Every text is built once, by the constructor; what() returns it.
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
     ~Error() override = default;
-
-protected:
-    // Filled by overriding what(); valid until the next what() call.
-    mutable std::string whatText;
 };
 
 // "FMInterfaceDLL invalid response code: <code> on request: <request>"
@@ -33,38 +31,46 @@ public:
     virtual std::int32_t getResponseCode() const { return responseCode; }
 
 protected:
+    // The whole text of a subclass that says more.
+    struct WholeText {
+        std::string text;
+    };
+    InvalidResponseError(WholeText text, std::int32_t responseCode);
+
     std::int32_t responseCode;
 };
 
+// "PPEK Invalid state: S<state>" CR LF "Function call: <request>" CR LF
+// "Which supports only following states:" CR LF
 class InvalidStateError : public InvalidResponseError {
 public:
     InvalidStateError(const std::string& request, std::int32_t state);
     ~InvalidStateError() override = default;
-    const char* what() const noexcept override;
     std::int32_t getResponseCode() const override { return Fm::kStateForbids; }
     std::int32_t getState() const { return state; }
 
 private:
     std::int32_t state;
-    std::string request;
 };
 
+// The response-code text, CR LF, "Translates to code: <code> - " and the
+// code's Slovak text.
 class PPEKSpecificError : public InvalidResponseError {
 public:
     PPEKSpecificError(const std::string& request, std::int32_t ppekCode);
     ~PPEKSpecificError() override = default;
-    const char* what() const noexcept override;
     std::int32_t getPpekCode() const { return ppekCode; }
 
 private:
     std::int32_t ppekCode;
 };
 
+// "KX9100 is unable to communicate with ZORV PPEK" CR LF
+// "Error Details(TCP): " and the response-code text.
 class TcpError : public InvalidResponseError {
 public:
     explicit TcpError(const std::string& request);
     ~TcpError() override = default;
-    const char* what() const noexcept override;
 };
 
 class EKasaSpecificError : public InvalidResponseError {
@@ -95,15 +101,6 @@ public:
     ~RecoveryDepthError() override = default;
 };
 
-// The vendor interface library is missing, of another architecture than
-// the program, or lacks an entry point. Unlike the other texts this one is
-// UTF-8: it names a folder, and a folder's name may hold any letter.
-class LibraryError : public Error {
-public:
-    explicit LibraryError(const std::string& message) : Error(message) {}
-    ~LibraryError() override = default;
-};
-
 // Text meant for the PPEKK holds a character that Windows-1250, the
 // PPEKK's text, cannot hold: it is refused rather than sent with a "?".
 // "Text for the PPEKK cannot hold U+0416 (character 3): only characters of
@@ -118,7 +115,8 @@ public:
 // character has no byte there.
 std::string ppekkText(const std::string& utf8);
 
-// The text of any error as UTF-8, for a window, a console or a log.
+// The text of any error as UTF-8, for a window, a console or a log
+// (LibraryError's is UTF-8 already; every other is Windows-1250).
 std::string errorTextUtf8(const std::exception& error);
 
 }  // namespace Zorv

@@ -1,8 +1,8 @@
 #include "fm/FmLoader.h"
 
 #include "config/ExeFolder.h"
-#include "errors/Errors.h"
 #include "fm/ImageArchitecture.h"
+#include "fm/LibraryError.h"
 #include "platform/Platform.h"
 
 namespace Zorv {
@@ -26,10 +26,18 @@ void bind(const Platform::SharedLibrary& lib, const char* name, Fn& slot, const 
 
 }  // namespace
 
+const char* interfaceLibraryFileName() {
+#ifdef _WIN32
+    return "FMINTERFACEDLL.DLL";
+#else
+    return "libFMInterfaceDLL.so";
+#endif
+}
+
 FmLibrary::~FmLibrary() = default;
 
 std::unique_ptr<FmLibrary> FmLibrary::load(const std::string& folder) {
-    const std::string file = Platform::interfaceLibraryFileName();
+    const std::string file = interfaceLibraryFileName();
     const std::string path = pathInFolder(folder, file);
     std::string reason;
     auto lib = Platform::SharedLibrary::open(path, reason);

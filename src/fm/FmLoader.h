@@ -12,9 +12,13 @@ namespace Platform {
 class SharedLibrary;
 }
 
+// File name of the vendor interface library on this platform: the vendor's
+// FMINTERFACEDLL.DLL on Windows, our stand-in's libFMInterfaceDLL.so on Linux.
+const char* interfaceLibraryFileName();
+
 class FmLibrary {
 public:
-    // Loads Platform::interfaceLibraryFileName() from `folder`. Throws
+    // Loads interfaceLibraryFileName() from `folder`. Throws
     // LibraryError naming the file, the folder and the reason, or the first
     // entry point the library does not export.
     static std::unique_ptr<FmLibrary> load(const std::string& folder);

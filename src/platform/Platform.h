@@ -208,9 +208,6 @@ private:
     void* handle_;
 };
 
-// File name of the vendor interface library on this platform.
-const char* interfaceLibraryFileName();
-
 enum class StandardStream { out, err };
 
 // Writes UTF-8 text to standard output or error: to a console as

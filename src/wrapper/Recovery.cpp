@@ -57,12 +57,9 @@ void Wrapper::callAgain(FunctionWrap& action) {
 void Wrapper::stateRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
                         const std::string& request) {
     if (code == previous) throw InvalidStateError(request, readState());
-    bool receiptOpen = false;
-    {
-        const InvalidStateError probe(request, readState());
-        receiptOpen = static_cast<std::uint32_t>(probe.getState()) >= 2;
-    }
-    if (receiptOpen) {
+    // Every state but 0 and 1 means an open receipt; taken unsigned, so a
+    // negative state counts as one too.
+    if (static_cast<std::uint32_t>(readState()) >= 2) {
         if (observer_) observer_->destroyingReceipt();
         destroyParagon();
         callAgain(action);

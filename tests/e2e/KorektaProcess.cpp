@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "fm/FmLoader.h"
 #include "platform/Platform.h"
 #include "support/Process.h"
 
@@ -33,7 +34,7 @@ AppFolder::AppFolder(const StandinTest::TempFolder& tmp, const std::string& ini,
     : tmp_(tmp), dir_(tmp.file(folder)), program_(Zorv::Testing::programFile(program)) {
     using Zorv::Testing::fsPath;
     fs::create_directories(fsPath(dir_));
-    for (const std::string& f : {program_, std::string(Zorv::Platform::interfaceLibraryFileName())}) {
+    for (const std::string& f : {program_, std::string(Zorv::interfaceLibraryFileName())}) {
         fs::copy_file(fsPath(Zorv::Testing::binDir()) / f, fsPath(dir_) / f, fs::copy_options::overwrite_existing);
     }
     if (!ini.empty()) std::ofstream(fsPath(file("zorvcfg.ini")), std::ios::binary) << ini;

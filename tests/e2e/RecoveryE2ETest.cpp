@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 
+#include "fm/FmLoader.h"
 #include "KorektaProcess.h"
 #include "TraceLines.h"
 #include "SimProcess.h"
@@ -184,7 +185,7 @@ TEST(Usage, HostIsHostColonPortOrNothingIsSaved) {
 TEST(Usage, MissingLibraryIsAClearError) {
     TempFolder tmp;
     AppFolder app(tmp, "");
-    const std::string library = Zorv::Platform::interfaceLibraryFileName();
+    const std::string library = Zorv::interfaceLibraryFileName();
     std::filesystem::remove(app.file(library));
     E2E::Result r = app.run({"connect"});
     EXPECT_EQ(r.exitCode, 1);

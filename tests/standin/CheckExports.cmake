@@ -1,7 +1,7 @@
 # cmake -DNM=nm -DLIB=libFMInterfaceDLL.so -P CheckExports.cmake
-set(expected clearDisplay closeFM createResultObject destroyParagon destroyResultObject
-    getResultObjectLength getResultObjectString getVariableResultObject korektaBloku
-    openFM paragonEnd)
+# The library exports the entry points of src/fm/FmApi.h and nothing else.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ZorvEntryPoints.cmake)
+set(expected ${ZORV_FM_ENTRY_POINT_NAMES_SORTED})
 execute_process(COMMAND ${NM} -D --defined-only ${LIB}
   OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

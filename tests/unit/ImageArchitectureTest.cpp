@@ -60,7 +60,7 @@ TEST(ImageArchitecture, LibraryOfTheOtherWordSizeGetsItsOwnMessage) {
     const bool windows = Zorv::Platform::pathSeparator() == '\\';
     const bool program64 = Zorv::programArchitecture() == "64-bit";
     const std::string other = program64 ? "32-bit" : "64-bit";
-    const std::string file = Zorv::Platform::interfaceLibraryFileName();
+    const std::string file = Zorv::interfaceLibraryFileName();
     std::string image = windows ? peHeader(program64 ? 0x014C : 0x8664) : elfHeader(program64 ? 1 : 2);
     image.resize(4096, '\0');
     dir.write(file, image);
@@ -77,7 +77,7 @@ TEST(ImageArchitecture, LibraryOfTheOtherWordSizeGetsItsOwnMessage) {
 
 TEST(ImageArchitecture, AnyOtherFailureKeepsTheLoadersReasonWithoutPlaceholders) {
     Zorv::Testing::TempDir dir;
-    const std::string file = Zorv::Platform::interfaceLibraryFileName();
+    const std::string file = Zorv::interfaceLibraryFileName();
     dir.write(file, "not a library at all");
     try {
         Zorv::FmLibrary::load(dir.path());

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "fm/FmLoader.h"
 #include "config/ExeFolder.h"
 #include "platform/Platform.h"
 #include "support/DefaultConfigFile.h"
@@ -34,7 +35,7 @@ ProcessResult runIn(const TempDir& tmp, const std::string& folder, bool withLibr
     const std::string program = Zorv::Testing::programFile("lifecycle_main");
     fs::copy_file(lifecycleDir() / program, fs::path(folder) / program);
     if (withLibrary) {
-        const std::string library = Zorv::Platform::interfaceLibraryFileName();
+        const std::string library = Zorv::interfaceLibraryFileName();
         fs::copy_file(lifecycleDir() / library, fs::path(folder) / library);
     }
     Zorv::Testing::ProcessOptions options;
@@ -78,7 +79,7 @@ TEST(WrapperLifecycle, MissingLibraryNamesFileAndFolder) {
     const std::string folder = tmp.file("nolib");
     ProcessResult run = runIn(tmp, folder, false, {});
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_NE(run.out.find(Zorv::Platform::interfaceLibraryFileName()), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(Zorv::interfaceLibraryFileName()), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("folder " + folder + " "), std::string::npos) << run.out;
     EXPECT_FALSE(tmp.exists("fm.log"));
 }

@@ -46,7 +46,7 @@ TEST(LongPath, LibraryConfigurationAndGetErrorWorkThere) {
     TempFolder tmp;
     const std::string folder = makeLongFolder(tmp);
     ASSERT_TRUE(Platform::isDirectory(folder));
-    copyInto(folder, Platform::interfaceLibraryFileName());
+    copyInto(folder, Zorv::interfaceLibraryFileName());
     StandinTest::SimProcess sim(tmp, StandinTest::withVars({"B51=1;48;0"}));
     ASSERT_TRUE(sim.isRunning());
 

@@ -473,8 +473,6 @@ SharedLibrary::~SharedLibrary() {
 
 void* SharedLibrary::symbol(const char* name) const { return ::dlsym(handle_, name); }
 
-const char* interfaceLibraryFileName() { return "libFMInterfaceDLL.so"; }
-
 void writeStandardStream(StandardStream which, std::string_view utf8) {
     const int fd = which == StandardStream::out ? STDOUT_FILENO : STDERR_FILENO;
     while (!utf8.empty()) {

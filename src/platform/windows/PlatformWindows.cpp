@@ -423,7 +423,8 @@ std::unique_ptr<Process> Process::start(const std::string& program, const std::v
     PROCESS_INFORMATION info{};
     if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, environment.data(),
                           folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-        error = systemMessage(::GetLastError(), toWide(program));
+        const DWORD code = ::GetLastError();
+        error = systemMessage(code, toWide(program)) + " (Windows error " + std::to_string(code) + ")";
         return nullptr;
     }
     if (options.endsWithParent) {
@@ -522,8 +523,6 @@ SharedLibrary::~SharedLibrary() {
 void* SharedLibrary::symbol(const char* name) const {
     return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
-
-const char* interfaceLibraryFileName() { return "FMINTERFACEDLL.DLL"; }
 
 void writeStandardStream(StandardStream which, std::string_view utf8) {
     HANDLE h = ::GetStdHandle(which == StandardStream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);

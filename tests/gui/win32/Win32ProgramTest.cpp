@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Win32TestSupport.h"
+#include "fm/FmLoader.h"
 #include "platform/Platform.h"
 #include "support/DefaultConfigFile.h"
 #include "support/Process.h"
@@ -98,7 +99,7 @@ TEST(Win32ProgramTest, AMissingLibraryIsNamedWithItsFolderInABoxAndTheProgramEnd
     StandinTest::TempFolder tmp;
     // The folder shows as it is, whatever the system's code page holds.
     E2E::AppFolder folder(tmp, "", "korekta-bloku", "kasa \xC4\xBDubom\xC3\xADr \xD0\x96\xD1\x83\xD0\xBA");
-    std::filesystem::remove(Zorv::Testing::fsPath(folder.file(Platform::interfaceLibraryFileName())));
+    std::filesystem::remove(Zorv::Testing::fsPath(folder.file(Zorv::interfaceLibraryFileName())));
     Process program(folder.file(programFile("korekta-bloku")), {});
     ASSERT_TRUE(program.started());
 
