@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cwctype>
 
 namespace Zorv::Platform {
 
@@ -43,6 +44,31 @@ std::wstring widePath(const std::string& path) {
     full.resize(got);
     if (startsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
+}
+
+std::string systemMessage(unsigned long code, const std::wstring& subject) {
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring raw = n && text ? std::wstring(text, n) : std::wstring();
+    if (text) ::LocalFree(text);
+    std::wstring message;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == L'%' && i + 1 < raw.size() && std::iswdigit(raw[i + 1])) {
+            const bool first = raw[i + 1] == L'1' && (i + 2 >= raw.size() || !std::iswdigit(raw[i + 2]));
+            while (i + 1 < raw.size() && std::iswdigit(raw[i + 1])) ++i;
+            if (first) message += subject;
+            continue;
+        }
+        message += raw[i];
+    }
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' ||
+                                message.back() == L'.')) {
+        message.pop_back();
+    }
+    if (message.empty()) return "Windows error " + std::to_string(code);
+    return fromWide(message);
 }
 
 std::wstring withoutLongPrefix(std::wstring path) {

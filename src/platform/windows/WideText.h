@@ -17,6 +17,11 @@ std::string fromWide(std::wstring_view wide);
 // and ".." components are resolved first. Shorter paths stay as they are.
 std::wstring widePath(const std::string& path);
 
+// Windows' own text for an error code, in UTF-8 and without the trailing
+// line break; placeholders such as "%1" are filled with `subject`, never
+// left raw.
+std::string systemMessage(unsigned long code, const std::wstring& subject = L"");
+
 // A path the system gave, without the "\\?\" or "\\?\UNC\" prefix that
 // long paths carry, so that it shows as the operator would type it.
 std::wstring withoutLongPrefix(std::wstring path);

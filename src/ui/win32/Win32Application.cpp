@@ -7,9 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/Platform.h"
+#include "platform/windows/WideText.h"
 #include "ui/win32/Win32Controls.h"
 #include "ui/win32/Win32Paint.h"
-#include "ui/win32/WideText.h"
 
 namespace Zorv::Ui::Win32 {
 
@@ -85,7 +86,7 @@ bool Win32Application::trySetStyle(const std::string& name) {
     const auto taskDialog = common ? reinterpret_cast<TaskDialogIndirectFn>(
                                          reinterpret_cast<void*>(GetProcAddress(common, "TaskDialogIndirect")))
                                    : nullptr;
-    const std::wstring text = utf16(styleNotFoundText(name));
+    const std::wstring text = Platform::toWide(styleNotFoundText(name));
     const std::wstring caption = title();
     if (taskDialog) {
         TASKDIALOGCONFIG box{};
@@ -156,12 +157,12 @@ HWND Win32Application::dialogOwner() const {
 
 void Win32Application::showMessage(const std::string& text) {
     HWND owner = dialogOwner();
-    MessageBoxW(owner, utf16(text).c_str(), title().c_str(), MB_OK | (owner ? MB_APPLMODAL : MB_TASKMODAL));
+    MessageBoxW(owner, Platform::toWide(text).c_str(), title().c_str(), MB_OK | (owner ? MB_APPLMODAL : MB_TASKMODAL));
 }
 
 void Win32Application::showException(const std::string& text) {
     HWND owner = dialogOwner();
-    MessageBoxW(owner, utf16(text).c_str(), title().c_str(),
+    MessageBoxW(owner, Platform::toWide(text).c_str(), title().c_str(),
                 MB_OK | MB_ICONERROR | (owner ? MB_APPLMODAL : MB_TASKMODAL));
 }
 
@@ -176,9 +177,7 @@ void Win32Application::endBusy() {
 }
 
 std::wstring Win32Application::title() const {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring file(path, n);
+    std::wstring file = Platform::toWide(Platform::executablePath());
     file = file.substr(file.find_last_of(L"\\/") + 1);
     return file.substr(0, file.find_last_of(L'.'));
 }

@@ -7,7 +7,7 @@
 
 #include "ui/Text.h"
 #include "ui/win32/Win32Paint.h"
-#include "ui/win32/WideText.h"
+#include "platform/windows/WideText.h"
 
 namespace Zorv::Ui::Win32 {
 
@@ -72,7 +72,7 @@ LRESULT Win32Panel::message(UINT message, WPARAM wParam, LPARAM lParam) {
 
 Win32Button::Win32Button(const FormContext& context, const Win32Panel& host, const ControlSpec& spec,
                          const Birth& birth)
-    : Win32Widget(context, spec.name, spec.tabOrder, birth, WC_BUTTONW, utf16(spec.caption),
+    : Win32Widget(context, spec.name, spec.tabOrder, birth, WC_BUTTONW, Platform::toWide(spec.caption),
                   (context.look ? BS_OWNERDRAW : BS_PUSHBUTTON) | tabStop(spec.tabOrder), 0),
       host_(host) {}
 
@@ -210,7 +210,7 @@ void Win32Field::paintEdge() {
 
 Win32Label::Win32Label(const FormContext& context, const Win32Panel& host, const ControlSpec& edit,
                        const Birth& birth, Size text)
-    : Win32Control(context, edit.name + "Label", edit.tabOrder, birth, WC_STATICW, utf16(edit.caption), SS_LEFT, 0),
+    : Win32Control(context, edit.name + "Label", edit.tabOrder, birth, WC_STATICW, Platform::toWide(edit.caption), SS_LEFT, 0),
       host_(host),
       text_(text),
       textDpi_(context.dpi) {
@@ -250,14 +250,14 @@ bool Win32Label::fromParent(UINT message, WPARAM wParam, LPARAM, LRESULT& result
 // ---- Edit
 
 Win32Edit::Win32Edit(const FormContext& context, const ControlSpec& spec, const Birth& birth, Win32Label& label)
-    : Win32Widget(context, spec.name, spec.tabOrder, birth, utf16(spec.text),
+    : Win32Widget(context, spec.name, spec.tabOrder, birth, Platform::toWide(spec.text),
                   ES_AUTOHSCROLL | (spec.digitsOnly ? ES_NUMBER : 0), false),
       digitsOnly_(spec.digitsOnly),
       label_(label) {}
 
-std::string Win32Edit::text() const { return utf8(windowText(window())); }
+std::string Win32Edit::text() const { return Platform::fromWide(windowText(window())); }
 
-void Win32Edit::setText(const std::string& text) { SetWindowTextW(window(), utf16(text).c_str()); }
+void Win32Edit::setText(const std::string& text) { SetWindowTextW(window(), Platform::toWide(text).c_str()); }
 
 void Win32Edit::place(const Bounds& at) {
     moveTo(at);
@@ -308,7 +308,7 @@ Win32Memo::Win32Memo(const FormContext& context, const ControlSpec& spec, const 
 void Win32Memo::append(const std::string& text) {
     const std::wstring current = windowText(window());
     std::wstring added = current.empty() || endsWithLineBreak(current) ? L"" : L"\r\n";
-    for (const std::string& line : splitLines(text)) added += utf16(line) + L"\r\n";
+    for (const std::string& line : splitLines(text)) added += Platform::toWide(line) + L"\r\n";
     const auto end = static_cast<WPARAM>(current.size());
     SendMessageW(window(), EM_SETSEL, end, static_cast<LPARAM>(end));
     SendMessageW(window(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
@@ -318,7 +318,7 @@ void Win32Memo::append(const std::string& text) {
 std::vector<std::string> Win32Memo::lines() const {
     const std::wstring text = windowText(window());
     if (text.empty()) return {};
-    std::vector<std::string> lines = splitLines(utf8(text));
+    std::vector<std::string> lines = splitLines(Platform::fromWide(text));
     if (endsWithLineBreak(text)) lines.pop_back();
     return lines;
 }
@@ -373,7 +373,7 @@ void Win32StatusBar::setParts() {
 }
 
 void Win32StatusBar::show(int index) {
-    std::wstring text = utf16(at(index).text);
+    std::wstring text = Platform::toWide(at(index).text);
     // Tabs of the text itself would move it.
     std::replace(text.begin(), text.end(), L'\t', L' ');
     const TextAlign a = at(index).alignment;
@@ -403,7 +403,7 @@ void Win32StatusBar::paint(HDC dc) const {
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         RECT part;
         if (!SendMessageW(window(), SB_GETRECT, i, reinterpret_cast<LPARAM>(&part))) continue;
-        parts.push_back({part, utf16(panels_[i].text), panels_[i].alignment});
+        parts.push_back({part, Platform::toWide(panels_[i].text), panels_[i].alignment});
     }
     RECT r;
     GetClientRect(window(), &r);

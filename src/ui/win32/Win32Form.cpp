@@ -11,7 +11,7 @@
 #include "ui/win32/Win32Controls.h"
 #include "ui/win32/Win32Dpi.h"
 #include "ui/win32/Win32Paint.h"
-#include "ui/win32/WideText.h"
+#include "platform/windows/WideText.h"
 
 namespace Zorv::Ui::Win32 {
 
@@ -29,7 +29,7 @@ bool fontInstalled(const std::string& family) {
     if (family.empty()) return false;
     LOGFONTW wanted{};
     wanted.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(wanted.lfFaceName, utf16(family).c_str(), LF_FACESIZE);
+    lstrcpynW(wanted.lfFaceName, Platform::toWide(family).c_str(), LF_FACESIZE);
     bool found = false;
     HDC screen = GetDC(nullptr);
     EnumFontFamiliesExW(screen, &wanted, noteFont, reinterpret_cast<LPARAM>(&found), 0);
@@ -45,7 +45,7 @@ Win32Form::Win32Form(FormHost& host, const FormSpec& spec) : host_(host), spec_(
     context_.dpi = systemDpi();
     const Size client = layout_.clientSize(context_.dpi);
     const SIZE outer = outerSize(client.width, client.height, kFormStyle, kFormExStyle, context_.dpi);
-    CreateWindowExW(kFormExStyle, kFormClass, utf16(spec_.caption).c_str(), kFormStyle, CW_USEDEFAULT,
+    CreateWindowExW(kFormExStyle, kFormClass, Platform::toWide(spec_.caption).c_str(), kFormStyle, CW_USEDEFAULT,
                     CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window_) throw Exception("Error creating window " + spec_.name);
     context_.dpi = dpiOf(window_);
@@ -138,7 +138,7 @@ LRESULT Win32Form::message(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::string Win32Form::caption() const { return utf8(windowText(window_)); }
+std::string Win32Form::caption() const { return Platform::fromWide(windowText(window_)); }
 
 Bounds Win32Form::enter(const ControlSpec& spec, bool onForm) {
     layout_.add(spec, onForm);
@@ -212,7 +212,7 @@ Button& Win32Form::addButton(Panel& parent, const ControlSpec& spec) {
 
 Edit& Win32Form::addLabeledEdit(Panel& parent, const ControlSpec& spec) {
     Win32Panel& host = panelOf(parent);
-    const Size text = Win32Label::measure(context_, utf16(spec.caption));
+    const Size text = Win32Label::measure(context_, Platform::toWide(spec.caption));
     const Bounds at = enter(spec, false);
     const Birth labelBirth{host.window(), nextId_++, labelBounds(at, text, context_.dpi)};
     auto& label = keep(std::make_unique<Win32Label>(context_, host, spec, labelBirth, text));
@@ -243,7 +243,7 @@ void Win32Form::addHint(HWND control, HWND parent, const std::string& hint) {
         if (!toolTip_) return;  // hints are a help, not a must
         colourToolTip();
     }
-    std::wstring text = utf16(hint);
+    std::wstring text = Platform::toWide(hint);
     TOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -259,7 +259,7 @@ HFONT Win32Form::makeFont() const {
         font.lfHeight = -scaled(spec_.fontPixelHeight, context_.dpi);
         font.lfWeight = FW_NORMAL;
         font.lfCharSet = DEFAULT_CHARSET;
-        lstrcpynW(font.lfFaceName, utf16(spec_.fontFamily).c_str(), LF_FACESIZE);
+        lstrcpynW(font.lfFaceName, Platform::toWide(spec_.fontFamily).c_str(), LF_FACESIZE);
     } else {
         font = messageFont(context_.dpi);
     }
@@ -268,7 +268,7 @@ HFONT Win32Form::makeFont() const {
 
 void Win32Form::loadIcons() {
     if (spec_.icon.empty()) return;
-    const std::wstring name = utf16(spec_.icon);
+    const std::wstring name = Platform::toWide(spec_.icon);
     HINSTANCE module = host_.resources();
     auto load = [&](int size) {
         return static_cast<HICON>(LoadImageW(module, name.c_str(), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));

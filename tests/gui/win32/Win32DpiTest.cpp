@@ -21,7 +21,7 @@
 #include "support/WrapperFixture.h"
 #include "ui/win32/Win32Application.h"
 #include "ui/win32/Win32Dpi.h"
-#include "ui/win32/WideText.h"
+#include "platform/windows/WideText.h"
 
 namespace Zorv::Testing::Win32 {
 namespace {
@@ -120,7 +120,7 @@ TEST(Win32DpiAt144Test, TheLayoutTheFontAndTheIconsScaleByOneAndAHalf) {
         DesktopDpi desktop(144);
         ProcessOptions options;
         options.env = {std::string(kExpectedDpi) + "=144"};
-        run = runToEnd(Ui::Win32::utf8(self), {"--gtest_filter=Win32DpiTest.*"}, tmp.path(), options,
+        run = runToEnd(Platform::fromWide(self), {"--gtest_filter=Win32DpiTest.*"}, tmp.path(), options,
                        std::chrono::seconds(60));
     }
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;

@@ -23,7 +23,7 @@
 #include "platform/Platform.h"
 #include "support/DefaultConfigFile.h"
 #include "support/Process.h"
-#include "ui/win32/WideText.h"
+#include "platform/windows/WideText.h"
 
 namespace Zorv::Testing::Win32 {
 namespace {
@@ -137,7 +137,7 @@ std::wstring versionValue(const std::vector<char>& info, const wchar_t* name) {
 }
 
 TEST(Win32ProgramTest, CarriesItsManifestIconStyleAndVersion) {
-    const std::wstring path = Ui::Win32::utf16(programPath("korekta-bloku"));
+    const std::wstring path = Platform::toWide(programPath("korekta-bloku"));
     HMODULE exe = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(exe, nullptr);
 

@@ -18,7 +18,7 @@
 #include "fm/FmLoader.h"
 #include "support/TempDir.h"
 #include "ui/win32/Win32Application.h"
-#include "ui/win32/WideText.h"
+#include "platform/windows/WideText.h"
 #include "wrapper/Wrapper.h"
 
 namespace Zorv::Testing::Win32 {
@@ -77,7 +77,7 @@ TEST(Win32SimulatorTest, ConnectGetErrorFixErrorAndDateAgainstTheSimulator) {
     click("btnFillDate");
     const std::wstring date = textOf(handle("edCode"));
     EXPECT_EQ(date.size(), 14u);
-    EXPECT_EQ(date.find_first_not_of(L"0123456789"), std::wstring::npos) << Ui::Win32::utf8(date);
+    EXPECT_EQ(date.find_first_not_of(L"0123456789"), std::wstring::npos) << Platform::fromWide(date);
 
     // A date is a text the correction takes.
     BoxAnswerer none("OK", std::chrono::milliseconds(500));

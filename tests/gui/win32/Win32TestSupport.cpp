@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ui/win32/WideText.h"
+#include "platform/windows/WideText.h"
 
 namespace Zorv::Testing::Win32 {
 
@@ -17,7 +17,7 @@ std::string withoutAmpersands(const std::wstring& caption) {
     for (wchar_t c : caption) {
         if (c != L'&') plain += c;
     }
-    return Ui::Win32::utf8(plain);
+    return Platform::fromWide(plain);
 }
 
 std::wstring classOf(HWND window) {
@@ -130,7 +130,7 @@ BOOL CALLBACK readBoxChild(HWND child, LPARAM data) {
         }
         if (!text.empty()) {
             if (!f.seen.text.empty()) f.seen.text += "\n";
-            f.seen.text += Ui::Win32::utf8(text);
+            f.seen.text += Platform::fromWide(text);
         }
     }
     return TRUE;
@@ -140,7 +140,7 @@ BOOL CALLBACK readBoxChild(HWND child, LPARAM data) {
 
 SeenBox readBox(HWND box, const std::string& button, int* answer) {
     Found found;
-    found.seen.title = Ui::Win32::utf8(textOf(box));
+    found.seen.title = Platform::fromWide(textOf(box));
     found.wanted = &button;
     EnumChildWindows(box, readBoxChild, reinterpret_cast<LPARAM>(&found));
     if (answer) *answer = found.answer;

@@ -1,0 +1,205 @@
+#include "platform/Platform.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+namespace Zorv::Platform {
+
+namespace {
+
+// `name` in the absolute entries of PATH. Empty, "." and relative entries
+// are skipped: they depend on the current folder.
+std::string findOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return {};
+    const std::string all(path);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        std::size_t end = all.find(':', start);
+        if (end == std::string::npos) end = all.size();
+        const std::string dir = all.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty() || dir[0] != '/') continue;
+        const std::string candidate = dir + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0 && !isDirectory(candidate)) return candidate;
+    }
+    return {};
+}
+
+}  // namespace
+
+int runCommandInterpreter(const std::string& batchPath, const std::string& folder) {
+    std::string interpreter;
+    if (const char* comspec = std::getenv("COMSPEC"); comspec && comspec[0] == '/') {
+        interpreter = comspec;
+    } else {
+        interpreter = findOnPath("cmd");
+    }
+    if (interpreter.empty()) return -1;
+    ProcessOptions options;
+    options.output = StreamTarget::toStandardError();
+    std::string error;
+    auto process = Process::start(interpreter, {"/c", batchPath, folder}, options, error);
+    return process ? process->wait() : -1;
+}
+
+namespace {
+
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const std::string& item : extra) {
+        const std::string name = item.substr(0, item.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+        env.push_back(item);
+    }
+    return env;
+}
+
+// The descriptor a child's stream is taken from: -1 for this process's
+// own; opened close-on-exec, so the child keeps only the copy it makes.
+int openStream(const StreamTarget& target, bool output, std::string& error) {
+    if (target.kind != StreamTarget::Kind::file && target.kind != StreamTarget::Kind::nullDevice) return -1;
+    const std::string path = target.kind == StreamTarget::Kind::file ? target.path : "/dev/null";
+    const int flags = (output ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) error = std::string(std::strerror(errno)) + ": " + path;
+    return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<Process> Process::start(const std::string& program, const std::vector<std::string>& args,
+                                        const ProcessOptions& options, std::string& error) {
+    std::vector<std::string> argText{program};
+    argText.insert(argText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText = environmentWith(options.environment);
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int streams[3] = {-1, -1, -1};
+    auto closeStreams = [&] {
+        for (int fd : streams)
+            if (fd >= 0) ::close(fd);
+    };
+    const StreamTarget* targets[] = {&options.input, &options.output, &options.error};
+    for (int i = 0; i < 3; ++i) {
+        streams[i] = openStream(*targets[i], i > 0, error);
+        if (!error.empty()) {
+            closeStreams();
+            return nullptr;
+        }
+    }
+    // The child reports a failed exec through this pipe; a successful one
+    // closes it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        closeStreams();
+        return nullptr;
+    }
+    const bool outputToError = options.output.kind == StreamTarget::Kind::standardError;
+    const char* folder = options.workingFolder.empty() ? nullptr : options.workingFolder.c_str();
+    const pid_t parent = ::getpid();
+
+    // Between fork and exec only async-signal-safe calls.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+#if defined(__linux__)
+        if (options.endsWithParent) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+        }
+#endif
+        bool ok = streams[0] < 0 || ::dup2(streams[0], 0) >= 0;
+        if (outputToError) ok = ok && ::dup2(2, 1) >= 0;
+        ok = ok && (streams[1] < 0 || ::dup2(streams[1], 1) >= 0);
+        ok = ok && (streams[2] < 0 || ::dup2(streams[2], 2) >= 0);
+        ok = ok && (!folder || ::chdir(folder) == 0);
+        if (ok) ::execve(argv[0], argv.data(), envp.data());
+        const int failure = errno;
+        (void)!::write(report[1], &failure, sizeof failure);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    ::close(report[1]);
+    closeStreams();
+    if (pid < 0) {
+        ::close(report[0]);
+        error = std::strerror(forkError);
+        return nullptr;
+    }
+    int failure = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got > 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        error = std::string(std::strerror(failure)) + ": " + program;
+        return nullptr;
+    }
+    return std::unique_ptr<Process>(new Process(static_cast<std::uint32_t>(pid), nullptr));
+}
+
+Process::~Process() = default;
+
+namespace {
+
+std::optional<int> exitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+std::optional<int> Process::wait(std::chrono::milliseconds limit) {
+    if (exitCode_) return exitCode_;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(static_cast<pid_t>(id_), &status, WNOHANG);
+        if (r == static_cast<pid_t>(id_)) return exitCode_ = exitCodeOf(status);
+        if (r < 0 && errno != EINTR) return exitCode_ = -1;
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        sleepMilliseconds(5);
+    }
+}
+
+int Process::wait() {
+    if (exitCode_) return *exitCode_;
+    int status = 0;
+    while (::waitpid(static_cast<pid_t>(id_), &status, 0) < 0) {
+        if (errno != EINTR) return *(exitCode_ = -1);
+    }
+    return *(exitCode_ = exitCodeOf(status));
+}
+
+void Process::requestEnd(EndRequest request) {
+    if (!exitCode_) ::kill(static_cast<pid_t>(id_), request == EndRequest::interrupt ? SIGINT : SIGTERM);
+}
+
+void Process::kill() {
+    if (exitCode_) return;
+    ::kill(static_cast<pid_t>(id_), SIGKILL);
+    (void)wait(std::chrono::milliseconds(3000));
+}
+
+}  // namespace Zorv::Platform
