@@ -120,7 +120,8 @@ bool replaceFileAtomically(const std::string& path, const std::string& content);
 // opens the new one. Nothing here waits or reports an error: a file that
 // cannot be opened or written (a read-only folder, a full disk, something
 // other than a regular file at `path`, a symbolic link there) loses the
-// line, and the next line tries again only after close(). The file is not
+// line, and the next line tries again only after close(). A line cut short
+// by a full disk is ended when the file is next opened. The file is not
 // inherited by child processes. One thread at a time.
 class LogFile {
 public:

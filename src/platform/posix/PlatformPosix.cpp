@@ -283,9 +283,11 @@ void LogFile::close() {
 }
 
 bool LogFile::open() {
-    // Never through a link, and a FIFO is never waited on.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          0666);
+    // Never through a link, and a FIFO is never waited on. Read for the
+    // last byte, where the file allows it.
+    const int flags = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path_.c_str(), O_RDWR | flags, 0666);
+    if (fd < 0 && errno == EACCES) fd = ::open(path_.c_str(), O_WRONLY | flags, 0666);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -294,6 +296,9 @@ bool LogFile::open() {
     }
     handle_ = fd;
     sinceCheck_ = 0;
+    // A line cut by a full disk is ended, so that the next starts whole.
+    char last = '\n';
+    if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') (void)write("\n");
     rotateIfFull();
     return handle_ != -1;
 }
@@ -322,7 +327,8 @@ bool LogFile::write(std::string_view bytes) {
     } while (w < 0 && errno == EINTR);
     if (w < 0) return false;
     if (static_cast<std::size_t>(w) < bytes.size()) {
-        // The disk filled part way: end the cut line, so the next starts whole.
+        // The disk filled part way: end the cut line, so the next starts
+        // whole (or the next open ends it).
         (void)!::write(static_cast<int>(handle_), "\n", 1);
         return false;
     }

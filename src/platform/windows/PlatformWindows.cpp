@@ -358,7 +358,18 @@ bool LogFile::open() {
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
     sinceCheck_ = 0;
-    if (created) (void)write("\xEF\xBB\xBF");
+    LARGE_INTEGER size{};
+    if (created) {
+        (void)write("\xEF\xBB\xBF");
+    } else if (::GetFileSizeEx(h, &size) && size.QuadPart > 0) {
+        // A line cut by a full disk is ended, so that the next starts whole.
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(size.QuadPart - 1);
+        at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+        char last = '\n';
+        DWORD got = 0;
+        if (::ReadFile(h, &last, 1, &got, &at) && got == 1 && last != '\n') (void)write("\r\n");
+    }
     rotateIfFull();
     return handle_ != -1;
 }
@@ -389,7 +400,8 @@ bool LogFile::write(std::string_view bytes) {
     const DWORD size = static_cast<DWORD>(bytes.size());
     if (!::WriteFile(h, bytes.data(), size, &written, nullptr)) return false;
     if (written < size) {
-        // The disk filled part way: end the cut line, so the next starts whole.
+        // The disk filled part way: end the cut line, so the next starts
+        // whole (or the next open ends it).
         (void)::WriteFile(h, "\r\n", 2, &written, nullptr);
         return false;
     }
