@@ -84,4 +84,18 @@ inline std::vector<std::string> journalTexts(const std::string& bytes, const std
     return texts;
 }
 
+// `texts` are `head`, then the start rule's probes 1..n, each once, of
+// which only the last answered, then `tail`.
+inline void expectProbesBetween(const std::vector<std::string>& texts, const std::vector<std::string>& head,
+                                const std::vector<std::string>& tail) {
+    ASSERT_GE(texts.size(), head.size() + 1 + tail.size());
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+    EXPECT_EQ(std::vector<std::string>(texts.end() - static_cast<std::ptrdiff_t>(tail.size()), texts.end()), tail);
+    const std::size_t probes = texts.size() - head.size() - tail.size();
+    for (std::size_t i = 0; i < probes; ++i) {
+        const std::string answer = i + 1 == probes ? "0" : "-1";
+        EXPECT_EQ(texts[head.size() + i], "probe " + std::to_string(i + 1) + ": clearDisplay -> " + answer);
+    }
+}
+
 }  // namespace Zorv::Testing
