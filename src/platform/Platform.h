@@ -117,7 +117,9 @@ bool replaceFileAtomically(const std::string& path, const std::string& content);
 // an eighth of the limit, when less) that this object has written. Only the
 // writer that holds a lock on the file now at `path`, taken without
 // waiting, renames it; a writer that finds its file renamed by another
-// opens the new one. Nothing here waits or reports an error: a file that
+// opens the new one. On Windows writers also take turns on that lock for
+// each line, waiting a few milliseconds at most for another's line. Nothing
+// here waits longer or reports an error: a file that
 // cannot be opened or written (a read-only folder, a full disk, something
 // other than a regular file at `path`, a symbolic link there) loses the
 // line, and the next line tries again only after close(). A line cut short

@@ -315,6 +315,35 @@ OVERLAPPED rotationLockRange() {
     return range;
 }
 
+// Holds a log file's lock while one line is written. Windows itself puts a
+// whole write to an append-only handle at the end, whoever else writes, but
+// an emulation may not (wine finds the end, then writes there), so writers
+// also take turns. One that cannot have the lock soon goes on without it:
+// the operator's work never waits on the journal.
+class WriteTurn {
+public:
+    explicit WriteTurn(HANDLE h) : h_(h) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            OVERLAPPED range = rotationLockRange();
+            if (::LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) {
+                held_ = true;
+                return;
+            }
+            ::Sleep(attempt < 20 ? 0 : 1);
+        }
+    }
+    ~WriteTurn() {
+        OVERLAPPED range = rotationLockRange();
+        if (held_) (void)::UnlockFileEx(h_, 0, 1, 0, &range);
+    }
+    WriteTurn(const WriteTurn&) = delete;
+    WriteTurn& operator=(const WriteTurn&) = delete;
+
+private:
+    HANDLE h_;
+    bool held_ = false;
+};
+
 // Whether `path` names the file open as `h` (never through a link).
 bool isFileAt(HANDLE h, const std::string& path) {
     Handle named(::CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
@@ -358,17 +387,21 @@ bool LogFile::open() {
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
     sinceCheck_ = 0;
-    LARGE_INTEGER size{};
     if (created) {
+        const WriteTurn turn(h);
         (void)write("\xEF\xBB\xBF");
-    } else if (::GetFileSizeEx(h, &size) && size.QuadPart > 0) {
+    } else {
         // A line cut by a full disk is ended, so that the next starts whole.
+        const WriteTurn turn(h);
+        LARGE_INTEGER size{};
         OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(size.QuadPart - 1);
-        at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
         char last = '\n';
         DWORD got = 0;
-        if (::ReadFile(h, &last, 1, &got, &at) && got == 1 && last != '\n') (void)write("\r\n");
+        if (::GetFileSizeEx(h, &size) && size.QuadPart > 0) {
+            at.Offset = static_cast<DWORD>(size.QuadPart - 1);
+            at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+            if (::ReadFile(h, &last, 1, &got, &at) && got == 1 && last != '\n') (void)write("\r\n");
+        }
     }
     rotateIfFull();
     return handle_ != -1;
@@ -378,8 +411,8 @@ void LogFile::rotateIfFull() {
     HANDLE h = reinterpret_cast<HANDLE>(handle_);
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(h, &size) || static_cast<std::uint64_t>(size.QuadPart) < limit_) return;
-    // Another writer holds it: that one renames it, and this one finds out
-    // at its next look.
+    // Another writer holds it: that one renames it or writes a line, and
+    // this one finds out at its next look.
     OVERLAPPED range = rotationLockRange();
     if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) return;
     bool moved = !isFileAt(h, path_);
@@ -416,7 +449,11 @@ bool LogFile::appendLine(std::string_view line) {
     }
     buffer_.assign(line);
     buffer_ += "\r\n";
-    const bool written = write(buffer_);
+    bool written;
+    {
+        const WriteTurn turn(reinterpret_cast<HANDLE>(handle_));
+        written = write(buffer_);
+    }
     if (sinceCheck_ >= checkEvery_) {
         sinceCheck_ = 0;
         rotateIfFull();
