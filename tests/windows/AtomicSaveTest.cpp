@@ -54,3 +54,32 @@ TEST(AtomicSave, ASaveWhileAnotherIsUnderWayLeavesTheFileWhole) {
     save(file, "new");
     EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=new\n");
 }
+
+// A leftover that is a hard link to another file loses its name only: the
+// save never writes through it.
+TEST(AtomicSave, AHardLinkedLeftoverIsRemovedNotWrittenThrough) {
+    TempDir dir;
+    const std::string file = dir.file("zorvcfg.ini");
+    dir.write("zorvcfg.ini", "[TCP]\nhost=old\n");
+    dir.write("other.txt", "someone else's bytes");
+    ASSERT_TRUE(::CreateHardLinkA((file + ".tmp").c_str(), dir.file("other.txt").c_str(), nullptr));
+    save(file, "new");
+    EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=new\n");
+    EXPECT_EQ(dir.read("other.txt"), "someone else's bytes");
+    EXPECT_FALSE(dir.exists("zorvcfg.ini.tmp"));
+}
+
+TEST(AtomicSave, AFolderInTheWayOfTheTemporaryGoesWhenEmptyAndStopsTheSaveWhenNot) {
+    TempDir dir;
+    const std::string file = dir.file("zorvcfg.ini");
+    dir.write("zorvcfg.ini", "[TCP]\nhost=old\n");
+    ASSERT_TRUE(::CreateDirectoryA((file + ".tmp").c_str(), nullptr));
+    dir.write("zorvcfg.ini.tmp\\inside", "keep");
+    save(file, "new");
+    EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=old\n");
+    EXPECT_EQ(dir.read("zorvcfg.ini.tmp\\inside"), "keep");
+    ASSERT_TRUE(::DeleteFileA(dir.file("zorvcfg.ini.tmp\\inside").c_str()));
+    save(file, "new");
+    EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=new\n");
+    EXPECT_FALSE(dir.exists("zorvcfg.ini.tmp"));
+}

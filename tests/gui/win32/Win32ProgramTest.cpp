@@ -105,8 +105,9 @@ TEST(Win32ProgramTest, FirstRunInAnEmptyFolderClosedThroughItsWindowLeavesTheDef
 
 TEST(Win32ProgramTest, AMissingLibraryIsNamedWithItsFolderInABoxAndTheProgramEndsWithZero) {
     StandinTest::TempFolder tmp;
-    E2E::AppFolder folder(tmp, "", "korekta-bloku");
-    std::filesystem::remove(folder.file(Platform::interfaceLibraryFileName()));
+    // The folder shows as it is, whatever the system's code page holds.
+    E2E::AppFolder folder(tmp, "", "korekta-bloku", "kasa \xC4\xBDubom\xC3\xADr \xD0\x96\xD1\x83\xD0\xBA");
+    std::filesystem::remove(Zorv::Testing::fsPath(folder.file(Platform::interfaceLibraryFileName())));
     Process program(folder.file(programFile("korekta-bloku")), {});
     ASSERT_TRUE(program.started());
 
