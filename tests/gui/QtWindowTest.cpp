@@ -26,11 +26,8 @@
 #include "config/Config.h"
 #include "fm/FmLoader.h"
 #include "app/Unit1.h"
-#include "journal/Journal.h"
-#include "support/JournalLines.h"
 #include "support/WrapperFixture.h"
 #include "ui/qt/QtBackend.h"
-#include "wrapper/ObserverFanOut.h"
 
 // Readable geometry in failure messages.
 inline void PrintTo(const QRect& r, std::ostream* os) {
@@ -403,23 +400,14 @@ TEST(QtSimulatorTest, ConnectAndGetErrorAgainstTheSimulator) {
 // start-rule chain, Get Error and a Fix Error answered 253.
 TEST(QtSimulatorTest, JournalTellsTheSessionInOrderOnceEach) {
     qtApp();
-    StandinTest::TempFolder simFolder;
-    const unsigned short port = StandinTest::freePort();
-    std::unique_ptr<StandinTest::SimProcess> sim;
-    TempDir tmp;
-    Config config(tmp.path());
-    config.load();
-    auto library = FmLibrary::load(std::getenv("ZORV_BIN_DIR"));
-    Wrapper wrapper(&config, library->api(), startingSimulator(simFolder, port, sim));
-    Journal journal(tmp.path(), "window");
-    const ObserverScope observed(wrapper, &journal);
-    App::TForm1 form(qtApp(), &wrapper);
-    form.journal = &journal;
+    JournalSession session;
+    App::TForm1 form(qtApp(), &session.wrapper);
+    form.journal = &session.journal;
     QWidget* window = Ui::Qt::QtApplication::widgetOf(form.form());
-    window->findChild<QLineEdit*>(QStringLiteral("edPort"))->setText(QString::number(port));
+    window->findChild<QLineEdit*>(QStringLiteral("edPort"))->setText(QString::number(session.port));
 
     window->findChild<QPushButton*>(QStringLiteral("btnOpen"))->click();
-    ASSERT_NE(sim, nullptr);
+    ASSERT_NE(session.sim, nullptr);
     window->findChild<QPushButton*>(QStringLiteral("btnGetErr"))->click();
     window->findChild<QLineEdit*>(QStringLiteral("edCode"))->setText(QStringLiteral("nonsense"));
     std::vector<AnsweredBox> answered;
@@ -427,10 +415,8 @@ TEST(QtSimulatorTest, JournalTellsTheSessionInOrderOnceEach) {
     window->findChild<QPushButton*>(QStringLiteral("btnFixErr"))->click();
     ASSERT_EQ(answered.size(), 1u);
     EXPECT_EQ(answered[0].text, QStringLiteral("Nepodarilo sa opraviť doklad"));
-    wrapper.close();
 
-    EXPECT_EQ(Testing::journalTexts(tmp.read(Journal::kFileName), StandinTest::loopback(port)),
-              windowSessionJournal());
+    EXPECT_EQ(session.texts(), windowSessionJournal());
 }
 
 }  // namespace Zorv::Testing

@@ -4,11 +4,18 @@
 // the launcher starts the simulator and the first probe finds it up; Get
 // Error reads 1;0;0;0; Fix Error with "nonsense" is answered 253.
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "SimProcess.h"
+#include "config/Config.h"
+#include "fm/FmLoader.h"
+#include "journal/Journal.h"
+#include "support/JournalLines.h"
+#include "support/TempDir.h"
+#include "wrapper/ObserverFanOut.h"
 #include "wrapper/Wrapper.h"
 
 namespace Zorv::Testing {
@@ -26,6 +33,31 @@ inline WrapperEnvironment startingSimulator(const StandinTest::TempFolder& folde
     };
     return env;
 }
+
+// What the window works with in that session: a configuration and the
+// journal in a temp folder, the stand-in library, and a wrapper whose
+// launcher starts the simulator, with the journal on it as the program sets
+// it up. The window on top is the test's.
+class JournalSession {
+public:
+    JournalSession() : wrapper(&config, library->api(), startingSimulator(simFolder, port, sim)) { config.load(); }
+    ~JournalSession() { wrapper.close(); }
+
+    // The journal's texts, the simulator's address as HOST.
+    std::vector<std::string> texts() const {
+        return journalTexts(tmp.read(Journal::kFileName), StandinTest::loopback(port));
+    }
+
+    StandinTest::TempFolder simFolder;
+    const unsigned short port = StandinTest::freePort();
+    std::unique_ptr<StandinTest::SimProcess> sim;
+    TempDir tmp;
+    Config config{tmp.path()};
+    std::unique_ptr<FmLibrary> library = FmLibrary::load(std::getenv("ZORV_BIN_DIR"));
+    Wrapper wrapper;
+    Journal journal{tmp.path(), "window"};
+    ObserverScope observed{wrapper, &journal};
+};
 
 // The journal's texts of that session, the simulator's address as HOST.
 inline std::vector<std::string> windowSessionJournal() {

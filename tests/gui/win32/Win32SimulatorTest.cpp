@@ -17,12 +17,9 @@
 #include "app/Unit1.h"
 #include "config/Config.h"
 #include "fm/FmLoader.h"
-#include "journal/Journal.h"
-#include "support/JournalLines.h"
 #include "support/TempDir.h"
 #include "ui/win32/Win32Backend.h"
 #include "ui/win32/WideText.h"
-#include "wrapper/ObserverFanOut.h"
 #include "wrapper/Wrapper.h"
 
 namespace Zorv::Testing::Win32 {
@@ -95,39 +92,28 @@ TEST(Win32SimulatorTest, ConnectGetErrorFixErrorAndDateAgainstTheSimulator) {
 // start-rule chain, Get Error and a Fix Error answered 253. The journal
 // holds the failure before its box comes up.
 TEST(Win32SimulatorTest, JournalTellsTheSessionInOrderOnceEach) {
-    StandinTest::TempFolder simFolder;
-    const unsigned short port = StandinTest::freePort();
-    std::unique_ptr<StandinTest::SimProcess> sim;
-    TempDir tmp;
-    Config config(tmp.path());
-    config.load();
-    auto library = FmLibrary::load(std::getenv("ZORV_BIN_DIR"));
-    Wrapper wrapper(&config, library->api(), startingSimulator(simFolder, port, sim));
-    Journal journal(tmp.path(), "window");
-    const ObserverScope observed(wrapper, &journal);
+    JournalSession session;
     Win32Application app;
-    App::TForm1 form(app, &wrapper);
-    form.journal = &journal;
+    App::TForm1 form(app, &session.wrapper);
+    form.journal = &session.journal;
     app.show(form.form());
     auto handle = [&](const char* name) { return Win32Application::handleOf(form.form(), name); };
     auto click = [&](const char* name) { SendMessageW(handle(name), BM_CLICK, 0, 0); };
-    auto texts = [&] { return Testing::journalTexts(tmp.read(Journal::kFileName), StandinTest::loopback(port)); };
 
-    SetWindowTextW(handle("edPort"), std::to_wstring(port).c_str());
+    SetWindowTextW(handle("edPort"), std::to_wstring(session.port).c_str());
     click("btnOpen");
-    ASSERT_NE(sim, nullptr);
+    ASSERT_NE(session.sim, nullptr);
     click("btnGetErr");
     SetWindowTextW(handle("edCode"), L"nonsense");
     std::vector<std::string> whileTheBoxWasUp;
     {
         BoxAnswerer boxes("OK");
-        boxes.whileUp = [&](HWND) { whileTheBoxWasUp = texts(); };
+        boxes.whileUp = [&](HWND) { whileTheBoxWasUp = session.texts(); };
         click("btnFixErr");
         ASSERT_EQ(boxes.seen().size(), 1u);
     }
-    wrapper.close();
 
-    EXPECT_EQ(texts(), windowSessionJournal());
+    EXPECT_EQ(session.texts(), windowSessionJournal());
     EXPECT_EQ(whileTheBoxWasUp, windowSessionJournal());
 }
 
