@@ -119,6 +119,24 @@ TEST(Journal, ProgramsWritingAtOnceLeaveWholeLinesInTheirOrder) {
     }
 }
 
+// A save that cannot replace zorvcfg.ini (a folder holds the name of its
+// temporary file) is noted with the file's path, each time.
+TEST(Journal, AFailedSaveIsNotedWithThePath) {
+    TempFolder tmp;
+    E2E::RefusingPort refusing;
+    const std::string host = loopback(refusing.port());
+    AppFolder app(tmp, iniFor(host, false));
+    std::filesystem::create_directories(Zorv::Testing::fsPath(app.file("zorvcfg.ini.tmp")) / "in-the-way");
+    const E2E::Result r = app.run({"--host", host, "connect"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the host was not saved"), std::string::npos) << r.err;
+    const std::string saveFailed = "the configuration could not be saved: " + app.file("zorvcfg.ini");
+    const auto runs = runsOf(app, host);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(std::vector<std::string>(runs[0].end() - 3, runs[0].end()),
+              (std::vector<std::string>{saveFailed, saveFailed, "exit"}));
+}
+
 namespace {
 
 struct Unwritable {
