@@ -296,9 +296,20 @@ bool LogFile::open() {
     }
     handle_ = fd;
     sinceCheck_ = 0;
-    // A line cut by a full disk is ended, so that the next starts whole.
-    char last = '\n';
-    if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') (void)write("\n");
+    // A line cut by a full disk is ended, so that the next starts whole. The
+    // end may also be another writer's line half written (a write that
+    // crosses a page grows the file page by page): only an end that is no
+    // line end a moment later too is a cut line.
+    auto cut = [fd] {
+        struct stat now {};
+        char last = '\n';
+        return ::fstat(fd, &now) == 0 && now.st_size > 0 && ::pread(fd, &last, 1, now.st_size - 1) == 1 &&
+               last != '\n';
+    };
+    if (cut()) {
+        sleepMilliseconds(1);
+        if (cut()) (void)write("\n");
+    }
     rotateIfFull();
     return handle_ != -1;
 }
