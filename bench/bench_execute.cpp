@@ -1,16 +1,21 @@
 // Overhead of the guarded executor on the success path: execute() on an
 // action that answers 0, against a direct call through the same pointer.
-// Also counts heap allocations per call on that path, with no observer set
-// (the program's normal case) and with one that discards what it hears.
+// Also counts heap allocations per call on that path, with no observer set,
+// with one that discards what it hears (what --trace costs before writing),
+// and with the support journal on, as during a command: one line written
+// per call (to a temp folder), or lost when its folder cannot be written.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 #include "config/Config.h"
 #include "fm/FmApi.h"
+#include "journal/Journal.h"
+#include "platform/Platform.h"
 #include "wrapper/Action.h"
 #include "wrapper/ExecutionObserver.h"
 #include "wrapper/Wrapper.h"
@@ -88,5 +93,30 @@ static void BM_ExecuteObserved(benchmark::State& state) {
     runExecute(state, &observer);
 }
 BENCHMARK(BM_ExecuteObserved);
+
+// The journal on: each call's line written to korekta-bloku.log in a temp
+// folder, which is renamed at 1 MiB as usual.
+static void BM_ExecuteJournal(benchmark::State& state) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("bench_execute_journal_" + std::to_string(Zorv::Platform::currentProcessId()));
+    std::filesystem::create_directories(folder);
+    {
+        Zorv::Journal journal(folder.string(), "window");
+        journal.hold();
+        runExecute(state, &journal);
+        journal.release();
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ExecuteJournal);
+
+// The journal on, its folder missing: every line is lost, quietly.
+static void BM_ExecuteJournalUnwritable(benchmark::State& state) {
+    Zorv::Journal journal("/nonexistent-folder-for-bench", "window");
+    journal.hold();
+    runExecute(state, &journal);
+    journal.release();
+}
+BENCHMARK(BM_ExecuteJournalUnwritable);
 
 BENCHMARK_MAIN();

@@ -11,18 +11,33 @@
 # window through its close box. Runs on an Xvfb display and a wine prefix of
 # its own (build/wine-bench).
 #
-#   bench/win32_gui_startup.sh [--runs N] [bin-dir]     default: build/win64/bin
+# --compare DIR also measures the korekta-bloku.exe of another build (DIR
+# holds it and its FMINTERFACEDLL.DLL), as korekta-bloku-compared.exe, in
+# the same alternation and first, so that every ratio is against it: before
+# and after a change, in the same run.
+#
+#   bench/win32_gui_startup.sh [--runs N] [--compare DIR] [bin-dir]     default: build/win64/bin
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs=15
 bin="$root/build/win64/bin"
+compare=
 while (($#)); do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
+    --compare) compare="$2"; shift 2 ;;
     *) bin="$1"; shift ;;
   esac
 done
+if [[ -n "$compare" ]]; then
+  for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do
+    if [[ ! -f "$compare/$f" ]]; then
+      echo "win32_gui_startup: $compare/$f is missing" >&2
+      exit 1
+    fi
+  done
+fi
 for f in korekta-bloku.exe FMINTERFACEDLL.DLL gui_baseline_win32.exe gui_baseline_win32_cc6.exe \
          win32_startup_driver.exe; do
   if [[ ! -f "$bin/$f" ]]; then
@@ -47,6 +62,13 @@ for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do "$strip" -o "$work/program/$f"
 for f in gui_baseline_win32.exe gui_baseline_win32_cc6.exe; do "$strip" -o "$work/baseline/$f" "$bin/$f"; done
 # Wine's drive Z: is the Unix root.
 windows() { local p="Z:$1"; echo "${p//\//\\}"; }
-"$wine" "$bin/win32_startup_driver.exe" --runs "$runs" \
-  "$(windows "$work/baseline/gui_baseline_win32.exe")" "$(windows "$work/baseline/gui_baseline_win32_cc6.exe")" \
-  "$(windows "$work/program/korekta-bloku.exe")"
+programs=()
+if [[ -n "$compare" ]]; then
+  mkdir -p "$work/compared"
+  "$strip" -o "$work/compared/korekta-bloku-compared.exe" "$compare/korekta-bloku.exe"
+  "$strip" -o "$work/compared/FMINTERFACEDLL.DLL" "$compare/FMINTERFACEDLL.DLL"
+  programs+=("$(windows "$work/compared/korekta-bloku-compared.exe")")
+fi
+programs+=("$(windows "$work/baseline/gui_baseline_win32.exe")" "$(windows "$work/baseline/gui_baseline_win32_cc6.exe")"
+           "$(windows "$work/program/korekta-bloku.exe")")
+"$wine" "$bin/win32_startup_driver.exe" --runs "$runs" "${programs[@]}"

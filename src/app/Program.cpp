@@ -2,23 +2,49 @@
 
 #include "app/Unit1.h"
 #include "errors/Errors.h"
+#include "journal/Journal.h"
 #include "ui/Text.h"
+#include "wrapper/ObserverFanOut.h"
+#include "wrapper/Wrapper.h"
 
 namespace Zorv::App {
 
+namespace {
+
+// For the journal: the exception dialog's text, and the error's own text,
+// which the dialog may not show.
+std::string escapedText(const std::exception_ptr& error, const std::string& dialog) {
+    std::string text = "exception dialog \"" + dialog + "\"";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        text += " for: " + errorTextUtf8(e);
+    } catch (...) {
+    }
+    return text;
+}
+
+}  // namespace
+
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
-               const std::string& style) {
+               const std::string& style, Journal* journal) {
     try {
         app.initialize();
         // Without the style the program carries on in the default look.
         app.trySetStyle(style);
-        TForm1 form1(app, wrapper());
+        Wrapper* w = wrapper();
+        const ObserverScope observed(*w, journal);
+        TForm1 form1(app, w);
+        form1.journal = journal;
         app.run(form1.form());
     } catch (const LibraryError& e) {
         // Its text names the library file and the folder searched, in UTF-8.
+        if (journal) journal->note(std::string("start -> error: ") + e.what() + "; shown in a box");
         app.showMessage(e.what());
     } catch (...) {
-        app.showException(Ui::exceptionDialogText(std::current_exception()));
+        const std::string text = Ui::exceptionDialogText(std::current_exception());
+        if (journal) journal->note(escapedText(std::current_exception(), text));
+        app.showException(text);
     }
     return 0;
 }

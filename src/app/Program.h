@@ -8,6 +8,7 @@
 #include "ui/Widgets.h"
 
 namespace Zorv {
+class Journal;
 class Wrapper;
 }
 
@@ -19,8 +20,10 @@ inline constexpr const char* kStyleName = "Onyx Blue";
 // `wrapper` is asked once, while the window is built (the program passes
 // Zorv::Wrapper::instance). A missing interface library is reported in a
 // message box; any other escaping exception goes to the exception dialog.
-// `style` is the style to switch to.
+// `style` is the style to switch to. `journal`, when set, hears the
+// window's commands, the wrapper's events while the window runs, and what
+// ended the start-up in a box or the exception dialog.
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
-               const std::string& style = kStyleName);
+               const std::string& style = kStyleName, Journal* journal = nullptr);
 
 }  // namespace Zorv::App

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "errors/Errors.h"
+#include "journal/Journal.h"
 #include "ui/Text.h"
 #include "wrapper/GetVarWrapper.h"
 #include "wrapper/Wrapper.h"
@@ -117,28 +118,33 @@ void TForm1::connect() {
 }
 
 void TForm1::btnOpenClick() {
+    JournalCommand command(journal, "Connect " + edIpAddress->text() + ":" + edPort->text());
     try {
         memo->append("Opening...");
         Ui::BusyCursor busy(app_);
         connect();
+        command.ok();
     } catch (const std::exception& e) {
-        reportCommandError(e, kConnectFailed);
+        reportCommandError(e, kConnectFailed, command);
     }
     updateStatus();
 }
 
 void TForm1::btnDisconnectClick() {
+    JournalCommand command(journal, "Disconnect");
     memo->append("Closing...");
     {
         Ui::BusyCursor busy(app_);
         wrapper->close();
     }
+    command.ok();
     updateStatus();
 }
 
 void TForm1::btnGetErrClick() {
+    JournalCommand command(journal, "Get Error");
     if (!wrapper->isConnected()) {
-        app_.showMessage(Ui::fromAnsi(kNotConnected));
+        reportNotConnected(command);
         return;
     }
     try {
@@ -148,14 +154,16 @@ void TForm1::btnGetErrClick() {
             text = wrapper->getVarWrapper().getString("B51");
         }
         edCode->setText(Ui::fromAnsi(text));
+        command.ok(edCode->text());
     } catch (const std::exception& e) {
-        reportCommandError(e, kGetErrorFailed);
+        reportCommandError(e, kGetErrorFailed, command);
     }
 }
 
 void TForm1::btnFixErrClick() {
+    JournalCommand command(journal, "Fix Error " + edCode->text());
     if (!wrapper->isConnected()) {
-        app_.showMessage(Ui::fromAnsi(kNotConnected));
+        reportNotConnected(command);
         return;
     }
     try {
@@ -163,16 +171,28 @@ void TForm1::btnFixErrClick() {
         const std::string code = ppekkText(edCode->text());
         Ui::BusyCursor busy(app_);
         wrapper->korektaBloku(code.c_str());
+        command.ok();
     } catch (const std::exception& e) {
-        reportCommandError(e, kFixErrorFailed);
+        reportCommandError(e, kFixErrorFailed, command);
     }
 }
 
-void TForm1::btnFillDateClick() { edCode->setText(localDateText(clock_())); }
+void TForm1::btnFillDateClick() {
+    JournalCommand command(journal, "Date");
+    edCode->setText(localDateText(clock_()));
+    command.ok(edCode->text());
+}
 
-void TForm1::reportCommandError(const std::exception& error, const char* message) {
-    memo->append(errorTextUtf8(error));
+void TForm1::reportCommandError(const std::exception& error, const char* message, JournalCommand& command) {
+    const std::string text = errorTextUtf8(error);
+    memo->append(text);
+    command.failed(text, Ui::fromAnsi(message));
     app_.showMessage(Ui::fromAnsi(message));
+}
+
+void TForm1::reportNotConnected(JournalCommand& command) {
+    command.outcome("not connected; box: " + Ui::fromAnsi(kNotConnected));
+    app_.showMessage(Ui::fromAnsi(kNotConnected));
 }
 
 }  // namespace Zorv::App

@@ -14,6 +14,8 @@
 #include "util/LocalDate.h"
 
 namespace Zorv {
+class Journal;
+class JournalCommand;
 class Wrapper;
 }
 
@@ -65,10 +67,16 @@ public:
     Ui::StatusBar* StatusBar;
 
     Wrapper* wrapper;
+    // Where the commands and their outcomes are told; none when null. Not
+    // owned.
+    Journal* journal = nullptr;
 
 private:
-    // The error's text as memo lines, then `message` in a modal box.
-    void reportCommandError(const std::exception& error, const char* message);
+    // The error's text as memo lines, then `message` in a modal box; the
+    // journal hears both before the box comes up.
+    void reportCommandError(const std::exception& error, const char* message, JournalCommand& command);
+    // The "not connected" box for a command that needs the connection.
+    void reportNotConnected(JournalCommand& command);
 
     Ui::Application& app_;
     Clock clock_;

@@ -2,8 +2,8 @@
 // The window program's whole start-up on the Qt backend, shared by
 // korekta-bloku and its test-only twin korekta-bloku-probe, so both take the
 // same path: the Qt application, runProgram and the process-wide wrapper.
-// At exit the wrapper is destroyed (closeFM) and then the configuration is
-// saved, as Zorv::Wrapper::instance() arranged.
+// At exit the wrapper is destroyed (closeFM), then the configuration is
+// saved, as Zorv::Wrapper::instance() arranged, and then the journal ends.
 
 #include <functional>
 

@@ -10,9 +10,11 @@
 #include "cli/Trace.h"
 #include "config/Config.h"
 #include "errors/Errors.h"
+#include "journal/Journal.h"
 #include "platform/TextCodec.h"
 #include "util/LocalDate.h"
 #include "wrapper/GetVarWrapper.h"
+#include "wrapper/ObserverFanOut.h"
 #include "wrapper/Wrapper.h"
 
 namespace Zorv {
@@ -144,17 +146,17 @@ void reportUnsavedHost(CliIo& io, Wrapper* w, const std::string& host) {
            << " could not be written (a read-only file or folder?)\n";
 }
 
-// Keeps a trace attached to the wrapper while a command runs.
-class Traced {
-public:
-    Traced(Wrapper& w, ExecutionObserver* trace) : w_(w) { w_.setObserver(trace); }
-    ~Traced() { w_.setObserver(nullptr); }
-    Traced(const Traced&) = delete;
-    Traced& operator=(const Traced&) = delete;
-
-private:
-    Wrapper& w_;
-};
+// An argument as the journal shows it: in quotes when it is empty or holds
+// a blank or a quote.
+std::string shownArgument(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string quoted = "\"";
+    for (char c : arg) {
+        if (c == '"') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
 
 }  // namespace
 
@@ -169,6 +171,8 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
         ->check(CLI::Validator(checkHostArgument, ""));
     bool trace = false;
     app.add_flag("--trace", trace, "Write every library call and recovery step to stderr");
+    bool noJournal = false;
+    app.add_flag("--no-journal", noJournal, "Write nothing to korekta-bloku.log beside the program");
 
     CLI::App* connect = app.add_subcommand("connect", "Open a connection, print Opened, close it");
     CLI::App* getError = app.add_subcommand("get-error", "Print the PPEKK's pending error record (B51)");
@@ -201,38 +205,56 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
         const std::vector<std::string> left = app.remaining();
         const bool unknown = app.get_subcommands().empty() && !left.empty() && !left.front().starts_with("-");
         io.err << "korekta: " << (unknown ? "unknown command: " + left.front() : std::string(e.what())) << "\n"
-               << "usage: korekta [--host HOST:PORT] [--trace] connect | get-error | get-var NAME |"
+               << "usage: korekta [--host HOST:PORT] [--trace] [--no-journal] connect | get-error | get-var NAME |"
                   " fix-error (CODE | --now)\n";
         return 2;
     }
 
+    // The command as the journal tells it, rebuilt from what was
+    // understood, so that nothing but known options and values is written.
+    std::string commandLine = host.empty() ? std::string() : "--host " + host + " ";
+    if (trace) commandLine += "--trace ";
+    commandLine += app.get_subcommands().front()->get_name();
+    if (getVar->parsed()) commandLine += " " + shownArgument(varName);
+    if (fixError->parsed()) commandLine += " " + (now ? std::string("--now") : shownArgument(code));
+    // Asked for before the wrapper, so that it outlives the configuration.
+    Journal* journal = noJournal || !io.journal ? nullptr : io.journal();
+    JournalCommand command(journal, commandLine);
+
     std::unique_ptr<Trace> tracer;
     if (trace) tracer = std::make_unique<Trace>(io.err, io.monotonicNs);
+    ObserverFanOut observers{tracer.get(), journal};
     Wrapper* wrapper = nullptr;
     try {
         wrapper = io.wrapper();
         Wrapper& w = *wrapper;
-        const Traced traced(w, tracer.get());
+        const ObserverScope observed(w, observers.target());
+        std::string shown;
         if (connect->parsed()) {
             openWith(w, host);
-            io.out << "Opened\n";
+            shown = "Opened";
+            io.out << shown << "\n";
             w.close();
         } else if (getError->parsed()) {
             openWith(w, host);
-            std::string text = w.getVarWrapper().getString("B51");
-            io.out << Platform::ansiToUtf8(text) << "\n";
+            shown = Platform::ansiToUtf8(w.getVarWrapper().getString("B51"));
+            io.out << shown << "\n";
         } else if (getVar->parsed()) {
             openWith(w, host);
-            std::string text = w.getVarWrapper().getString(varName);
-            io.out << Platform::ansiToUtf8(text) << "\n";
+            shown = Platform::ansiToUtf8(w.getVarWrapper().getString(varName));
+            io.out << shown << "\n";
         } else if (fixError->parsed()) {
             const std::string text = now ? localDateText(io.now()) : ppekkText(code);
             openWith(w, host);
             w.korektaBloku(text.c_str());
-            io.out << "Corrected\n";
+            shown = "Corrected";
+            io.out << shown << "\n";
         }
+        command.ok(shown);
     } catch (const std::exception& e) {
-        io.err << errorTextUtf8(e) << "\n";
+        const std::string text = errorTextUtf8(e);
+        command.failed(text);
+        io.err << text << "\n";
         reportUnsavedHost(io, wrapper, host);
         return 1;
     }

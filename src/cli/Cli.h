@@ -11,6 +11,7 @@
 
 namespace Zorv {
 
+class Journal;
 class Wrapper;
 
 struct CliIo {
@@ -21,6 +22,10 @@ struct CliIo {
     std::function<std::chrono::system_clock::time_point()> now;
     // Monotonic nanoseconds for --trace's time stamps.
     std::function<std::int64_t()> monotonicNs;
+    // The support journal, requested (before the wrapper) only when a
+    // command runs without --no-journal; it may give null, and may be left
+    // empty.
+    std::function<Journal*()> journal;
 };
 
 // Runs one command. Returns 0 on success, 1 when the command failed (the

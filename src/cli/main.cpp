@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/ConsoleStream.h"
+#include "journal/Journal.h"
 #include "wrapper/Wrapper.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
                        return std::chrono::duration_cast<std::chrono::nanoseconds>(
                                   std::chrono::steady_clock::now().time_since_epoch())
                            .count();
-                   }};
+                   },
+                   [] { return Zorv::Journal::forProcess("korekta"); }};
     // Returning (not exiting) lets the wrapper close and the configuration save.
     return Zorv::runCli(Zorv::Platform::commandLineArguments(argc, argv), io);
 }

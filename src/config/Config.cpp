@@ -51,6 +51,8 @@ const Key kKeys[] = {
     {"PPEKK", "startupDelay", &Config::startupDelay, nullptr, 5000, true},
     {"GENERAL", "graphicHeader", &Config::graphicHeader, nullptr, 0, true},
     {"GENERAL", "barcodeParams", &Config::barcodeParams, "0x02,0x01,0x28,0x02", 0, true},
+    // Optional: a file without it keeps its normal form.
+    {"LOG", "journal", &Config::journal, nullptr, 1, false},
 };
 
 template <typename... F>
@@ -115,7 +117,9 @@ bool Config::save() {
     for (const Key& k : kKeys) {
         if (k.saved) saveKey(*this, ini, k);
     }
-    return ini.writeBack();
+    const bool saved = ini.writeBack();
+    if (!saved && saveFailed) saveFailed(filePath());
+    return saved;
 }
 
 }  // namespace Zorv

@@ -3,10 +3,11 @@
 // load() reads the file once and rewrites it in normal form; save() (also
 // run by the destructor) writes the 14 steering and carried keys back.
 // Neither reports an error: unreadable values fall back to defaults and an
-// unwritable folder leaves the file as it was.
+// unwritable folder leaves the file as it was; saveFailed hears of it.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "config/ExeFolder.h"
@@ -43,7 +44,14 @@ public:
     std::uint32_t connTimeout = 0;
     std::uint32_t startupDelay = 0;
     std::int32_t printerType = 0;
+    // [LOG] journal: 0 turns the support journal off. Read only: written
+    // back only where the file already holds it.
+    bool journal = true;
     bool loaded = false;
+
+    // Called with filePath() when a save, the destructor's included, could
+    // not write the file. Must not throw.
+    std::function<void(const std::string& path)> saveFailed;
 
 private:
     std::string folder_;

@@ -100,6 +100,60 @@ ReadStatus readRegularFile(const std::string& path, std::string& content, std::s
 // user's, read-only, a folder that is not empty) makes the save fail.
 bool replaceFileAtomically(const std::string& path, const std::string& content);
 
+// A text file for people that several processes append lines to at once,
+// kept to about `limitBytes`: once it has reached that, one writer renames
+// it to `olderPath` (replacing the file there) and every writer goes on in
+// a new file at `path`, so the two hold at most about twice the limit.
+//
+// Each line goes to the end of the file with one write, so lines of
+// different processes never mix inside a line, and a line is in the file
+// (not in a buffer of this process) when appendLine returns: a process
+// killed at any moment loses at most the line it was writing. Lines end in
+// the system's way (Windows: CR LF; POSIX: LF); on Windows a file this
+// object creates starts with the UTF-8 byte-order mark, so Notepad shows it
+// as UTF-8.
+//
+// The size is looked at when the file is opened and after every 4 KiB (or
+// an eighth of the limit, when less) that this object has written. Only the
+// writer that holds a lock on the file now at `path`, taken without
+// waiting, renames it; a writer that finds its file renamed by another
+// opens the new one. On Windows writers also take turns on that lock for
+// each line, waiting a few milliseconds at most for another's line. Nothing
+// here waits longer or reports an error: a file that
+// cannot be opened or written (a read-only folder, a full disk, something
+// other than a regular file at `path`, a symbolic link there) loses the
+// line, and the next line tries again only after close(). A line cut short
+// by a full disk is ended when the file is next opened. The file is not
+// inherited by child processes. One thread at a time.
+class LogFile {
+public:
+    LogFile(std::string path, std::string olderPath, std::uint64_t limitBytes);
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // Appends `line` (which should hold no line break) and the line end,
+    // opening the file first when it is not open. True when it was written.
+    bool appendLine(std::string_view line);
+    // Lets go of the file; the next line opens it again, wherever it is then.
+    void close();
+
+private:
+    bool open();
+    void rotateIfFull();
+    bool write(std::string_view bytes);
+
+    std::string path_;
+    std::string olderPath_;
+    std::uint64_t limit_;
+    std::uint64_t checkEvery_;
+    std::uint64_t sinceCheck_ = 0;
+    // A descriptor (POSIX) or a HANDLE (Windows); -1 when not open.
+    std::intptr_t handle_ = -1;
+    bool failed_ = false;
+    std::string buffer_;
+};
+
 // Where a child process's standard stream goes.
 struct StreamTarget {
     enum class Kind {

@@ -2,16 +2,8 @@
 
 namespace Zorv {
 
-std::string FunctionWrap::requestText() {
-    std::ostringstream out;
-    out << name << '(' << argumentsText() << ')';
-    return out.str();
-}
+std::string FunctionWrap::requestText() { return name + ("(" + argumentsText() + ")"); }
 
-std::string FunctionWrap::traceText() {
-    std::ostringstream out;
-    out << name << '(' << argumentsTraceText() << ')';
-    return out.str();
-}
+std::string FunctionWrap::traceText() { return name + ("(" + argumentsTraceText() + ")"); }
 
 }  // namespace Zorv

@@ -51,20 +51,27 @@ decltype(auto) widen(T& v) {
     }
 }
 
+// Appends one argument's text. Numbers and texts without a stream: the
+// trace and the journal build these texts on every call.
 template <typename T>
-void writeArgument(std::ostream& out, const T& v, bool handleValues) {
-    if constexpr (std::is_same_v<std::remove_cvref_t<T>, short>) {
-        out << static_cast<int>(v);
-    } else if constexpr (std::is_same_v<std::remove_cvref_t<T>, void*>) {
+void appendArgument(std::string& out, const T& v, bool handleValues) {
+    using V = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<V, short> || std::is_same_v<V, int>) {
+        out += std::to_string(static_cast<int>(v));
+    } else if constexpr (std::is_same_v<V, void*>) {
         if (handleValues) {
-            out << static_cast<const void*>(v);
+            std::ostringstream text;
+            text << static_cast<const void*>(v);
+            out += text.str();
         } else {
-            out << 'H';
+            out += 'H';
         }
-    } else if constexpr (std::is_pointer_v<std::remove_cvref_t<T>>) {
-        if (v) out << v;  // a text; a null one writes nothing
+    } else if constexpr (std::is_pointer_v<V>) {
+        if (v) out += v;  // a text; a null one writes nothing
     } else {
-        out << v;
+        std::ostringstream text;
+        text << v;
+        out += text.str();
     }
 }
 
@@ -92,14 +99,14 @@ public:
 
 private:
     std::string joined(bool handleValues) {
-        std::ostringstream out;
+        std::string out;
         bool first = true;
         std::apply(
             [&](auto&... a) {
-                ((out << (first ? "" : ","), detail::writeArgument(out, a, handleValues), first = false), ...);
+                ((out += (first ? "" : ","), detail::appendArgument(out, a, handleValues), first = false), ...);
             },
             arguments);
-        return out.str();
+        return out;
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the executor tries and decides, reported as it happens, for a
-// technician's trace. A wrapper reports to at most one observer, set with
+// technician's trace. A wrapper reports to at most one observer (an
+// ObserverFanOut passes events on to several), set with
 // Wrapper::setObserver and not owned by it; with none set nothing is
 // reported and no text is built for it. Events come on the thread that runs
 // the action, in the order things happen; an observer must not throw and

@@ -34,13 +34,17 @@ WrapperEnvironment WrapperEnvironment::system() {
     return env;
 }
 
-Wrapper* Wrapper::instance() {
-    // Function-local statics die in reverse order of construction: the
-    // wrapper (closeFM) goes before the configuration (which saves).
+Config* Wrapper::processConfig() {
     static Config config;
     static const bool loaded = (config.load(), true);
     (void)loaded;
-    static Wrapper wrapper(&config, FmLibrary::load(exeFolder()));
+    return &config;
+}
+
+Wrapper* Wrapper::instance() {
+    // Function-local statics die in reverse order of construction: the
+    // wrapper (closeFM) goes before the configuration (which saves).
+    static Wrapper wrapper(processConfig(), FmLibrary::load(exeFolder()));
     return &wrapper;
 }
 

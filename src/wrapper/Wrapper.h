@@ -45,6 +45,9 @@ public:
     // wrapper, not connected. At exit the wrapper is destroyed (closeFM)
     // before the Config (which saves).
     static Wrapper* instance();
+    // The process-wide Config that instance() uses, created and loaded on
+    // the first call, for what must know it before the library is loaded.
+    static Config* processConfig();
 
     Wrapper(Config* config, const FmApi& api, WrapperEnvironment env = WrapperEnvironment::system());
     // Calls closeFM whether or not a connection is open.

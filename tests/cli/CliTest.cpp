@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "journal/Journal.h"
+#include "support/JournalLines.h"
+#include "support/Process.h"
 #include "support/WrapperFixture.h"
 
 using Zorv::Testing::WrapperFixture;
@@ -27,8 +30,16 @@ protected:
         err.str("");
         Zorv::CliIo io{out, err, [this] { return wrapper.get(); },
                        [] { return std::chrono::system_clock::time_point{}; },
-                       [this] { return clock * 100; }};
+                       [this] { return clock * 100; },
+                       [this] {
+                           ++journalRequests;
+                           return &journal;
+                       }};
         return Zorv::runCli(args, io);
+    }
+    // The journal's texts, durations taken off.
+    std::vector<std::string> journalTexts() const {
+        return Zorv::Testing::journalTexts(tmp.read(Zorv::Journal::kFileName));
     }
     // Result-object handles differ from run to run.
     std::string errWithoutHandles() const {
@@ -37,6 +48,8 @@ protected:
 
     std::ostringstream out;
     std::ostringstream err;
+    Zorv::Journal journal{tmp.path(), "korekta"};
+    int journalRequests = 0;
 };
 
 const char* const kWrongText =
@@ -161,4 +174,69 @@ TEST_F(Cli, TraceWritesHandlesAsH) {
     EXPECT_EQ(run({"--trace", "get-var", "F11"}), 0);
     EXPECT_NE(err.str().find("getVariableResultObj(1,F11,H) -> 0"), std::string::npos) << err.str();
     EXPECT_EQ(err.str().find("0x"), std::string::npos) << err.str();
+}
+
+// ---- The support journal
+
+TEST_F(Cli, JournalTellsTheCommandItsEventsAndItsOutcome) {
+    fm.setVariable("B51", {"1;48;0"});
+    fm.script("korektaBloku", {253});
+    EXPECT_EQ(run({"fix-error", "T"}), 1);
+    const std::string error = errWithoutHandles();
+    EXPECT_EQ(run({"get-error"}), 0);
+    const std::vector<std::string> texts = journalTexts();
+    ASSERT_EQ(texts.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 5),
+              (std::vector<std::string>{"fix-error T", "openFM(127.0.0.1:30000) -> 0", "korektaBloku(1,T) -> 253",
+                                        "getVariableResultObj(1,B51,H) -> 0", "PPEKK error code (B51 item 1): 48"}));
+    // The error's text as stderr has it, its lines joined.
+    std::string joined = error.substr(0, error.size() - 1);
+    joined.replace(joined.find("\r\n"), 2, " | ");
+    EXPECT_EQ(texts[5], "fix-error T -> error: " + joined);
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 6, texts.end()),
+              (std::vector<std::string>{"get-error", "openFM(127.0.0.1:30000) -> 0",
+                                        "getVariableResultObj(1,B51,H) -> 0", "get-error -> ok: 1;48;0"}));
+    EXPECT_EQ(tmp.read(Zorv::Journal::kFileName).find(config.cfgPass), std::string::npos);
+}
+
+TEST_F(Cli, TraceAndJournalBothHearEveryEvent) {
+    EXPECT_EQ(run({"--trace", "connect"}), 0);
+    EXPECT_EQ(err.str(), "+0 ms  openFM(127.0.0.1:30000) -> 0 (0.4 ms)\n");
+    EXPECT_EQ(journalTexts(), (std::vector<std::string>{"--trace connect", "openFM(127.0.0.1:30000) -> 0",
+                                                        "--trace connect -> ok: Opened"}));
+    const auto lines = Zorv::Testing::journalLines(tmp.read(Zorv::Journal::kFileName));
+    EXPECT_EQ(lines[1].text, "openFM(127.0.0.1:30000) -> 0 (0.4 ms)");
+}
+
+TEST_F(Cli, NoJournalAsksForNone) {
+    EXPECT_EQ(run({"--no-journal", "--trace", "connect"}), 0);
+    EXPECT_EQ(out.str(), "Opened\n");
+    EXPECT_EQ(err.str(), "+0 ms  openFM(127.0.0.1:30000) -> 0 (0.4 ms)\n");
+    // Nor do help, the version and usage errors, which reach no PPEKK.
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_EQ(run({"frobnicate"}), 2);
+    EXPECT_EQ(journalRequests, 0);
+    EXPECT_FALSE(tmp.exists(Zorv::Journal::kFileName));
+}
+
+TEST_F(Cli, JournalShowsTheCommandLineAsUnderstood) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string line;
+    } rows[] = {
+        {{"--host", "10.0.0.9:31000", "--trace", "get-var", "F11"}, "--host 10.0.0.9:31000 --trace get-var F11"},
+        {{"--trace", "fix-error", "--now"}, "--trace fix-error --now"},
+        {{"fix-error", "1;0;0;0 a"}, "fix-error \"1;0;0;0 a\""},
+        {{"fix-error", "say \"hi\""}, "fix-error \"say \\\"hi\\\"\""},
+        {{"fix-error", "two\nlines"}, "fix-error two | lines"},
+    };
+    fm.setVariable("F11", {"0;0;0;0;0;1"});
+    for (const Row& r : rows) {
+        std::filesystem::remove(Zorv::Testing::fsPath(tmp.file(Zorv::Journal::kFileName)));
+        run(r.args);
+        const std::vector<std::string> texts = journalTexts();
+        ASSERT_FALSE(texts.empty()) << r.line;
+        EXPECT_EQ(texts.front(), r.line);
+    }
 }

@@ -46,6 +46,12 @@ std::string AppFolder::file(const std::string& name) const {
 
 std::string AppFolder::config() const { return readFile(file("zorvcfg.ini")); }
 
+std::string AppFolder::read(const std::string& name) const { return readFile(file(name)); }
+
+void AppFolder::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Zorv::Testing::fsPath(file(name)), std::ios::binary) << bytes;
+}
+
 Result AppFolder::run(const std::vector<std::string>& args, const std::vector<std::string>& env,
                       int limitMs, const std::string& stdinText, const std::string& workingFolder) const {
     Zorv::Testing::ProcessOptions options;

@@ -35,6 +35,10 @@ public:
     // `name` inside the folder.
     std::string file(const std::string& name) const;
     std::string config() const;
+    // The bytes of `name` inside the folder (empty when it is missing), and
+    // writing them.
+    std::string read(const std::string& name) const;
+    void write(const std::string& name, const std::string& bytes) const;
 
 private:
     const StandinTest::TempFolder& tmp_;

@@ -11,6 +11,8 @@
 #include "KorektaProcess.h"
 #include "TraceLines.h"
 #include "SimProcess.h"
+#include "journal/Journal.h"
+#include "support/JournalLines.h"
 
 using namespace StandinTest;
 using E2E::AppFolder;
@@ -139,6 +141,18 @@ TEST_F(LateSimulator, TraceShowsTheProbesUntilItAnswersThenTheCallAgain) {
     EXPECT_GE(t.stampsMs[2] - t.stampsMs[1], 1000);
     EXPECT_EQ(t.events[2 + probes], "call again: openFM(HOST)");
     EXPECT_EQ(t.events[3 + probes], "openFM(HOST) -> 0");
+}
+
+TEST_F(LateSimulator, JournalTellsTheChainStepByStepOnce) {
+    E2E::Result r = app.run({"connect"}, {comspec});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> texts =
+        Zorv::Testing::journalTexts(app.read(Zorv::Journal::kFileName), loopback(port));
+    // It listens only after the launcher's pause, so the first probes find nothing.
+    EXPECT_GE(texts.size(), 10u);
+    Zorv::Testing::expectProbesBetween(
+        texts, {"start, version 1.0, folder " + app.path(), "connect", "openFM(HOST) -> -1", "start PPEKK: batch exit 1"},
+        {"call again: openFM(HOST)", "openFM(HOST) -> 0", "connect -> ok: Opened", "exit"});
 }
 
 TEST(TraceStart, FailedBatchShowsItsExitCodeBeforeTheError) {

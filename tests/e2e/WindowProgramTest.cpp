@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "KorektaProcess.h"
+#include "journal/Journal.h"
 #include "support/DefaultConfigFile.h"
+#include "support/JournalLines.h"
 
 using E2E::AppFolder;
 using StandinTest::TempFolder;
@@ -29,6 +31,20 @@ TEST(WindowProgram, FirstRunWithoutConfigLeavesTheDefaultFile) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(tmp.file("shot.png")));
     EXPECT_EQ(app.config(), Zorv::Testing::kDefaultConfigFile);
+    // Its start and its end, in the journal beside it.
+    const std::string journal = app.read(Zorv::Journal::kFileName);
+    EXPECT_EQ(Zorv::Testing::journalTexts(journal),
+              (std::vector<std::string>{"start, version 1.0, folder " + app.path(), "exit"}));
+    for (const auto& line : Zorv::Testing::journalLines(journal)) EXPECT_EQ(line.source, "window");
+}
+
+TEST(WindowProgram, JournalZeroInTheConfigurationKeepsTheWindowFromWritingOne) {
+    TempFolder tmp;
+    AppFolder app(tmp, "[LOG]\njournal=0\n", "korekta-bloku-probe");
+    E2E::Result r = app.run({}, closeAfterFirstPaint(tmp));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(app.file(Zorv::Journal::kFileName)));
+    EXPECT_NE(app.config().find("[LOG]\njournal=0\n"), std::string::npos) << app.config();
 }
 
 TEST(WindowProgram, AnEditedFileIsNormalisedAndKeepsForeignKeys) {

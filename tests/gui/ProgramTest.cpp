@@ -8,6 +8,8 @@
 
 #include "app/Program.h"
 #include "errors/Errors.h"
+#include "journal/Journal.h"
+#include "support/JournalLines.h"
 #include "support/WrapperFixture.h"
 #include "ui/memory/MemoryBackend.h"
 
@@ -21,6 +23,8 @@ using Ui::Memory::MemoryForm;
 
 class ProgramTest : public WrapperFixture {
 protected:
+    std::vector<std::string> journalTexts() const { return Testing::journalTexts(tmp.read(Journal::kFileName)); }
+
     std::function<Wrapper*()> ourWrapper() {
         return [this] {
             ++wrapperRequests;
@@ -90,6 +94,46 @@ TEST_F(ProgramTest, MissingInterfaceLibraryIsReportedWithItsTextAndEndsCleanly) 
     EXPECT_THAT(app.messages, ElementsAre(text));
     EXPECT_THAT(app.exceptionDialogs, IsEmpty());
     EXPECT_THAT(app.shownForms, IsEmpty());
+}
+
+TEST_F(ProgramTest, JournalHearsTheWindowAndTheWrapperWhileTheWindowRuns) {
+    MemoryApplication app({"Onyx Blue"});
+    app.user = [&](MemoryForm& form) { form.button("btnOpen").click(); };
+    Journal journal(tmp.path(), "window");
+
+    EXPECT_EQ(App::runProgram(app, ourWrapper(), App::kStyleName, &journal), 0);
+    wrapper->close();
+    wrapper->korektaBloku("after the window");
+
+    EXPECT_THAT(journalTexts(), ElementsAre("Connect 127.0.0.1:30000", "openFM(127.0.0.1:30000) -> 0",
+                                            "Connect 127.0.0.1:30000 -> ok"));
+}
+
+TEST_F(ProgramTest, WhatEndsTheStartInABoxOrTheDialogIsJournaled) {
+    Journal journal(tmp.path(), "window");
+    MemoryApplication missing({"Onyx Blue"});
+    App::runProgram(missing, [&]() -> Wrapper* { throw LibraryError("FMINTERFACEDLL.DLL is missing"); },
+                    App::kStyleName, &journal);
+    EXPECT_THAT(missing.messages, ElementsAre("FMINTERFACEDLL.DLL is missing"));
+
+    struct Row {
+        std::function<void()> thrower;
+        std::string line;
+    } rows[] = {
+        {[] { throw Ui::Exception("Canvas does not allow drawing"); },
+         "exception dialog \"Canvas does not allow drawing\" for: Canvas does not allow drawing"},
+        {[] { throw TcpError("openFM(x)"); },
+         "exception dialog \"\" for: KX9100 is unable to communicate with ZORV PPEK | Error Details(TCP): "
+         "FMInterfaceDLL invalid response code: -10201 on request: openFM(x)"},
+        {[] { throw 42; }, "exception dialog \"\""},
+    };
+    for (const Row& r : rows) {
+        MemoryApplication app({"Onyx Blue"});
+        app.user = [&](MemoryForm&) { r.thrower(); };
+        App::runProgram(app, ourWrapper(), App::kStyleName, &journal);
+    }
+    EXPECT_THAT(journalTexts(), ElementsAre("start -> error: FMINTERFACEDLL.DLL is missing; shown in a box",
+                                            rows[0].line, rows[1].line, rows[2].line));
 }
 
 struct EscapeCase {

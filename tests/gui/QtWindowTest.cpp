@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "SimProcess.h"
+#include "WindowJournalSession.h"
 #include "app/Program.h"
 #include "config/Config.h"
 #include "fm/FmLoader.h"
@@ -393,6 +394,29 @@ TEST(QtSimulatorTest, ConnectAndGetErrorAgainstTheSimulator) {
     EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("edCode"))->text(), QStringLiteral("1;46;x"));
     EXPECT_EQ(config.host, sim.host());
     wrapper.close();
+}
+
+// The same window with the journal, as the program sets it up, through a
+// start-rule chain, Get Error and a Fix Error answered 253.
+TEST(QtSimulatorTest, JournalTellsTheSessionInOrderOnceEach) {
+    qtApp();
+    JournalSession session;
+    App::TForm1 form(qtApp(), &session.wrapper);
+    form.journal = &session.journal;
+    QWidget* window = Ui::Qt::QtApplication::widgetOf(form.form());
+    window->findChild<QLineEdit*>(QStringLiteral("edPort"))->setText(QString::number(session.port));
+
+    window->findChild<QPushButton*>(QStringLiteral("btnOpen"))->click();
+    ASSERT_NE(session.sim, nullptr);
+    window->findChild<QPushButton*>(QStringLiteral("btnGetErr"))->click();
+    window->findChild<QLineEdit*>(QStringLiteral("edCode"))->setText(QStringLiteral("nonsense"));
+    std::vector<AnsweredBox> answered;
+    answerNextMessageBox(answered, QMessageBox::Ok);
+    window->findChild<QPushButton*>(QStringLiteral("btnFixErr"))->click();
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].text, QStringLiteral("Nepodarilo sa opraviť doklad"));
+
+    EXPECT_EQ(session.texts(), windowSessionJournal());
 }
 
 }  // namespace Zorv::Testing

@@ -118,7 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"PrinterTypeCarried", "[GENERAL]\nprinterType=3\n", [](const Config& c) { EXPECT_EQ(c.printerType, 3); },
                   "printerType=3\n"},
         ValueCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[GENERAL]\ndevNum=7\n", [](const Config& c) { EXPECT_EQ(c.devNum, 7); },
-                  "devNum=7\n"}),
+                  "devNum=7\n"},
+        // The journal's key is optional: kept as it stands, never added.
+        ValueCase{"JournalZeroTurnsItOff", "[LOG]\njournal=0\n", [](const Config& c) { EXPECT_FALSE(c.journal); },
+                  "[LOG]\njournal=0\n[PPEKK]\n"},
+        ValueCase{"JournalOne", "[LOG]\njournal=1\n", [](const Config& c) { EXPECT_TRUE(c.journal); },
+                  "[LOG]\njournal=1\n[PPEKK]\n"},
+        ValueCase{"JournalWordIsDefault", "[LOG]\njournal=off\n", [](const Config& c) { EXPECT_TRUE(c.journal); },
+                  "[LOG]\njournal=off\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Config, SpacedKeyIsKeptBesideTheSavedOne) {
@@ -146,6 +153,32 @@ TEST(Config, CfgPassIsReadButNeverWritten) {
     std::string file = dir.read("zorvcfg.ini");
     EXPECT_NE(file.find("cfgPass=Secret99\n"), std::string::npos);
     EXPECT_EQ(file.find("changed"), std::string::npos);
+}
+
+TEST(Config, JournalKeyIsNeverAdded) {
+    TempDir dir;
+    {
+        Config c(dir.path());
+        c.load();
+        EXPECT_TRUE(c.journal);
+        c.journal = false;
+    }
+    EXPECT_EQ(dir.read("zorvcfg.ini"), Zorv::Testing::kDefaultConfigFile);
+}
+
+TEST(Config, AFailedSaveIsToldWithThePath) {
+    TempDir dir;
+    // A folder where the file should be: no save can replace it.
+    Zorv::Platform::createDirectory(dir.file("zorvcfg.ini"));
+    std::vector<std::string> told;
+    {
+        Config c(dir.path());
+        c.load();
+        c.saveFailed = [&](const std::string& path) { told.push_back(path); };
+        EXPECT_FALSE(c.save());
+        EXPECT_EQ(told, std::vector<std::string>{c.filePath()});
+    }
+    EXPECT_EQ(told.size(), 2u) << "the destructor's save too";
 }
 
 TEST(Config, NoFileNeverStoresTheDefaultPassword) {

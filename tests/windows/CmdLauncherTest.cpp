@@ -8,7 +8,9 @@
 
 #include "KorektaProcess.h"
 #include "SimProcess.h"
+#include "journal/Journal.h"
 #include "ppekk/Launcher.h"
+#include "support/JournalLines.h"
 #include "support/Process.h"
 
 using E2E::AppFolder;
@@ -63,6 +65,11 @@ TEST(CmdLauncher, PpekkBatchStartsTheSimulatorAndTheOpenSucceeds) {
     const std::string journal = tmp.read("journal");
     EXPECT_EQ(journal.substr(0, journal.find("closeFM")),
               "clearDisplay 1 0 \" \"\nopenFM \"" + StandinTest::loopback(port) + "\"\n");
+    // And the support journal beside the program tells the chain, each step once.
+    Zorv::Testing::expectProbesBetween(
+        Zorv::Testing::journalTexts(app.read(Zorv::Journal::kFileName), StandinTest::loopback(port)),
+        {"start, version 1.0, folder " + app.path(), "connect", "openFM(HOST) -> -1", "start PPEKK: batch exit 1"},
+        {"call again: openFM(HOST)", "openFM(HOST) -> 0", "connect -> ok: Opened", "exit"});
 }
 
 TEST(CmdLauncher, AnEditedBatchRunsAsEditedEvenWithPercentSignsInTheFolder) {

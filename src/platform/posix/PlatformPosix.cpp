@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -253,6 +254,105 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
     ::close(fd);
     if (ok) syncFolder(target);
     return ok;
+}
+
+namespace {
+
+// How often a log file's size is looked at, in bytes written.
+constexpr std::uint64_t kLogCheckBytes = 4096;
+
+}  // namespace
+
+LogFile::LogFile(std::string path, std::string olderPath, std::uint64_t limitBytes)
+    : path_(std::move(path)), olderPath_(std::move(olderPath)), limit_(limitBytes),
+      checkEvery_(std::max<std::uint64_t>(1, std::min(kLogCheckBytes, limitBytes / 8))) {}
+
+LogFile::~LogFile() { close(); }
+
+void LogFile::close() {
+    if (handle_ != -1) ::close(static_cast<int>(handle_));
+    handle_ = -1;
+    failed_ = false;
+}
+
+bool LogFile::open() {
+    // Never through a link, and a FIFO is never waited on. Read for the
+    // last byte, where the file allows it.
+    const int flags = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path_.c_str(), O_RDWR | flags, 0666);
+    if (fd < 0 && errno == EACCES) fd = ::open(path_.c_str(), O_WRONLY | flags, 0666);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    handle_ = fd;
+    sinceCheck_ = 0;
+    // A line cut by a full disk is ended, so that the next starts whole. The
+    // end may also be another writer's line half written (a write that
+    // crosses a page grows the file page by page): only an end that is no
+    // line end a moment later too is a cut line.
+    auto cut = [fd] {
+        struct stat now {};
+        char last = '\n';
+        return ::fstat(fd, &now) == 0 && now.st_size > 0 && ::pread(fd, &last, 1, now.st_size - 1) == 1 &&
+               last != '\n';
+    };
+    if (cut()) {
+        sleepMilliseconds(1);
+        if (cut()) (void)write("\n");
+    }
+    rotateIfFull();
+    return handle_ != -1;
+}
+
+void LogFile::rotateIfFull() {
+    const int fd = static_cast<int>(handle_);
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0 || static_cast<std::uint64_t>(mine.st_size) < limit_) return;
+    // Another writer holds it: that one renames it, and this one finds out
+    // at its next look.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return;
+    struct stat named {};
+    bool moved = ::lstat(path_.c_str(), &named) != 0 || named.st_dev != mine.st_dev || named.st_ino != mine.st_ino;
+    if (!moved) moved = ::rename(path_.c_str(), olderPath_.c_str()) == 0;
+    (void)::flock(fd, LOCK_UN);
+    if (!moved) return;
+    ::close(fd);
+    handle_ = -1;
+    (void)open();
+}
+
+bool LogFile::write(std::string_view bytes) {
+    ssize_t w;
+    do {
+        w = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+    } while (w < 0 && errno == EINTR);
+    if (w < 0) return false;
+    if (static_cast<std::size_t>(w) < bytes.size()) {
+        // The disk filled part way: end the cut line, so the next starts
+        // whole (or the next open ends it).
+        (void)!::write(static_cast<int>(handle_), "\n", 1);
+        return false;
+    }
+    sinceCheck_ += static_cast<std::uint64_t>(w);
+    return true;
+}
+
+bool LogFile::appendLine(std::string_view line) {
+    if (handle_ == -1 && (failed_ || !open())) {
+        failed_ = true;
+        return false;
+    }
+    buffer_.assign(line);
+    buffer_ += '\n';
+    const bool written = write(buffer_);
+    if (sinceCheck_ >= checkEvery_) {
+        sinceCheck_ = 0;
+        rotateIfFull();
+    }
+    return written;
 }
 
 void sleepMilliseconds(std::uint32_t ms) {

@@ -247,6 +247,165 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
     return true;
 }
 
+namespace {
+
+// How often a log file's size is looked at, in bytes written.
+constexpr std::uint64_t kLogCheckBytes = 4096;
+
+// Rotation's lock: one byte at the largest offset, where no write reaches.
+OVERLAPPED rotationLockRange() {
+    OVERLAPPED range{};
+    range.Offset = 0xFFFFFFFE;
+    range.OffsetHigh = 0x7FFFFFFF;
+    return range;
+}
+
+// Holds a log file's lock while one line is written. Windows itself puts a
+// whole write to an append-only handle at the end, whoever else writes, but
+// an emulation may not (wine finds the end, then writes there), so writers
+// also take turns. One that cannot have the lock soon goes on without it:
+// the operator's work never waits on the journal.
+class WriteTurn {
+public:
+    explicit WriteTurn(HANDLE h) : h_(h) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            OVERLAPPED range = rotationLockRange();
+            if (::LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) {
+                held_ = true;
+                return;
+            }
+            ::Sleep(attempt < 20 ? 0 : 1);
+        }
+    }
+    ~WriteTurn() {
+        OVERLAPPED range = rotationLockRange();
+        if (held_) (void)::UnlockFileEx(h_, 0, 1, 0, &range);
+    }
+    WriteTurn(const WriteTurn&) = delete;
+    WriteTurn& operator=(const WriteTurn&) = delete;
+
+private:
+    HANDLE h_;
+    bool held_ = false;
+};
+
+// Whether `path` names the file open as `h` (never through a link).
+bool isFileAt(HANDLE h, const std::string& path) {
+    Handle named(::CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    return named.valid() && ::GetFileInformationByHandle(h, &a) && ::GetFileInformationByHandle(named.get(), &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
+LogFile::LogFile(std::string path, std::string olderPath, std::uint64_t limitBytes)
+    : path_(std::move(path)), olderPath_(std::move(olderPath)), limit_(limitBytes),
+      checkEvery_(limitBytes / 8 < kLogCheckBytes ? (limitBytes >= 8 ? limitBytes / 8 : 1) : kLogCheckBytes) {}
+
+LogFile::~LogFile() { close(); }
+
+void LogFile::close() {
+    if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
+    failed_ = false;
+}
+
+bool LogFile::open() {
+    // Append access alone puts every write at the end, whoever else writes;
+    // reading is there for the lock. Shared with everyone, delete included,
+    // so that another writer can rename it while this one holds it. Not
+    // inherited: a PPEKK started from here must not keep it open.
+    HANDLE h = ::CreateFileW(widePath(path_).c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        ::CloseHandle(h);
+        return false;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    sinceCheck_ = 0;
+    if (created) {
+        const WriteTurn turn(h);
+        (void)write("\xEF\xBB\xBF");
+    } else {
+        // A line cut by a full disk is ended, so that the next starts whole.
+        const WriteTurn turn(h);
+        LARGE_INTEGER size{};
+        OVERLAPPED at{};
+        char last = '\n';
+        DWORD got = 0;
+        if (::GetFileSizeEx(h, &size) && size.QuadPart > 0) {
+            at.Offset = static_cast<DWORD>(size.QuadPart - 1);
+            at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+            if (::ReadFile(h, &last, 1, &got, &at) && got == 1 && last != '\n') (void)write("\r\n");
+        }
+    }
+    rotateIfFull();
+    return handle_ != -1;
+}
+
+void LogFile::rotateIfFull() {
+    HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(h, &size) || static_cast<std::uint64_t>(size.QuadPart) < limit_) return;
+    // Another writer holds it: that one renames it or writes a line, and
+    // this one finds out at its next look.
+    OVERLAPPED range = rotationLockRange();
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) return;
+    bool moved = !isFileAt(h, path_);
+    if (!moved) {
+        moved = ::MoveFileExW(widePath(path_).c_str(), widePath(olderPath_).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    }
+    range = rotationLockRange();
+    (void)::UnlockFileEx(h, 0, 1, 0, &range);
+    if (!moved) return;
+    ::CloseHandle(h);
+    handle_ = -1;
+    (void)open();
+}
+
+bool LogFile::write(std::string_view bytes) {
+    HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    DWORD written = 0;
+    const DWORD size = static_cast<DWORD>(bytes.size());
+    if (!::WriteFile(h, bytes.data(), size, &written, nullptr)) return false;
+    if (written < size) {
+        // The disk filled part way: end the cut line, so the next starts
+        // whole (or the next open ends it).
+        (void)::WriteFile(h, "\r\n", 2, &written, nullptr);
+        return false;
+    }
+    sinceCheck_ += written;
+    return true;
+}
+
+bool LogFile::appendLine(std::string_view line) {
+    if (handle_ == -1 && (failed_ || !open())) {
+        failed_ = true;
+        return false;
+    }
+    buffer_.assign(line);
+    buffer_ += "\r\n";
+    bool written;
+    {
+        const WriteTurn turn(reinterpret_cast<HANDLE>(handle_));
+        written = write(buffer_);
+    }
+    if (sinceCheck_ >= checkEvery_) {
+        sinceCheck_ = 0;
+        rotateIfFull();
+    }
+    return written;
+}
+
 void sleepMilliseconds(std::uint32_t ms) { ::Sleep(ms); }
 
 std::uint32_t currentProcessId() { return ::GetCurrentProcessId(); }

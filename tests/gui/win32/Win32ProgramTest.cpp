@@ -20,8 +20,10 @@
 
 #include "Win32TestSupport.h"
 #include "fm/FmLoader.h"
+#include "journal/Journal.h"
 #include "platform/Platform.h"
 #include "support/DefaultConfigFile.h"
+#include "support/JournalLines.h"
 #include "support/Process.h"
 #include "platform/windows/WideText.h"
 
@@ -93,6 +95,13 @@ TEST(Win32ProgramTest, FirstRunInAnEmptyFolderClosedThroughItsWindowLeavesTheDef
     const std::string file = folder.config();
     EXPECT_EQ(file, kDefaultConfigFile);
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 19);
+    // Its start and its end in the journal beside it, in lines Notepad reads.
+    const std::string journal = folder.read(Journal::kFileName);
+    EXPECT_EQ(journalTexts(journal), (std::vector<std::string>{"start, version 1.0, folder " + folder.path(), "exit"}));
+    for (const JournalLine& line : journalLines(journal)) {
+        EXPECT_EQ(line.source, "window");
+        EXPECT_EQ(line.pid, program.id());
+    }
 }
 
 TEST(Win32ProgramTest, AMissingLibraryIsNamedWithItsFolderInABoxAndTheProgramEndsWithZero) {
@@ -113,11 +122,16 @@ TEST(Win32ProgramTest, AMissingLibraryIsNamedWithItsFolderInABoxAndTheProgramEnd
     EXPECT_THAT(lower(seen.text), HasSubstr(lower(where)));
     EXPECT_THAT(seen.buttons, ElementsAre("OK"));
     EXPECT_EQ(windowOf(program.id(), L"ZorvForm"), nullptr);
+    const std::vector<std::string> whileUp = journalTexts(folder.read(Journal::kFileName));
 
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(ok, BN_CLICKED), 0);
     const auto code = program.wait(30s);
     ASSERT_TRUE(code.has_value()) << "still running after the box was answered";
     EXPECT_EQ(*code, 0);
+    // What the box said was in the journal while it was up.
+    ASSERT_EQ(whileUp.size(), 2u);
+    EXPECT_EQ(whileUp[1], "start -> error: " + seen.text + "; shown in a box");
+    EXPECT_EQ(journalTexts(folder.read(Journal::kFileName)).back(), "exit");
 }
 
 std::string resourceText(HMODULE module, const wchar_t* name, const wchar_t* type) {

@@ -13,6 +13,7 @@
 
 #include "SimProcess.h"
 #include "Win32TestSupport.h"
+#include "WindowJournalSession.h"
 #include "app/Unit1.h"
 #include "config/Config.h"
 #include "fm/FmLoader.h"
@@ -85,6 +86,35 @@ TEST(Win32SimulatorTest, ConnectGetErrorFixErrorAndDateAgainstTheSimulator) {
     EXPECT_TRUE(none.seen().empty());
     EXPECT_EQ(form.memo->lines().size(), 5u);
     wrapper.close();
+}
+
+// The same window with the journal, as the program sets it up, through a
+// start-rule chain, Get Error and a Fix Error answered 253. The journal
+// holds the failure before its box comes up.
+TEST(Win32SimulatorTest, JournalTellsTheSessionInOrderOnceEach) {
+    JournalSession session;
+    Win32Application app;
+    App::TForm1 form(app, &session.wrapper);
+    form.journal = &session.journal;
+    app.show(form.form());
+    auto handle = [&](const char* name) { return Win32Application::handleOf(form.form(), name); };
+    auto click = [&](const char* name) { SendMessageW(handle(name), BM_CLICK, 0, 0); };
+
+    SetWindowTextW(handle("edPort"), std::to_wstring(session.port).c_str());
+    click("btnOpen");
+    ASSERT_NE(session.sim, nullptr);
+    click("btnGetErr");
+    SetWindowTextW(handle("edCode"), L"nonsense");
+    std::vector<std::string> whileTheBoxWasUp;
+    {
+        BoxAnswerer boxes("OK");
+        boxes.whileUp = [&](HWND) { whileTheBoxWasUp = session.texts(); };
+        click("btnFixErr");
+        ASSERT_EQ(boxes.seen().size(), 1u);
+    }
+
+    EXPECT_EQ(session.texts(), windowSessionJournal());
+    EXPECT_EQ(whileTheBoxWasUp, windowSessionJournal());
 }
 
 }  // namespace

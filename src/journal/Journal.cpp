@@ -1,0 +1,153 @@
+#include "journal/Journal.h"
+
+#include <ctime>
+
+#include "config/Config.h"
+#include "config/ExeFolder.h"
+#include "wrapper/Wrapper.h"
+
+#ifndef ZORV_VERSION
+#define ZORV_VERSION ""
+#endif
+
+namespace Zorv {
+
+namespace {
+
+// `text` made fit for one line of the journal, cut at kMaxTextBytes (never
+// inside a character), appended to `out`.
+void appendOneLine(std::string& out, const std::string& text) {
+    std::size_t end = text.size();
+    if (end > Journal::kMaxTextBytes) {
+        end = Journal::kMaxTextBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    }
+    for (std::size_t i = 0; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < end && text[i + 1] == '\n') ++i;
+            out += " | ";
+        } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            out += '?';
+        } else if (c == 0xC2 && i + 1 < end && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F, control characters too.
+            out += '?';
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (end < text.size()) out += " (cut)";
+}
+
+}  // namespace
+
+Journal* Journal::forProcess(const std::string& source, bool wanted) {
+    // Made before the configuration, so that it is still here when the
+    // configuration saves itself at exit.
+    static Journal journal(exeFolder(), source);
+    static const bool on = journal.startProcess(wanted);
+    return on ? &journal : nullptr;
+}
+
+bool Journal::startProcess(bool wanted) {
+    if (!wanted || folder_.empty()) return false;
+    Config& config = *Wrapper::processConfig();
+    if (!config.journal) return false;
+    config.saveFailed = [this](const std::string& path) {
+        note("the configuration could not be saved: " + path);
+    };
+    process_ = true;
+    note("start, version " ZORV_VERSION ", folder " + folder_);
+    return true;
+}
+
+Journal::Journal(const std::string& folder, std::string source, Clock clock, std::uint64_t limitBytes)
+    : file_(pathInFolder(folder, kFileName), pathInFolder(folder, kOlderFileName), limitBytes),
+      source_(std::move(source)), folder_(folder), clock_(std::move(clock)),
+      pid_(std::to_string(Platform::currentProcessId())) {}
+
+Journal::~Journal() {
+    if (process_) note("exit");
+}
+
+void Journal::stamp(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const std::int64_t ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
+    std::int64_t second = ms / 1000;
+    std::int64_t milli = ms % 1000;
+    if (milli < 0) {
+        milli += 1000;
+        --second;
+    }
+    // The local date and time change only with the second.
+    if (second != stampSecond_) {
+        const std::time_t t = static_cast<std::time_t>(second);
+        // One thread only, so the C library's shared result is safe here.
+        const std::tm* local = std::localtime(&t);
+        char text[32];
+        const std::size_t n = local ? std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) : 0;
+        stampText_.assign(text, n);
+        stampSecond_ = second;
+    }
+    line_ += stampText_;
+    line_ += '.';
+    line_ += static_cast<char>('0' + milli / 100);
+    line_ += static_cast<char>('0' + milli / 10 % 10);
+    line_ += static_cast<char>('0' + milli % 10);
+}
+
+void Journal::note(const std::string& text) {
+    try {
+        line_.clear();
+        stamp(clock_());
+        line_ += " [";
+        line_ += pid_;
+        line_ += "] ";
+        line_ += source_;
+        line_ += ": ";
+        appendOneLine(line_, text);
+        (void)file_.appendLine(line_);
+    } catch (...) {
+        // Out of memory: the line is lost, the operator's work goes on.
+    }
+    if (holds_ == 0) file_.close();
+}
+
+void Journal::hold() { ++holds_; }
+
+void Journal::release() {
+    if (holds_ > 0 && --holds_ == 0) file_.close();
+}
+
+JournalCommand::JournalCommand(Journal* journal, std::string command)
+    : journal_(journal), command_(std::move(command)) {
+    if (!journal_) return;
+    journal_->hold();
+    journal_->note(command_);
+}
+
+JournalCommand::~JournalCommand() { outcome("interrupted"); }
+
+void JournalCommand::ok(const std::string& shown) {
+    if (journal_) outcome(shown.empty() ? "ok" : "ok: " + shown);
+}
+
+void JournalCommand::failed(const std::string& error, const std::string& box) {
+    if (journal_) outcome("error: " + error + (box.empty() ? std::string() : "; box: " + box));
+}
+
+void JournalCommand::outcome(const std::string& text) {
+    if (!journal_) return;
+    Journal* journal = journal_;
+    journal_ = nullptr;
+    try {
+        journal->note(command_ + " -> " + text);
+    } catch (...) {
+        // Out of memory: the line is lost, the operator's work goes on.
+    }
+    journal->release();
+}
+
+}  // namespace Zorv

@@ -1,0 +1,110 @@
+#pragma once
+// The support journal: korekta-bloku.log in the executable's folder, beside
+// zorvcfg.ini, appended to by the window and by korekta, for whoever looks
+// into a failed correction later. One UTF-8 line per event:
+//   2026-12-16 14:02:07.412 [4312] window: Fix Error 16122026140200
+// local time to the millisecond, the process id and the program, then the
+// text: the operator's commands and their outcomes, every event of the
+// executor (the texts of korekta --trace), start and exit of each program
+// and a failed configuration save. Nothing secret is ever given to it.
+//
+// Writing is Platform::LogFile's: one write per line, at most about 2 MiB
+// kept (korekta-bloku.1.log holds the older half), and a file that cannot
+// be written is skipped without a word: the operator's work never fails
+// because of the journal. One thread at a time.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Platform.h"
+#include "wrapper/ExecutionText.h"
+
+namespace Zorv {
+
+class Journal final : public ExecutionText {
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    static constexpr const char* kFileName = "korekta-bloku.log";
+    static constexpr const char* kOlderFileName = "korekta-bloku.1.log";
+    static constexpr std::uint64_t kLimitBytes = 1024 * 1024;
+    // A longer text is cut, so that one pasted text cannot push the
+    // history out of the file.
+    static constexpr std::size_t kMaxTextBytes = 4096;
+
+    // This process's journal, whose lines name the program `source`
+    // ("window", "korekta"), in the executable's folder. Made on the first
+    // call, before the process-wide configuration (Wrapper::processConfig),
+    // which it then reads and outlives. Null when `wanted` is false, when
+    // [LOG] journal is 0 or when the executable's folder is not known.
+    // The first call writes the start line with the version and the folder;
+    // the end of the process writes the exit line, after the configuration's
+    // last save. Later calls return what the first one did.
+    static Journal* forProcess(const std::string& source, bool wanted = true);
+
+    // A journal in `folder` whose lines name `source`, stamped by `clock`.
+    Journal(const std::string& folder, std::string source,
+            Clock clock = [] { return std::chrono::system_clock::now(); },
+            std::uint64_t limitBytes = kLimitBytes);
+    ~Journal() override;
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    // Writes `text` (UTF-8) as one stamped line. Line breaks in it show as
+    // " | " and other control characters as "?". Never throws.
+    void note(const std::string& text);
+
+    // The file stays open from hold() to the matching release(), so each
+    // line costs one write; nests. Outside, each line opens and closes it,
+    // so that nothing holds it while the program waits for its operator.
+    void hold();
+    void release();
+
+private:
+    void line(const std::string& text) override { note(text); }
+    bool startProcess(bool wanted);
+    void stamp(std::chrono::system_clock::time_point when);
+
+    Platform::LogFile file_;
+    std::string source_;
+    std::string folder_;
+    Clock clock_;
+    std::string pid_;
+    int holds_ = 0;
+    bool process_ = false;
+    // The line being built, and the local date and time of the second it
+    // was last built for.
+    std::string line_;
+    std::int64_t stampSecond_ = -1;
+    std::string stampText_;
+};
+
+// One command in the journal: a line naming it now, and a line with its
+// outcome, "<command> -> ok", "<command> -> error: <text>; box: <message>"
+// and the like, with the file held open in between. Without a journal it
+// does nothing.
+class JournalCommand {
+public:
+    JournalCommand(Journal* journal, std::string command);
+    // "<command> -> interrupted" when no outcome was told.
+    ~JournalCommand();
+    JournalCommand(const JournalCommand&) = delete;
+    JournalCommand& operator=(const JournalCommand&) = delete;
+
+    // "<command> -> ok", or "<command> -> ok: <shown>" for what the
+    // operator was shown.
+    void ok(const std::string& shown = {});
+    // "<command> -> error: <error>", with "; box: <box>" for the message
+    // box that followed.
+    void failed(const std::string& error, const std::string& box = {});
+    // "<command> -> <text>".
+    void outcome(const std::string& text);
+
+private:
+    Journal* journal_;
+    std::string command_;
+};
+
+}  // namespace Zorv
