@@ -16,6 +16,15 @@ namespace {
 // How long a save waits for another save of the same file to finish.
 constexpr DWORD kTemporaryWaitMs = 5000;
 constexpr DWORD kTemporaryPollMs = 50;
+// Another process that has a file open for a moment (a program reading
+// zorvcfg.ini, a save renaming over it) makes opening or replacing it fail
+// for that moment; such a failure is tried again for about a second.
+constexpr DWORD kBusyWaitMs = 1000;
+constexpr DWORD kBusyPollMs = 10;
+
+bool busy(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
 
 bool writeAll(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -116,11 +125,19 @@ ReadStatus readRegularFile(const std::string& path, std::string& content, std::s
                                                                                : ReadStatus::Unusable;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ReadStatus::Unusable;
-    Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file;
+    DWORD error = ERROR_SUCCESS;
+    for (DWORD waited = 0;; waited += kBusyPollMs) {
+        file.reset(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.valid()) break;
+        error = ::GetLastError();
+        if (!busy(error) || waited >= kBusyWaitMs) break;
+        ::Sleep(kBusyPollMs);
+    }
     if (!file.valid()) {
-        // A link that names nothing.
-        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? ReadStatus::Missing : ReadStatus::Unusable;
+        // A link that names nothing, or a file that stayed busy.
+        return error == ERROR_FILE_NOT_FOUND ? ReadStatus::Missing : ReadStatus::Unusable;
     }
     // Devices (NUL, CON, COM1) and pipes are never read.
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) return ReadStatus::Unusable;
@@ -233,7 +250,11 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
         }
         (void)::SetFileSecurityW(temp.c_str(), OWNER_SECURITY_INFORMATION, security.data());
     }
-    if (ok) ok = renameOver(file.get(), target);
+    for (DWORD waited = 0; ok; waited += kBusyPollMs) {
+        if (renameOver(file.get(), target)) break;
+        ok = busy(::GetLastError()) && waited < kBusyWaitMs;
+        if (ok) ::Sleep(kBusyPollMs);
+    }
     if (!ok) {
         (void)deleteOnClose(file.get());
         return false;
@@ -323,7 +344,6 @@ bool LogFile::open() {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
-    const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
@@ -332,17 +352,20 @@ bool LogFile::open() {
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
     sinceCheck_ = 0;
-    if (created) {
-        const WriteTurn turn(h);
-        (void)write("\xEF\xBB\xBF");
-    } else {
-        // A line cut by a full disk is ended, so that the next starts whole.
+    {
+        // Decided in this writer's turn, since another may have made the
+        // file a moment ago and not yet written: an empty file gets the
+        // byte-order mark, and a line cut by a full disk is ended, so that
+        // the next starts whole.
         const WriteTurn turn(h);
         LARGE_INTEGER size{};
         OVERLAPPED at{};
         char last = '\n';
         DWORD got = 0;
-        if (::GetFileSizeEx(h, &size) && size.QuadPart > 0) {
+        const bool sized = ::GetFileSizeEx(h, &size) != 0;
+        if (sized && size.QuadPart == 0) {
+            (void)write("\xEF\xBB\xBF");
+        } else if (sized) {
             at.Offset = static_cast<DWORD>(size.QuadPart - 1);
             at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
             if (::ReadFile(h, &last, 1, &got, &at) && got == 1 && last != '\n') (void)write("\r\n");
