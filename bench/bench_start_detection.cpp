@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "SimLauncher.h"
 #include "config/Config.h"
 #include "fm/FmLoader.h"
+#include "platform/Env.h"
 #include "wrapper/Wrapper.h"
 
 namespace {
@@ -27,6 +29,23 @@ extern "C" std::int32_t timedOpen(const char* host) {
     if (++openCalls == 2) secondOpen = Clock::now();
     return realOpen(host);
 }
+
+// The system's clock and sleep; the "interpreter" starts `start` instead of
+// a batch and answers that the PPEKK started.
+class StartingEnv final : public Zorv::Env {
+public:
+    explicit StartingEnv(std::function<void()> start) : start_(std::move(start)) {}
+    std::chrono::system_clock::time_point now() override { return Zorv::Env::system().now(); }
+    std::int64_t monotonicNs() override { return Zorv::Env::system().monotonicNs(); }
+    void sleepMs(std::uint32_t ms) override { Zorv::Env::system().sleepMs(ms); }
+    int runCommandInterpreter(const std::string&, const std::string&) override {
+        start_();
+        return 1;
+    }
+
+private:
+    std::function<void()> start_;
+};
 
 }  // namespace
 
@@ -52,12 +71,12 @@ int main() {
         std::atomic<bool> stop{false};
         Clock::time_point listening{};
         std::thread watcher;
-        Zorv::WrapperEnvironment env = Zorv::WrapperEnvironment::system();
-        // Our own start: the simulator listens only after a delay that
-        // does not line up with the 50 ms probe period.
-        env.startPpekk = [&](const std::function<void(int)>&) {
+        // Our own start: the simulator listens only after the launcher's
+        // pause of a second and a delay that does not line up with the
+        // 50 ms probe period.
+        StartingEnv env([&] {
             sim = std::make_unique<Bench::Sim>(std::vector<std::string>{
-                "--listen", config.host, "--start-delay-ms", std::to_string(120 + 7 * run),
+                "--listen", config.host, "--start-delay-ms", std::to_string(1000 + 120 + 7 * run),
                 "--port-file", portFile});
             watcher = std::thread([&] {
                 while (!stop && !std::filesystem::exists(portFile)) {
@@ -65,7 +84,7 @@ int main() {
                 }
                 listening = Clock::now();
             });
-        };
+        });
         openCalls = 0;
         Zorv::Wrapper wrapper(&config, api, env);
         wrapper.open();

@@ -57,8 +57,8 @@ Ui::FormSpec form1Spec() {
     return f;
 }
 
-TForm1::TForm1(Ui::Application& app, Wrapper* wrapper, Clock clock)
-    : wrapper(nullptr), app_(app), clock_(std::move(clock)), form_(app.createForm(form1Spec())) {
+TForm1::TForm1(Ui::Application& app, Wrapper* wrapper, Env& env)
+    : wrapper(nullptr), app_(app), env_(env), form_(app.createForm(form1Spec())) {
     Ui::ControlSpec memoSpec = layout("memo", {185, 0, 249, 302}, 0);
     memoSpec.dock = Ui::Dock::client;
     memoSpec.verticalScrollBar = true;
@@ -179,7 +179,7 @@ void TForm1::btnFixErrClick() {
 
 void TForm1::btnFillDateClick() {
     JournalCommand command(journal, "Date");
-    edCode->setText(localDateText(clock_()));
+    edCode->setText(localDateText(env_.now()));
     command.ok(edCode->text());
 }
 

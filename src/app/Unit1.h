@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Env.h"
 #include "ui/Widgets.h"
 #include "util/LocalDate.h"
 
@@ -32,13 +33,11 @@ inline constexpr const char* kCodeHint =
 
 class TForm1 {
 public:
-    using Clock = std::function<std::chrono::system_clock::time_point()>;
-
     // Builds the window from its layout on `app`, then runs updateStatus.
     // `wrapper` is not owned and must outlive the window; the program
-    // passes Zorv::Wrapper::instance(). `clock` gives the time for Date.
-    TForm1(Ui::Application& app, Wrapper* wrapper,
-           Clock clock = [] { return std::chrono::system_clock::now(); });
+    // passes Zorv::Wrapper::instance(). `env`'s clock gives the time for
+    // Date.
+    TForm1(Ui::Application& app, Wrapper* wrapper, Env& env = Env::system());
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
@@ -79,7 +78,7 @@ private:
     void reportNotConnected(JournalCommand& command);
 
     Ui::Application& app_;
-    Clock clock_;
+    Env& env_;
     std::unique_ptr<Ui::Form> form_;
 };
 

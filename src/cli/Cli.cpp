@@ -222,7 +222,7 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
     JournalCommand command(journal, commandLine);
 
     std::unique_ptr<Trace> tracer;
-    if (trace) tracer = std::make_unique<Trace>(io.err, io.monotonicNs);
+    if (trace) tracer = std::make_unique<Trace>(io.err, io.env);
     ObserverFanOut observers{tracer.get(), journal};
     Wrapper* wrapper = nullptr;
     try {
@@ -244,7 +244,7 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
             shown = Platform::ansiToUtf8(w.getVarWrapper().getString(varName));
             io.out << shown << "\n";
         } else if (fixError->parsed()) {
-            const std::string text = now ? localDateText(io.now()) : ppekkText(code);
+            const std::string text = now ? localDateText(io.env.now()) : ppekkText(code);
             openWith(w, host);
             w.korektaBloku(text.c_str());
             shown = "Corrected";

@@ -2,8 +2,6 @@
 // The korekta command line: a front end for technicians and scripts on the
 // same wrapper, executor and zorvcfg.ini as the window.
 
-#include <chrono>
-#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -11,6 +9,7 @@
 
 namespace Zorv {
 
+class Env;
 class Journal;
 class Wrapper;
 
@@ -19,9 +18,8 @@ struct CliIo {
     std::ostream& err;
     // The wrapper is requested only once a command needs it.
     std::function<Wrapper*()> wrapper;
-    std::function<std::chrono::system_clock::time_point()> now;
-    // Monotonic nanoseconds for --trace's time stamps.
-    std::function<std::int64_t()> monotonicNs;
+    // The clock of --now and of --trace's time stamps.
+    Env& env;
     // The support journal, requested (before the wrapper) only when a
     // command runs without --no-journal; it may give null, and may be left
     // empty.

@@ -10,11 +10,10 @@ constexpr std::int64_t kNsPerMs = 1'000'000;
 
 }  // namespace
 
-Trace::Trace(std::ostream& out, std::function<std::int64_t()> monotonicNs)
-    : out_(out), clock_(std::move(monotonicNs)), begin_(clock_()) {}
+Trace::Trace(std::ostream& out, Env& env) : out_(out), env_(env), begin_(env.monotonicNs()) {}
 
 void Trace::line(const std::string& text) {
-    out_ << "+" << (clock_() - begin_) / kNsPerMs << " ms  " << text << "\n" << std::flush;
+    out_ << "+" << (env_.monotonicNs() - begin_) / kNsPerMs << " ms  " << text << "\n" << std::flush;
 }
 
 }  // namespace Zorv

@@ -9,20 +9,21 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/Env.h"
 #include "wrapper/ExecutionText.h"
 
 namespace Zorv {
 
 class Trace final : public ExecutionText {
 public:
-    // `monotonicNs` stamps the lines; the trace begins now.
-    Trace(std::ostream& out, std::function<std::int64_t()> monotonicNs);
+    // `env`'s monotonic clock stamps the lines; the trace begins now.
+    Trace(std::ostream& out, Env& env);
 
 private:
     void line(const std::string& text) override;
 
     std::ostream& out_;
-    std::function<std::int64_t()> clock_;
+    Env& env_;
     std::int64_t begin_;
 };
 

@@ -99,9 +99,10 @@ Config::Config(std::string folder) : folder_(std::move(folder)) {}
 
 Config::~Config() { (void)save(); }
 
+std::string Config::folder() const { return folder_.empty() ? exeFolder() : folder_; }
+
 std::string Config::filePath() const {
-    std::string folder = folder_.empty() ? exeFolder() : folder_;
-    return pathInFolder(folder, "zorvcfg.ini");
+    return pathInFolder(folder(), "zorvcfg.ini");
 }
 
 void Config::load() {

@@ -26,6 +26,9 @@ public:
     // True when the file now holds the record; the destructor's save
     // ignores that.
     bool save();
+    // The folder of zorvcfg.ini (and of the PPEKK folder): the one given,
+    // else exeFolder(), built anew on every call.
+    std::string folder() const;
     // Path of zorvcfg.ini, built anew on every call.
     std::string filePath() const;
 

@@ -63,9 +63,9 @@ bool Journal::startProcess(bool wanted) {
     return true;
 }
 
-Journal::Journal(const std::string& folder, std::string source, Clock clock, std::uint64_t limitBytes)
+Journal::Journal(const std::string& folder, std::string source, Env& env, std::uint64_t limitBytes)
     : file_(pathInFolder(folder, kFileName), pathInFolder(folder, kOlderFileName), limitBytes),
-      source_(std::move(source)), folder_(folder), clock_(std::move(clock)),
+      source_(std::move(source)), folder_(folder), env_(env),
       pid_(std::to_string(Platform::currentProcessId())) {}
 
 Journal::~Journal() {
@@ -101,7 +101,7 @@ void Journal::stamp(std::chrono::system_clock::time_point when) {
 void Journal::note(const std::string& text) {
     try {
         line_.clear();
-        stamp(clock_());
+        stamp(env_.now());
         line_ += " [";
         line_ += pid_;
         line_ += "] ";

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/Env.h"
 #include "platform/Platform.h"
 #include "wrapper/ExecutionText.h"
 
@@ -25,8 +26,6 @@ namespace Zorv {
 
 class Journal final : public ExecutionText {
 public:
-    using Clock = std::function<std::chrono::system_clock::time_point()>;
-
     static constexpr const char* kFileName = "korekta-bloku.log";
     static constexpr const char* kOlderFileName = "korekta-bloku.1.log";
     static constexpr std::uint64_t kLimitBytes = 1024 * 1024;
@@ -44,9 +43,9 @@ public:
     // last save. Later calls return what the first one did.
     static Journal* forProcess(const std::string& source, bool wanted = true);
 
-    // A journal in `folder` whose lines name `source`, stamped by `clock`.
-    Journal(const std::string& folder, std::string source,
-            Clock clock = [] { return std::chrono::system_clock::now(); },
+    // A journal in `folder` whose lines name `source`, stamped by `env`'s
+    // clock.
+    Journal(const std::string& folder, std::string source, Env& env = Env::system(),
             std::uint64_t limitBytes = kLimitBytes);
     ~Journal() override;
     Journal(const Journal&) = delete;
@@ -70,7 +69,7 @@ private:
     Platform::LogFile file_;
     std::string source_;
     std::string folder_;
-    Clock clock_;
+    Env& env_;
     std::string pid_;
     int holds_ = 0;
     bool process_ = false;

@@ -2,6 +2,7 @@
 
 #include "config/ExeFolder.h"
 #include "errors/Errors.h"
+#include "platform/Env.h"
 #include "platform/Platform.h"
 
 namespace Zorv {
@@ -14,8 +15,7 @@ constexpr std::uint32_t kPauseAfterStartMs = 1000;
 
 std::string ppekkFolder() { return pathInFolder(exeFolder(), "PPEKK"); }
 
-void startPpekkIn(const std::string& folder, const std::function<void(std::uint32_t)>& sleepMs,
-                  const BatchExitHook& batchExited) {
+void startPpekkIn(Env& env, const std::string& folder, const BatchExitHook& batchExited) {
     if (!Platform::isDirectory(folder)) Platform::createDirectory(folder);
 
     const std::string batch = pathInFolder(folder, "start_PPEKK.bat");
@@ -23,16 +23,14 @@ void startPpekkIn(const std::string& folder, const std::function<void(std::uint3
     // write shows up as the interpreter's exit code below.
     (void)Platform::createNewFile(batch, startBatchText());
 
-    const int exitCode = Platform::runCommandInterpreter(batch, folder);
+    const int exitCode = env.runCommandInterpreter(batch, folder);
     if (batchExited) batchExited(exitCode);
     if (exitCode != 1) {
         throw BatError("Start bat responded with error: " + std::to_string(exitCode));
     }
-    sleepMs(kPauseAfterStartMs);
+    env.sleepMs(kPauseAfterStartMs);
 }
 
-void startPpekk(const BatchExitHook& batchExited) {
-    startPpekkIn(ppekkFolder(), [](std::uint32_t ms) { Platform::sleepMilliseconds(ms); }, batchExited);
-}
+void startPpekk(Env& env, const BatchExitHook& batchExited) { startPpekkIn(env, ppekkFolder(), batchExited); }
 
 }  // namespace Zorv

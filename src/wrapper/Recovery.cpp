@@ -1,8 +1,12 @@
 // The executor's recovery rules for the codes -1, 52, -10201 and 253.
 
+#include <chrono>
+
 #include "config/Config.h"
 #include "errors/Errors.h"
 #include "fm/ResponseCode.h"
+#include "platform/Env.h"
+#include "ppekk/Launcher.h"
 #include "wrapper/Action.h"
 #include "wrapper/ExecutionObserver.h"
 #include "wrapper/GetVarWrapper.h"
@@ -16,6 +20,12 @@ constexpr std::uint32_t kProbePeriodMs = 50;
 
 }  // namespace
 
+// The wall clock in 100-nanosecond ticks.
+std::int64_t Wrapper::now100ns() const {
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<Ticks>(env_.now().time_since_epoch()).count();
+}
+
 // The PPEKK does not answer: start it when it runs here, then probe it
 // until it answers or startupDelay has passed after the launcher returned.
 void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
@@ -23,11 +33,10 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
     if (code == previous || !config->localhost) {
         throw BatError("Can't open ZORV PPEKK bat");
     }
-    env_.startPpekk([this](int exitCode) {
+    startPpekkIn(env_, pathInFolder(config->folder(), "PPEKK"), [this](int exitCode) {
         if (observer_) observer_->ppekkStarted(exitCode);
     });
-    const std::int64_t deadline =
-        env_.now100ns() + static_cast<std::int64_t>(config->startupDelay) * 10000;
+    const std::int64_t deadline = now100ns() + static_cast<std::int64_t>(config->startupDelay) * 10000;
     const std::int64_t started = observer_ ? monotonicNs() : 0;
     for (int probe = 1;; ++probe) {
         const std::int32_t answer = api_.clearDisplay(config->devNum, 0, " ");
@@ -36,7 +45,7 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
             callAgain(action);
             return;
         }
-        if (env_.now100ns() > deadline) throw BatError("ZORV PPEKK bat startup timed out");
+        if (now100ns() > deadline) throw BatError("ZORV PPEKK bat startup timed out");
         env_.sleepMs(kProbePeriodMs);
     }
 }

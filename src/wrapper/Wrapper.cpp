@@ -1,38 +1,15 @@
 #include "wrapper/Wrapper.h"
 
-#include <chrono>
-
 #include "config/Config.h"
 #include "errors/Errors.h"
 #include "fm/FmLoader.h"
 #include "fm/ResponseCode.h"
-#include "platform/Platform.h"
-#include "ppekk/Launcher.h"
+#include "platform/Env.h"
 #include "wrapper/Action.h"
 #include "wrapper/ExecutionObserver.h"
 #include "wrapper/GetVarWrapper.h"
 
 namespace Zorv {
-
-WrapperEnvironment WrapperEnvironment::system() {
-    WrapperEnvironment env;
-    env.startPpekk = [](const std::function<void(int)>& batchExited) {
-        Zorv::startPpekk(batchExited);
-    };
-    env.now100ns = [] {
-        using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
-        return std::chrono::duration_cast<Ticks>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    };
-    env.sleepMs = [](std::uint32_t ms) { Platform::sleepMilliseconds(ms); };
-    env.monotonicNs = [] {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    };
-    return env;
-}
 
 Config* Wrapper::processConfig() {
     static Config config;
@@ -49,11 +26,13 @@ Wrapper* Wrapper::instance() {
 }
 
 Wrapper::Wrapper(Config* config, std::unique_ptr<FmLibrary> library)
-    : config(config), library_(std::move(library)), api_(library_->api()),
-      env_(WrapperEnvironment::system()) {}
+    : config(config), library_(std::move(library)), api_(library_->api()), env_(Env::system()) {}
 
-Wrapper::Wrapper(Config* config, const FmApi& api, WrapperEnvironment env)
-    : config(config), api_(api), env_(std::move(env)) {}
+Wrapper::Wrapper(Config* config, const FmApi& api, Env& env) : config(config), api_(api), env_(env) {}
+
+Wrapper::Wrapper(Config* config, const FmApi& api) : Wrapper(config, api, Env::system()) {}
+
+std::int64_t Wrapper::monotonicNs() const { return env_.monotonicNs(); }
 
 Wrapper::~Wrapper() {
     if (api_.closeFM) (void)api_.closeFM();

@@ -16,26 +16,11 @@
 namespace Zorv {
 
 class Config;
+class Env;
 class ExecutionObserver;
 class FmLibrary;
 class FunctionWrap;
 class GetVarWrapper;
-
-// What the executor needs from the world besides the library: starting the
-// PPEKK, the wall clock (100 ns ticks) and sleeping. Tests replace them.
-struct WrapperEnvironment {
-    // Starts the PPEKK (throws BatError when it cannot) and tells
-    // `batchExited`, which is always set, the start batch's exit code.
-    std::function<void(const std::function<void(int)>& batchExited)> startPpekk;
-    std::function<std::int64_t()> now100ns;
-    std::function<void(std::uint32_t)> sleepMs;
-    // A monotonic clock in nanoseconds, read only to time what an observer
-    // is told. May be left empty: everything then takes 0 ns.
-    std::function<std::int64_t()> monotonicNs;
-
-    // The launcher, the system clock, a real sleep and the steady clock.
-    static WrapperEnvironment system();
-};
 
 class Wrapper {
 public:
@@ -49,7 +34,9 @@ public:
     // the first call, for what must know it before the library is loaded.
     static Config* processConfig();
 
-    Wrapper(Config* config, const FmApi& api, WrapperEnvironment env = WrapperEnvironment::system());
+    // Time, sleep and the start batch come from `env` (not owned).
+    Wrapper(Config* config, const FmApi& api, Env& env);
+    Wrapper(Config* config, const FmApi& api);
     // Calls closeFM whether or not a connection is open.
     ~Wrapper();
     Wrapper(const Wrapper&) = delete;
@@ -91,12 +78,13 @@ private:
     std::int32_t readState();
     void callAgain(FunctionWrap& action);
     std::int32_t observedInvoke(FunctionWrap& action);
-    std::int64_t monotonicNs() const { return env_.monotonicNs ? env_.monotonicNs() : 0; }
+    std::int64_t monotonicNs() const;
+    std::int64_t now100ns() const;
 
     // Declared first so the library stays loaded until closeFM has run.
     std::unique_ptr<FmLibrary> library_;
     FmApi api_;
-    WrapperEnvironment env_;
+    Env& env_;
     int depth_ = 0;
     ExecutionObserver* observer_ = nullptr;
 };

@@ -21,16 +21,14 @@ class Cli : public WrapperFixture {
 protected:
     Cli() {
         // Every library call that answers a code takes 0.4 ms.
-        fm.onCall = [this](const std::string&) { clock += 4000; };
+        fm.onCall = [this](const std::string&) { env.clock += 4000; };
     }
     ~Cli() override { fm.onCall = nullptr; }
 
     int run(const std::vector<std::string>& args) {
         out.str("");
         err.str("");
-        Zorv::CliIo io{out, err, [this] { return wrapper.get(); },
-                       [] { return std::chrono::system_clock::time_point{}; },
-                       [this] { return clock * 100; },
+        Zorv::CliIo io{out, err, [this] { return wrapper.get(); }, env,
                        [this] {
                            ++journalRequests;
                            return &journal;

@@ -3,18 +3,20 @@
 #include <sstream>
 
 #include "cli/Trace.h"
+#include "support/FakeEnv.h"
 
 using Zorv::Trace;
 
 TEST(Trace, LinesCarryWholeMillisecondsSinceTheStart) {
-    std::int64_t now = 5'000'000'000;
+    Zorv::Testing::FakeEnv env;  // 100 ns ticks
+    env.clock = 50'000'000;
     std::ostringstream out;
-    Trace trace(out, [&] { return now; });
-    now += 12'700'000;
+    Trace trace(out, env);
+    env.clock += 127'000;
     trace.attempt("openFM(127.0.0.1:30000)", -1, 400'000);
-    now += 1'000'000;
+    env.clock += 10'000;
     trace.ppekkStarted(1);
-    now += 1'002'300'000;
+    env.clock += 10'023'000;
     trace.probe(1, -1, 0);
     trace.probe(2, 0, 50'149'999);
     trace.callingAgain("openFM(127.0.0.1:30000)");
@@ -38,7 +40,8 @@ TEST(Trace, LinesCarryWholeMillisecondsSinceTheStart) {
 
 TEST(Trace, RequestTextsAreWrittenInUtf8) {
     std::ostringstream out;
-    Trace trace(out, [] { return std::int64_t{0}; });
+    Zorv::Testing::FakeEnv env;
+    Trace trace(out, env);
     // "Ukončenie" in Windows-1250: č is 0xE8.
     trace.attempt("korektaBloku(1,Ukon\xE8""enie)", 0, 0);
     trace.callingAgain("korektaBloku(1,\x9A)");

@@ -17,7 +17,7 @@ class Form1Fixture : public WrapperFixture {
 protected:
     Form1Fixture() {
         fm.onCall = [this](const std::string&) { busyAtCall.push_back(app.busyDepth); };
-        form = std::make_unique<App::TForm1>(app, wrapper.get(), [this] { return now; });
+        form = std::make_unique<App::TForm1>(app, wrapper.get(), env);
         window = &dynamic_cast<Ui::Memory::MemoryForm&>(form->form());
     }
     // The wrapper outlives this fixture's members and calls closeFM when it goes.
@@ -36,7 +36,6 @@ protected:
     }
 
     Ui::Memory::MemoryApplication app;
-    std::chrono::system_clock::time_point now;
     std::unique_ptr<App::TForm1> form;
     Ui::Memory::MemoryForm* window = nullptr;
     std::vector<int> busyAtCall;

@@ -21,7 +21,7 @@ using ::testing::ElementsAre;
 class Form1Journal : public Form1Fixture, public ::testing::WithParamInterface<bool> {
 protected:
     Form1Journal() {
-        now = std::chrono::system_clock::time_point(std::chrono::seconds(1'614'953'229));
+        env.setNow(std::chrono::system_clock::time_point(std::chrono::seconds(1'614'953'229)));
         if (GetParam()) {
             form->journal = &journal;
             observed = std::make_unique<ObserverScope>(*wrapper, &journal);
@@ -48,7 +48,7 @@ TEST_P(Form1Journal, EachCommandWithItsOutcomeAndTheEventsBetween) {
     button("btnFixErr").click();
     button("btnDisconnect").click();
 
-    const std::string date = localDateText(now);
+    const std::string date = localDateText(env.now());
     const std::string wrongText = "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,1;48;0)";
     const std::string translated = "Translates to code: 48 - parameter k oprave zápisu je nesprávny";
     const std::string openFailed = "FMInterfaceDLL invalid response code: 7 on request: openFM(127.0.0.1:30000)";
@@ -80,7 +80,7 @@ TEST_P(Form1Journal, AStartRuleChainStepByStep) {
     fm.script("clearDisplay", {-1, 0});
     button("btnOpen").click();
     EXPECT_THAT(memo(), ElementsAre("Closed", "Opening...", "Opened"));
-    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(launches(), 1);
     if (!GetParam()) return;
     EXPECT_THAT(journalTexts(),
                 ElementsAre("Connect 127.0.0.1:30000", "openFM(127.0.0.1:30000) -> -1", "start PPEKK: batch exit 1",

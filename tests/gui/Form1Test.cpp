@@ -301,7 +301,7 @@ TEST_P(Form1DateTest, FillsTheLocalDateAndTime) {
     local.tm_min = GetParam().minute;
     local.tm_sec = GetParam().second;
     local.tm_isdst = -1;  // whatever the machine's zone says for that day
-    now = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    env.setNow(std::chrono::system_clock::from_time_t(std::mktime(&local)));
     edit("edCode").setText("old");
 
     button("btnFillDate").click();

@@ -13,6 +13,7 @@
 #include "config/Config.h"
 #include "fm/FmLoader.h"
 #include "journal/Journal.h"
+#include "platform/Env.h"
 #include "support/JournalLines.h"
 #include "support/TempDir.h"
 #include "wrapper/ObserverFanOut.h"
@@ -20,19 +21,29 @@
 
 namespace Zorv::Testing {
 
-// The system's environment, but the PPEKK is started as ppekk-sim on
-// `port`, listening before the launcher returns, held in `sim`.
-inline WrapperEnvironment startingSimulator(const StandinTest::TempFolder& folder, unsigned short port,
-                                            std::unique_ptr<StandinTest::SimProcess>& sim) {
-    WrapperEnvironment env = WrapperEnvironment::system();
-    env.startPpekk = [&folder, port, &sim](const std::function<void(int)>& batchExited) {
+// The system's environment, but its command interpreter starts ppekk-sim
+// on `port`, listening before the launcher returns, held in `sim`, and
+// answers that the PPEKK started.
+class StartingSimulator final : public Env {
+public:
+    StartingSimulator(const StandinTest::TempFolder& folder, unsigned short port,
+                      std::unique_ptr<StandinTest::SimProcess>& sim)
+        : folder_(folder), port_(port), sim_(sim) {}
+    std::chrono::system_clock::time_point now() override { return Env::system().now(); }
+    std::int64_t monotonicNs() override { return Env::system().monotonicNs(); }
+    void sleepMs(std::uint32_t ms) override { Env::system().sleepMs(ms); }
+    int runCommandInterpreter(const std::string&, const std::string&) override {
         StandinTest::SimProcess::Options options = StandinTest::withVars({"B51=1;0;0;0"});
-        options.port = port;
-        sim = std::make_unique<StandinTest::SimProcess>(folder, options);
-        batchExited(1);
-    };
-    return env;
-}
+        options.port = port_;
+        sim_ = std::make_unique<StandinTest::SimProcess>(folder_, options);
+        return 1;
+    }
+
+private:
+    const StandinTest::TempFolder& folder_;
+    unsigned short port_;
+    std::unique_ptr<StandinTest::SimProcess>& sim_;
+};
 
 // What the window works with in that session: a configuration and the
 // journal in a temp folder, the stand-in library, and a wrapper whose
@@ -40,7 +51,7 @@ inline WrapperEnvironment startingSimulator(const StandinTest::TempFolder& folde
 // it up. The window on top is the test's.
 class JournalSession {
 public:
-    JournalSession() : wrapper(&config, library->api(), startingSimulator(simFolder, port, sim)) { config.load(); }
+    JournalSession() : wrapper(&config, library->api(), env) { config.load(); }
     ~JournalSession() { wrapper.close(); }
 
     // The journal's texts, the simulator's address as HOST.
@@ -54,6 +65,7 @@ public:
     TempDir tmp;
     Config config{tmp.path()};
     std::unique_ptr<FmLibrary> library = FmLibrary::load(std::getenv("ZORV_BIN_DIR"));
+    StartingSimulator env{simFolder, port, sim};
     Wrapper wrapper;
     Journal journal{tmp.path(), "window"};
     ObserverScope observed{wrapper, &journal};

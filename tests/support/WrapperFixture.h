@@ -1,8 +1,9 @@
 #pragma once
-// A wrapper on a private configuration in a temp folder, a FakeFm table,
-// a fake clock (wall and monotonic alike) that only moves when the executor
-// sleeps or a test moves it, and a launcher that records its runs and
-// reports batch exit 1.
+// A wrapper on a private configuration in a temp folder, a FakeFm table
+// and a FakeEnv: a clock that moves only when the executor sleeps or a test
+// moves it, and a command interpreter that records its runs and reports
+// batch exit 1 (the launcher itself is real, and writes the PPEKK folder
+// and its batch into the temp folder).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "config/Config.h"
+#include "support/FakeEnv.h"
 #include "support/FakeFm.h"
 #include "support/TempDir.h"
 #include "wrapper/Wrapper.h"
@@ -21,28 +23,14 @@ class WrapperFixture : public ::testing::Test {
 protected:
     WrapperFixture() : config(tmp.path()) {
         config.load();
-        WrapperEnvironment env;
-        env.startPpekk = [this](const std::function<void(int)>& batchExited) {
-            ++launches;
-            if (onLaunch) onLaunch();
-            batchExited(1);
-        };
-        env.now100ns = [this] { return clock; };
-        env.sleepMs = [this](std::uint32_t ms) {
-            sleeps.push_back(ms);
-            clock += static_cast<std::int64_t>(ms) * 10000;
-        };
-        env.monotonicNs = [this] { return clock * 100; };
         wrapper = std::make_unique<Wrapper>(&config, fm.api(), env);
     }
+    int launches() const { return static_cast<int>(env.batches.size()); }
 
     TempDir tmp;
     Config config;
     FakeFm fm;
-    std::int64_t clock = 1'000'000'000;
-    int launches = 0;
-    std::function<void()> onLaunch;
-    std::vector<std::uint32_t> sleeps;
+    FakeEnv env;
     std::unique_ptr<Wrapper> wrapper;
 };
 

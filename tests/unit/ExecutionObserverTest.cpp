@@ -58,7 +58,7 @@ protected:
         fm.setVariable("B51", {"1;48;x"});
         fm.onCall = [this](const std::string& entry) {
             record.push_back("fm " + entry);
-            clock += 3;
+            env.clock += 3;
         };
         wrapper->setObserver(&observer);
     }

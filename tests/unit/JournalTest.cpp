@@ -26,13 +26,15 @@ using Clock = std::chrono::system_clock;
 
 class JournalTest : public ::testing::Test {
 protected:
-    JournalTest() : journal(dir.path(), "window", [this] { return now; }) {}
+    JournalTest() : journal(dir.path(), "window", env) {
+        env.setNow(Clock::time_point(std::chrono::milliseconds(1'614'953'229'412)));
+    }
 
     std::vector<JournalLine> lines() const { return journalLines(dir.read(Journal::kFileName)); }
     std::vector<std::string> texts() const { return Zorv::Testing::journalTexts(dir.read(Journal::kFileName)); }
 
     TempDir dir;
-    Clock::time_point now = Clock::time_point(std::chrono::milliseconds(1'614'953'229'412));
+    Zorv::Testing::FakeEnv env;
     Journal journal;
 };
 
@@ -40,17 +42,17 @@ protected:
 
 TEST_F(JournalTest, ALineIsTheLocalTimeToTheMillisecondTheProcessTheProgramAndTheText) {
     journal.note("Fix Error 05032021140709");
-    now += std::chrono::milliseconds(595);
+    env.advance(std::chrono::milliseconds(595));
     journal.note("second");
-    now += std::chrono::hours(24 * 40) + std::chrono::milliseconds(1);
+    env.advance(std::chrono::hours(24 * 40) + std::chrono::milliseconds(1));
     journal.note("later");
 
     const std::vector<JournalLine> got = lines();
     ASSERT_EQ(got.size(), 3u);
     const std::uint32_t pid = Zorv::Platform::currentProcessId();
     const std::string millis[] = {"412", "007", "008"};
-    const Clock::time_point at[] = {now - std::chrono::hours(24 * 40) - std::chrono::milliseconds(596),
-                                    now - std::chrono::hours(24 * 40) - std::chrono::milliseconds(1), now};
+    const Clock::time_point at[] = {env.now() - std::chrono::hours(24 * 40) - std::chrono::milliseconds(596),
+                                    env.now() - std::chrono::hours(24 * 40) - std::chrono::milliseconds(1), env.now()};
     for (std::size_t i = 0; i < got.size(); ++i) {
         const std::string& s = got[i].stamp;
         // YYYY-MM-DD hh:mm:ss as the date text the window fills in has it.

@@ -9,12 +9,20 @@
 #include "config/ExeFolder.h"
 #include "platform/Platform.h"
 #include "ppekk/Launcher.h"
+#include "support/FakeEnv.h"
 #include "support/TempDir.h"
 
 using namespace Zorv;
 using Zorv::Testing::TempDir;
 
 namespace {
+
+// The real interpreter (a stand-in named by COMSPEC), with sleeps recorded.
+Zorv::Testing::FakeEnv interpreterEnv() {
+    Zorv::Testing::FakeEnv env;
+    env.systemInterpreter = true;
+    return env;
+}
 
 // A stand-in command interpreter: records its arguments, one per line,
 // and exits with the code given.
@@ -39,14 +47,14 @@ TEST(Launcher, FirstRunCreatesFolderAndBatchAndReportsExitTwo) {
     TempDir root;
     FakeInterpreter cmd(2);
     const std::string folder = root.file("PPEKK");
-    std::vector<std::uint32_t> sleeps;
+    auto env = interpreterEnv();
     try {
-        startPpekkIn(folder, [&](std::uint32_t ms) { sleeps.push_back(ms); });
+        startPpekkIn(env, folder);
         FAIL();
     } catch (const BatError& e) {
         EXPECT_STREQ(e.what(), "Start bat responded with error: 2");
     }
-    EXPECT_TRUE(sleeps.empty());
+    EXPECT_TRUE(env.sleeps.empty());
     EXPECT_EQ(root.read("PPEKK/start_PPEKK.bat"), startBatchText());
     EXPECT_EQ(cmd.args(), "/c\n" + folder + "/start_PPEKK.bat\n" + folder + "\n");
 }
@@ -56,9 +64,9 @@ TEST(Launcher, ExitOnePausesAndKeepsAnEditedBatch) {
     FakeInterpreter cmd(1);
     ::mkdir(root.file("PPEKK").c_str(), 0755);
     root.write("PPEKK/start_PPEKK.bat", "edited");
-    std::vector<std::uint32_t> sleeps;
-    startPpekkIn(root.file("PPEKK"), [&](std::uint32_t ms) { sleeps.push_back(ms); });
-    EXPECT_EQ(sleeps, (std::vector<std::uint32_t>{1000}));
+    auto env = interpreterEnv();
+    startPpekkIn(env, root.file("PPEKK"));
+    EXPECT_EQ(env.sleeps, (std::vector<std::uint32_t>{1000}));
     EXPECT_EQ(root.read("PPEKK/start_PPEKK.bat"), "edited");
 }
 
@@ -66,7 +74,8 @@ TEST(Launcher, PathsWithSpacesAndShellCharactersStayOneArgument) {
     TempDir root;
     FakeInterpreter cmd(1);
     const std::string folder = root.file("a b;$(x) 'q'");
-    startPpekkIn(folder, [](std::uint32_t) {});
+    auto env = interpreterEnv();
+    startPpekkIn(env, folder);
     EXPECT_EQ(cmd.args(), "/c\n" + folder + "/start_PPEKK.bat\n" + folder + "\n");
 }
 
@@ -74,8 +83,9 @@ TEST(Launcher, OtherExitCodesAndMissingInterpreter) {
     for (int code : {0, 3, 255}) {
         TempDir root;
         FakeInterpreter cmd(code);
+        auto env = interpreterEnv();
         try {
-            startPpekkIn(root.file("PPEKK"), [](std::uint32_t) {});
+            startPpekkIn(env, root.file("PPEKK"));
             ADD_FAILURE() << code;
         } catch (const BatError& e) {
             EXPECT_EQ(std::string(e.what()), "Start bat responded with error: " + std::to_string(code));
@@ -83,8 +93,9 @@ TEST(Launcher, OtherExitCodesAndMissingInterpreter) {
     }
     TempDir root;
     ::setenv("COMSPEC", root.file("no-such-interpreter").c_str(), 1);
+    auto env = interpreterEnv();
     try {
-        startPpekkIn(root.file("PPEKK"), [](std::uint32_t) {});
+        startPpekkIn(env, root.file("PPEKK"));
         ADD_FAILURE();
     } catch (const BatError& e) {
         EXPECT_STREQ(e.what(), "Start bat responded with error: -1");
@@ -92,7 +103,7 @@ TEST(Launcher, OtherExitCodesAndMissingInterpreter) {
     ::unsetenv("COMSPEC");
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", root.path().c_str(), 1);
-    EXPECT_THROW(startPpekkIn(root.file("PPEKK"), [](std::uint32_t) {}), BatError);
+    EXPECT_THROW(startPpekkIn(env, root.file("PPEKK")), BatError);
     ::setenv("PATH", oldPath.c_str(), 1);
 }
 
@@ -100,7 +111,8 @@ TEST(Launcher, FileInTheWayOfTheFolderFailsInTheInterpreter) {
     TempDir root;
     FakeInterpreter cmd(2);
     root.write("PPEKK", "a file");
-    EXPECT_THROW(startPpekkIn(root.file("PPEKK"), [](std::uint32_t) {}), BatError);
+    auto env = interpreterEnv();
+    EXPECT_THROW(startPpekkIn(env, root.file("PPEKK")), BatError);
     EXPECT_EQ(root.read("PPEKK"), "a file");
 }
 
@@ -114,11 +126,10 @@ TEST(Launcher, ExitHookHearsTheCodeBeforeThePauseOrTheError) {
         TempDir root;
         FakeInterpreter cmd(r.exitCode);
         std::vector<std::string> events;
+        auto env = interpreterEnv();
         auto run = [&] {
-            startPpekkIn(
-                root.file("PPEKK"),
-                [&](std::uint32_t ms) { events.push_back("sleep " + std::to_string(ms)); },
-                [&](int code) { events.push_back("exit " + std::to_string(code)); });
+            startPpekkIn(env, root.file("PPEKK"), [&](int code) { events.push_back("exit " + std::to_string(code)); });
+            for (std::uint32_t ms : env.sleeps) events.push_back("sleep " + std::to_string(ms));
         };
         if (r.throws) {
             EXPECT_THROW(run(), BatError) << r.exitCode;

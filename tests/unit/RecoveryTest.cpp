@@ -35,7 +35,7 @@ TEST_F(Recovery, StartNotAllowedWhenNotLocal) {
     config.localhost = false;
     fm.script("openFM", {-1});
     EXPECT_EQ(thrownBy<BatError>([&] { wrapper->open(); }), "Can't open ZORV PPEKK bat");
-    EXPECT_EQ(launches, 0);
+    EXPECT_EQ(launches(), 0);
     EXPECT_EQ(fm.count("clearDisplay"), 0u);
 }
 
@@ -45,11 +45,13 @@ TEST_F(Recovery, StartProbesUntilAnswerThenCallsAgain) {
     fm.setDefault("clearDisplay", 0);
     wrapper->open();
     EXPECT_TRUE(wrapper->isConnected());
-    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(launches(), 1);
     EXPECT_EQ(fm.count("openFM"), 2u);
     EXPECT_EQ(fm.argsOf("clearDisplay").front(), "1,0, ");
     EXPECT_EQ(fm.count("clearDisplay"), 4u);
-    EXPECT_EQ(sleeps, (std::vector<std::uint32_t>{50, 50, 50}));
+    // The launcher's pause after the start, then a pause after each probe
+    // that found nothing.
+    EXPECT_EQ(env.sleeps, (std::vector<std::uint32_t>{1000, 50, 50, 50}));
 }
 
 TEST_F(Recovery, AnyProbeAnswerButMinusOneMeansUp) {
@@ -82,7 +84,7 @@ TEST_F(Recovery, ZeroDelayStillProbesOnce) {
 
 TEST_F(Recovery, DeadlineStartsAfterTheLauncherReturns) {
     config.startupDelay = 100;
-    onLaunch = [this] { clock += 50'000'000; };  // the launcher itself took 5 s
+    env.onLaunch = [this] { env.clock += 50'000'000; };  // the batch itself took 5 s
     fm.setDefault("clearDisplay", -1);
     fm.script("openFM", {-1});
     EXPECT_THROW(wrapper->open(), BatError);
@@ -92,11 +94,11 @@ TEST_F(Recovery, DeadlineStartsAfterTheLauncherReturns) {
 TEST_F(Recovery, RepeatedMinusOneAfterStartIsCantOpen) {
     fm.script("openFM", {-1, -1});
     EXPECT_EQ(thrownBy<BatError>([&] { wrapper->open(); }), "Can't open ZORV PPEKK bat");
-    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(launches(), 1);
 }
 
 TEST_F(Recovery, LauncherErrorPassesThrough) {
-    onLaunch = [] { throw BatError("Start bat responded with error: 2"); };
+    env.batchExitCode = 2;
     fm.script("openFM", {-1});
     EXPECT_EQ(thrownBy<BatError>([&] { wrapper->open(); }), "Start bat responded with error: 2");
     EXPECT_EQ(fm.count("clearDisplay"), 0u);
@@ -143,7 +145,7 @@ TEST_F(Recovery, FiftyTwoMinusOneFiftyTwoRecoversTwice) {
     wrapper->korektaBloku("T");
     EXPECT_EQ(fm.count("destroyParagon"), 2u);
     EXPECT_EQ(fm.count("korektaBloku"), 4u);
-    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(launches(), 1);
 }
 
 TEST_F(Recovery, StateReadErrorReplacesTheStateError) {

@@ -12,6 +12,7 @@
 #include "fm/FmLoader.h"
 #include "platform/Platform.h"
 #include "ppekk/Launcher.h"
+#include "support/FakeEnv.h"
 #include "support/Process.h"
 #include "wrapper/GetVarWrapper.h"
 #include "wrapper/Wrapper.h"
@@ -80,7 +81,9 @@ TEST(LongPath, CmdRunsTheStartBatchThere) {
     ASSERT_TRUE(Platform::createNewFile(pathInFolder(ppekk, "EKasaPPEKK_2.bat"), "@echo off\r\n"));
 
     int exitCode = 0;
-    Zorv::startPpekkIn(ppekk, [](std::uint32_t) {}, [&](int code) { exitCode = code; });
+    Zorv::Testing::FakeEnv env;
+    env.systemInterpreter = true;
+    Zorv::startPpekkIn(env, ppekk, [&](int code) { exitCode = code; });
     EXPECT_EQ(exitCode, 1);
     std::string batch;
     EXPECT_EQ(Platform::readRegularFile(pathInFolder(ppekk, "start_PPEKK.bat"), batch, 1 << 20),

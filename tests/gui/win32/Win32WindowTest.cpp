@@ -33,7 +33,8 @@ using Ui::Win32::Win32Application;
 class Win32WindowTest : public WrapperFixture {
 protected:
     Win32WindowTest() {
-        form = std::make_unique<App::TForm1>(app, wrapper.get(), [this] { return now; });
+        env.setNow(std::chrono::system_clock::now());
+        form = std::make_unique<App::TForm1>(app, wrapper.get(), env);
         window = Win32Application::windowOf(form->form());
         app.show(form->form());
         app.processMessages();
@@ -63,7 +64,6 @@ protected:
     }
 
     Ui::Win32::Win32Application app;
-    std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
     std::unique_ptr<App::TForm1> form;
     HWND window = nullptr;
 };
@@ -244,7 +244,7 @@ class Win32ClickKeyTest : public Win32WindowTest, public ::testing::WithParamInt
 TEST_P(Win32ClickKeyTest, KeyOnTheFocusedButtonClicksIt) {
     SetFocus(handle("btnFillDate"));
     pressKey(app, GetParam().key, GetParam().extended);
-    EXPECT_EQ(form->edCode->text(), localDateText(now));
+    EXPECT_EQ(form->edCode->text(), localDateText(env.now()));
     EXPECT_EQ(form->edCode->text().size(), 14u);
 
     BoxAnswerer boxes("OK");
