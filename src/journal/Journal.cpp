@@ -2,13 +2,10 @@
 
 #include <ctime>
 
+#include "Version.h"
 #include "config/Config.h"
 #include "config/ExeFolder.h"
 #include "wrapper/Wrapper.h"
-
-#ifndef ZORV_VERSION
-#define ZORV_VERSION ""
-#endif
 
 namespace Zorv {
 
