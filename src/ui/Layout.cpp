@@ -39,20 +39,20 @@ Size Layout::smallestClientSize(int dpi) const {
 }
 
 std::vector<Placed> Layout::arrange(Size client, int dpi) const {
-    auto docks = [](const Entry& e, Dock dock) { return e.onForm && e.spec.dock == dock; };
+    auto docks = [](const Entry& e, Dock dock) { return e.onForm && e.controlSpec.dock == dock; };
     // What the docked controls leave, shrinking as they take their parts.
     int bottom = client.height;
     int left = 0;
     std::vector<Bounds> at(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (!docks(entries_[i], Dock::bottom)) continue;
-        const int h = scaled(entries_[i].spec.bounds.height, dpi);
+        const int h = scaled(entries_[i].controlSpec.bounds.height, dpi);
         bottom -= h;
         at[i] = {0, bottom, client.width, h};
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (!docks(entries_[i], Dock::left)) continue;
-        const int w = scaled(entries_[i].spec.bounds.width, dpi);
+        const int w = scaled(entries_[i].controlSpec.bounds.width, dpi);
         at[i] = {left, 0, w, bottom};
         left += w;
     }
@@ -62,12 +62,12 @@ std::vector<Placed> Layout::arrange(Size client, int dpi) const {
         Bounds b = at[i];
         if (docks(e, Dock::client)) {
             b = {left, 0, client.width - left, bottom};
-        } else if (!e.onForm || e.spec.dock == Dock::none) {
-            b = scaled(e.spec.bounds, dpi);
+        } else if (!e.onForm || e.controlSpec.dock == Dock::none) {
+            b = scaled(e.controlSpec.bounds, dpi);
         }
         b.width = std::max(0, b.width);
         b.height = std::max(0, b.height);
-        placed.push_back({e.spec.name, b});
+        placed.push_back({e.controlSpec.name, b});
     }
     return placed;
 }

@@ -71,7 +71,7 @@ public:
 
 private:
     struct Entry {
-        ControlSpec spec;
+        ControlSpec controlSpec;
         bool onForm;
     };
     FormSpec form_;

@@ -12,7 +12,7 @@
 // for the panel or status bar of that name. Later rules win. A colour the
 // rules do not give falls back to the palette line, then to the caller's
 // own colours for that role. Colours are written #rrggbb; a value holding
-// none is passed over. Fonts are not the sheet's: the form's spec names
+// none is passed over. Fonts are not the sheet's: the form's FormSpec names
 // its font.
 
 #include <cstdint>

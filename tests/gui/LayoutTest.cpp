@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ScaleTest,
                                            ScaleCase{-1, 120, -1}, ScaleCase{40, 72, 30}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-ControlSpec spec(const char* name, Bounds bounds, Dock dock = Dock::none) {
+ControlSpec controlSpec(const char* name, Bounds bounds, Dock dock = Dock::none) {
     ControlSpec s;
     s.name = name;
     s.bounds = bounds;
@@ -48,11 +48,11 @@ ControlSpec spec(const char* name, Bounds bounds, Dock dock = Dock::none) {
 // count there.
 Layout dockedForm() {
     Layout layout;
-    layout.add(spec("memo", {1, 1, 1, 1}, Dock::client), true);
-    layout.add(spec("panel", {0, 0, 50, 1}, Dock::left), true);
-    layout.add(spec("free", {5, 6, 7, 8}), true);
-    layout.add(spec("onPanel", {1, 2, 3, 4}, Dock::client), false);
-    layout.add(spec("bar", {0, 0, 1, 20}, Dock::bottom), true);
+    layout.add(controlSpec("memo", {1, 1, 1, 1}, Dock::client), true);
+    layout.add(controlSpec("panel", {0, 0, 50, 1}, Dock::left), true);
+    layout.add(controlSpec("free", {5, 6, 7, 8}), true);
+    layout.add(controlSpec("onPanel", {1, 2, 3, 4}, Dock::client), false);
+    layout.add(controlSpec("bar", {0, 0, 1, 20}, Dock::bottom), true);
     return layout;
 }
 
@@ -102,11 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LayoutTest, BottomOnesStackUpwardsAndLeftOnesSideBySideInTheOrderAdded) {
     Layout layout;
-    layout.add(spec("left1", {0, 0, 10, 0}, Dock::left), true);
-    layout.add(spec("bottom1", {0, 0, 0, 5}, Dock::bottom), true);
-    layout.add(spec("left2", {0, 0, 20, 0}, Dock::left), true);
-    layout.add(spec("bottom2", {0, 0, 0, 7}, Dock::bottom), true);
-    layout.add(spec("rest", {0, 0, 0, 0}, Dock::client), true);
+    layout.add(controlSpec("left1", {0, 0, 10, 0}, Dock::left), true);
+    layout.add(controlSpec("bottom1", {0, 0, 0, 5}, Dock::bottom), true);
+    layout.add(controlSpec("left2", {0, 0, 20, 0}, Dock::left), true);
+    layout.add(controlSpec("bottom2", {0, 0, 0, 7}, Dock::bottom), true);
+    layout.add(controlSpec("rest", {0, 0, 0, 0}, Dock::client), true);
     EXPECT_THAT(layout.arrange({100, 50}, 96),
                 ElementsAre(Placed{"left1", {0, 0, 10, 38}}, Placed{"bottom1", {0, 45, 100, 5}},
                             Placed{"left2", {10, 0, 20, 38}}, Placed{"bottom2", {0, 38, 100, 7}},

@@ -146,13 +146,13 @@ private:
 // resized.
 class FormWidget final : public QWidget {
 public:
-    explicit FormWidget(const FormSpec& spec) : layout_(spec) {}
+    explicit FormWidget(const FormSpec& formSpec) : layout_(formSpec) {}
 
     const Layout& layout() const { return layout_; }
 
-    void place(QWidget* widget, const ControlSpec& spec, bool onForm) {
-        layout_.add(spec, onForm);
-        widgets_[spec.name] = widget;
+    void place(QWidget* widget, const ControlSpec& controlSpec, bool onForm) {
+        layout_.add(controlSpec, onForm);
+        widgets_[controlSpec.name] = widget;
         fit();
     }
 

@@ -23,8 +23,8 @@ bool endsWithLineBreak(const std::wstring& text) {
 
 // ---- Panel
 
-Win32Panel::Win32Panel(const FormContext& context, const ControlSpec& spec, const Birth& birth)
-    : Win32Widget(context, spec.name, spec.tabOrder, birth, kPanelClass, L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+Win32Panel::Win32Panel(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth)
+    : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, kPanelClass, L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                   WS_EX_CONTROLPARENT) {
     makeBrush();
 }
@@ -70,10 +70,10 @@ LRESULT Win32Panel::message(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Button
 
-Win32Button::Win32Button(const FormContext& context, const Win32Panel& host, const ControlSpec& spec,
+Win32Button::Win32Button(const FormContext& context, const Win32Panel& host, const ControlSpec& controlSpec,
                          const Birth& birth)
-    : Win32Widget(context, spec.name, spec.tabOrder, birth, WC_BUTTONW, Platform::toWide(spec.caption),
-                  (context.look ? BS_OWNERDRAW : BS_PUSHBUTTON) | tabStop(spec.tabOrder), 0),
+    : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, WC_BUTTONW, Platform::toWide(controlSpec.caption),
+                  (context.look ? BS_OWNERDRAW : BS_PUSHBUTTON) | tabStop(controlSpec.tabOrder), 0),
       host_(host) {}
 
 void Win32Button::lookChanged() {
@@ -249,10 +249,10 @@ bool Win32Label::fromParent(UINT message, WPARAM wParam, LPARAM, LRESULT& result
 
 // ---- Edit
 
-Win32Edit::Win32Edit(const FormContext& context, const ControlSpec& spec, const Birth& birth, Win32Label& label)
-    : Win32Widget(context, spec.name, spec.tabOrder, birth, Platform::toWide(spec.text),
-                  ES_AUTOHSCROLL | (spec.digitsOnly ? ES_NUMBER : 0), false),
-      digitsOnly_(spec.digitsOnly),
+Win32Edit::Win32Edit(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth, Win32Label& label)
+    : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, Platform::toWide(controlSpec.text),
+                  ES_AUTOHSCROLL | (controlSpec.digitsOnly ? ES_NUMBER : 0), false),
+      digitsOnly_(controlSpec.digitsOnly),
       label_(label) {}
 
 std::string Win32Edit::text() const { return Platform::fromWide(windowText(window())); }
@@ -298,11 +298,11 @@ LRESULT Win32Edit::message(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Memo
 
-Win32Memo::Win32Memo(const FormContext& context, const ControlSpec& spec, const Birth& birth)
-    : Win32Widget(context, spec.name, spec.tabOrder, birth, L"",
-                  ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | (spec.verticalScrollBar ? WS_VSCROLL : 0), true) {
+Win32Memo::Win32Memo(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth)
+    : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, L"",
+                  ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | (controlSpec.verticalScrollBar ? WS_VSCROLL : 0), true) {
     SendMessageW(window(), EM_SETLIMITTEXT, 0, 0);  // no limit
-    if (!spec.text.empty()) append(spec.text);
+    if (!controlSpec.text.empty()) append(controlSpec.text);
 }
 
 void Win32Memo::append(const std::string& text) {
@@ -346,9 +346,9 @@ LRESULT Win32Memo::message(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Status bar
 
-Win32StatusBar::Win32StatusBar(const FormContext& context, const ControlSpec& spec, const Birth& birth,
+Win32StatusBar::Win32StatusBar(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth,
                                std::vector<StatusPanelSpec> panels)
-    : Win32Widget(context, spec.name, spec.tabOrder, birth, STATUSCLASSNAMEW, L"",
+    : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, STATUSCLASSNAMEW, L"",
                   CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | SBARS_SIZEGRIP, 0),
       panels_(std::move(panels)) {
     setParts();  // before their texts

@@ -26,7 +26,7 @@ inline constexpr wchar_t kPanelClass[] = L"ZorvPanel";
 
 class Win32Panel final : public Win32Widget<Panel> {
 public:
-    Win32Panel(const FormContext& context, const ControlSpec& spec, const Birth& birth);
+    Win32Panel(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth);
     ~Win32Panel() override;
     // The brush of its face under a look; null without one.
     HBRUSH background() const { return background_; }
@@ -48,7 +48,7 @@ private:
 
 class Win32Button final : public Win32Widget<Button> {
 public:
-    Win32Button(const FormContext& context, const Win32Panel& host, const ControlSpec& spec, const Birth& birth);
+    Win32Button(const FormContext& context, const Win32Panel& host, const ControlSpec& controlSpec, const Birth& birth);
     void setOnClick(std::function<void()> handler) override { handler_ = std::move(handler); }
     void lookChanged() override;
 
@@ -113,7 +113,7 @@ private:
 
 class Win32Edit final : public Win32Widget<Edit, Win32Field> {
 public:
-    Win32Edit(const FormContext& context, const ControlSpec& spec, const Birth& birth, Win32Label& label);
+    Win32Edit(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth, Win32Label& label);
     std::string text() const override;
     void setText(const std::string& text) override;
     void place(const Bounds& at) override;
@@ -131,7 +131,7 @@ private:
 // and never types a tab.
 class Win32Memo final : public Win32Widget<Memo, Win32Field> {
 public:
-    Win32Memo(const FormContext& context, const ControlSpec& spec, const Birth& birth);
+    Win32Memo(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth);
     void append(const std::string& text) override;
     std::vector<std::string> lines() const override;
 
@@ -144,7 +144,7 @@ protected:
 // to the right; under one it is painted here.
 class Win32StatusBar final : public Win32Widget<StatusBar> {
 public:
-    Win32StatusBar(const FormContext& context, const ControlSpec& spec, const Birth& birth,
+    Win32StatusBar(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth,
                    std::vector<StatusPanelSpec> panels);
     int panelCount() const override { return static_cast<int>(panels_.size()); }
     std::string panelText(int index) const override;

@@ -39,7 +39,8 @@ bool fontInstalled(const std::string& family) {
 
 }  // namespace
 
-Win32Form::Win32Form(FormHost& host, const FormSpec& spec) : host_(host), spec_(spec), layout_(spec) {
+Win32Form::Win32Form(FormHost& host, const FormSpec& formSpec)
+    : host_(host), spec_(formSpec), layout_(formSpec) {
     context_.app = &host_.application();
     context_.look = host_.look();
     context_.dpi = systemDpi();
@@ -140,21 +141,21 @@ LRESULT Win32Form::message(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 std::string Win32Form::caption() const { return Platform::fromWide(windowText(window_)); }
 
-Bounds Win32Form::enter(const ControlSpec& spec, bool onForm) {
-    layout_.add(spec, onForm);
+Bounds Win32Form::enter(const ControlSpec& controlSpec, bool onForm) {
+    layout_.add(controlSpec, onForm);
     RECT client;
     GetClientRect(window_, &client);
     Bounds at;
     for (const Placed& p : layout_.arrange({client.right, client.bottom}, context_.dpi)) {
-        if (p.name == spec.name) at = p.bounds;
+        if (p.name == controlSpec.name) at = p.bounds;
     }
     return at;
 }
 
 // Made where it belongs, so building the window moves nothing; the docked
 // ones made before it make room later (arrange).
-Birth Win32Form::birth(HWND parent, const ControlSpec& spec) {
-    return {parent, nextId_++, enter(spec, parent == window_)};
+Birth Win32Form::birth(HWND parent, const ControlSpec& controlSpec) {
+    return {parent, nextId_++, enter(controlSpec, parent == window_)};
 }
 
 template <typename T>
@@ -190,39 +191,39 @@ std::vector<Win32Control*> Win32Form::childrenOf(HWND parent) const {
     return children;
 }
 
-Memo& Win32Form::addMemo(const ControlSpec& spec) {
-    auto& memo = keep(std::make_unique<Win32Memo>(context_, spec, birth(window_, spec)));
-    addHint(memo.window(), window_, spec.hint);
+Memo& Win32Form::addMemo(const ControlSpec& controlSpec) {
+    auto& memo = keep(std::make_unique<Win32Memo>(context_, controlSpec, birth(window_, controlSpec)));
+    addHint(memo.window(), window_, controlSpec.hint);
     arrange();
     return memo;
 }
 
-Panel& Win32Form::addPanel(const ControlSpec& spec) {
-    auto& panel = keep(std::make_unique<Win32Panel>(context_, spec, birth(window_, spec)));
+Panel& Win32Form::addPanel(const ControlSpec& controlSpec) {
+    auto& panel = keep(std::make_unique<Win32Panel>(context_, controlSpec, birth(window_, controlSpec)));
     arrange();
     return panel;
 }
 
-Button& Win32Form::addButton(Panel& parent, const ControlSpec& spec) {
+Button& Win32Form::addButton(Panel& parent, const ControlSpec& controlSpec) {
     Win32Panel& host = panelOf(parent);
-    auto& button = keep(std::make_unique<Win32Button>(context_, host, spec, birth(host.window(), spec)));
-    addHint(button.window(), host.window(), spec.hint);
+    auto& button = keep(std::make_unique<Win32Button>(context_, host, controlSpec, birth(host.window(), controlSpec)));
+    addHint(button.window(), host.window(), controlSpec.hint);
     return button;
 }
 
-Edit& Win32Form::addLabeledEdit(Panel& parent, const ControlSpec& spec) {
+Edit& Win32Form::addLabeledEdit(Panel& parent, const ControlSpec& controlSpec) {
     Win32Panel& host = panelOf(parent);
-    const Size text = Win32Label::measure(context_, Platform::toWide(spec.caption));
-    const Bounds at = enter(spec, false);
+    const Size text = Win32Label::measure(context_, Platform::toWide(controlSpec.caption));
+    const Bounds at = enter(controlSpec, false);
     const Birth labelBirth{host.window(), nextId_++, labelBounds(at, text, context_.dpi)};
-    auto& label = keep(std::make_unique<Win32Label>(context_, host, spec, labelBirth, text));
-    auto& edit = keep(std::make_unique<Win32Edit>(context_, spec, Birth{host.window(), nextId_++, at}, label));
-    addHint(edit.window(), host.window(), spec.hint);
+    auto& label = keep(std::make_unique<Win32Label>(context_, host, controlSpec, labelBirth, text));
+    auto& edit = keep(std::make_unique<Win32Edit>(context_, controlSpec, Birth{host.window(), nextId_++, at}, label));
+    addHint(edit.window(), host.window(), controlSpec.hint);
     return edit;
 }
 
-StatusBar& Win32Form::addStatusBar(const ControlSpec& spec, const std::vector<StatusPanelSpec>& panels) {
-    auto& bar = keep(std::make_unique<Win32StatusBar>(context_, spec, birth(window_, spec), panels));
+StatusBar& Win32Form::addStatusBar(const ControlSpec& controlSpec, const std::vector<StatusPanelSpec>& panels) {
+    auto& bar = keep(std::make_unique<Win32StatusBar>(context_, controlSpec, birth(window_, controlSpec), panels));
     arrange();
     return bar;
 }

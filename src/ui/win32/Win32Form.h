@@ -46,17 +46,17 @@ protected:
 
 class Win32Form final : public Form {
 public:
-    Win32Form(FormHost& host, const FormSpec& spec);
+    Win32Form(FormHost& host, const FormSpec& formSpec);
     ~Win32Form() override;
     Win32Form(const Win32Form&) = delete;
     Win32Form& operator=(const Win32Form&) = delete;
 
     std::string caption() const override;
-    Memo& addMemo(const ControlSpec& spec) override;
-    Panel& addPanel(const ControlSpec& spec) override;
-    Button& addButton(Panel& parent, const ControlSpec& spec) override;
-    Edit& addLabeledEdit(Panel& parent, const ControlSpec& spec) override;
-    StatusBar& addStatusBar(const ControlSpec& spec, const std::vector<StatusPanelSpec>& panels) override;
+    Memo& addMemo(const ControlSpec& controlSpec) override;
+    Panel& addPanel(const ControlSpec& controlSpec) override;
+    Button& addButton(Panel& parent, const ControlSpec& controlSpec) override;
+    Edit& addLabeledEdit(Panel& parent, const ControlSpec& controlSpec) override;
+    StatusBar& addStatusBar(const ControlSpec& controlSpec, const std::vector<StatusPanelSpec>& panels) override;
 
     HWND window() const { return window_; }
     int dpi() const { return context_.dpi; }
@@ -65,7 +65,7 @@ public:
     // + "Label"), or of the form itself by its own name. Unknown names
     // throw std::out_of_range.
     HWND handle(const std::string& name) const;
-    // Shows the window at the DPI of its monitor, centred when its spec
+    // Shows the window at the DPI of its monitor, centred when its FormSpec
     // asks, and puts the focus on the first control that takes it.
     void show();
     // Takes the host's current look.
@@ -77,9 +77,9 @@ public:
 private:
     LRESULT message(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Adds `spec` to the layout; where it goes in today's client area.
-    Bounds enter(const ControlSpec& spec, bool onForm);
-    Birth birth(HWND parent, const ControlSpec& spec);
+    // Adds `controlSpec` to the layout; where it goes in today's client area.
+    Bounds enter(const ControlSpec& controlSpec, bool onForm);
+    Birth birth(HWND parent, const ControlSpec& controlSpec);
     // Keeps `control`, stacked among its siblings in Tab's order, which is
     // the order Tab follows; controls without a tab stop go last.
     template <typename T>
