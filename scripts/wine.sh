@@ -37,22 +37,42 @@ wine_settings() {
   export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 }
 
+# Says which step of the start failed, with the end of wine's own log: a
+# caller that hides our output, or removes the prefix, still shows why.
+_wine_start_failed() {
+  echo "wine: $1 failed with exit code $2 in $WINEPREFIX; the end of its log:" >&2
+  tail -n 20 "$WINEPREFIX/wineboot.log" >&2 2>/dev/null || true
+}
+
+# Wine now and then fails to start its own wineboot (seen once in a full
+# run, on a fresh prefix); the start is tried once more, and says so.
 wine_server_start() {
-  local fresh=0 fonts f
+  local fresh=0
   [[ -f "$WINEPREFIX/system.reg" ]] || fresh=1
-  mkdir -p "$WINEPREFIX"
+  _wine_server_start_once "$fresh" && return 0
+  echo "wine: starting the server for $WINEPREFIX once more" >&2
+  wine_server_stop
+  _wine_server_start_once "$fresh"
+}
+
+# FRESH: 1 when the prefix is being made.
+_wine_server_start_once() {
+  local fresh="$1" fonts f
+  mkdir -p "$WINEPREFIX" || return 1
   # Detached, with every descriptor pointed away from the caller.
   setsid "$wineserver" -p </dev/null >/dev/null 2>&1 &
   # Creates the prefix on first use; later runs return quickly.
-  setsid "$wine" wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1
+  setsid "$wine" wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1 ||
+    { _wine_start_failed "wineboot -i" $?; return 1; }
   fonts="$WINEPREFIX/drive_c/windows/Fonts"
   for f in tahoma.ttf tahomabd.ttf marlett.ttf; do
     if [[ -f "/usr/share/wine/fonts/$f" && ! -f "$fonts/$f" ]]; then
-      mkdir -p "$fonts" && cp "/usr/share/wine/fonts/$f" "$fonts/"
+      { mkdir -p "$fonts" && cp "/usr/share/wine/fonts/$f" "$fonts/"; } || return 1
     fi
   done
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
-    </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
+    </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1 ||
+    { _wine_start_failed "reg add" $?; return 1; }
   # The server that made a new prefix later makes every program start wait
   # some 20 s (seen a minute after wineboot); one started on the finished
   # prefix does not.
@@ -60,7 +80,8 @@ wine_server_start() {
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
     setsid "$wineserver" -p </dev/null >/dev/null 2>&1 &
-    setsid "$wine" wineboot </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
+    setsid "$wine" wineboot </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1 ||
+      { _wine_start_failed wineboot $?; return 1; }
   fi
   echo "wine: server up for $WINEPREFIX"
 }
