@@ -142,6 +142,8 @@ private:
     bool open();
     void rotateIfFull();
     bool write(std::string_view bytes);
+    // The line and the platform's line end, as one write.
+    bool writeLine(std::string_view line);
 
     std::string path_;
     std::string olderPath_;

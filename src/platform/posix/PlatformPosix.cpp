@@ -256,19 +256,6 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
     return ok;
 }
 
-namespace {
-
-// How often a log file's size is looked at, in bytes written.
-constexpr std::uint64_t kLogCheckBytes = 4096;
-
-}  // namespace
-
-LogFile::LogFile(std::string path, std::string olderPath, std::uint64_t limitBytes)
-    : path_(std::move(path)), olderPath_(std::move(olderPath)), limit_(limitBytes),
-      checkEvery_(std::max<std::uint64_t>(1, std::min(kLogCheckBytes, limitBytes / 8))) {}
-
-LogFile::~LogFile() { close(); }
-
 void LogFile::close() {
     if (handle_ != -1) ::close(static_cast<int>(handle_));
     handle_ = -1;
@@ -340,19 +327,10 @@ bool LogFile::write(std::string_view bytes) {
     return true;
 }
 
-bool LogFile::appendLine(std::string_view line) {
-    if (handle_ == -1 && (failed_ || !open())) {
-        failed_ = true;
-        return false;
-    }
+bool LogFile::writeLine(std::string_view line) {
     buffer_.assign(line);
     buffer_ += '\n';
-    const bool written = write(buffer_);
-    if (sinceCheck_ >= checkEvery_) {
-        sinceCheck_ = 0;
-        rotateIfFull();
-    }
-    return written;
+    return write(buffer_);
 }
 
 void sleepMilliseconds(std::uint32_t ms) {

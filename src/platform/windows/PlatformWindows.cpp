@@ -270,9 +270,6 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
 
 namespace {
 
-// How often a log file's size is looked at, in bytes written.
-constexpr std::uint64_t kLogCheckBytes = 4096;
-
 // Rotation's lock: one byte at the largest offset, where no write reaches.
 OVERLAPPED rotationLockRange() {
     OVERLAPPED range{};
@@ -322,12 +319,6 @@ bool isFileAt(HANDLE h, const std::string& path) {
 }
 
 }  // namespace
-
-LogFile::LogFile(std::string path, std::string olderPath, std::uint64_t limitBytes)
-    : path_(std::move(path)), olderPath_(std::move(olderPath)), limit_(limitBytes),
-      checkEvery_(limitBytes / 8 < kLogCheckBytes ? (limitBytes >= 8 ? limitBytes / 8 : 1) : kLogCheckBytes) {}
-
-LogFile::~LogFile() { close(); }
 
 void LogFile::close() {
     if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
@@ -410,23 +401,11 @@ bool LogFile::write(std::string_view bytes) {
     return true;
 }
 
-bool LogFile::appendLine(std::string_view line) {
-    if (handle_ == -1 && (failed_ || !open())) {
-        failed_ = true;
-        return false;
-    }
+bool LogFile::writeLine(std::string_view line) {
     buffer_.assign(line);
     buffer_ += "\r\n";
-    bool written;
-    {
-        const WriteTurn turn(reinterpret_cast<HANDLE>(handle_));
-        written = write(buffer_);
-    }
-    if (sinceCheck_ >= checkEvery_) {
-        sinceCheck_ = 0;
-        rotateIfFull();
-    }
-    return written;
+    const WriteTurn turn(reinterpret_cast<HANDLE>(handle_));
+    return write(buffer_);
 }
 
 void sleepMilliseconds(std::uint32_t ms) { ::Sleep(ms); }
