@@ -218,7 +218,7 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
     if (getVar->parsed()) commandLine += " " + shownArgument(varName);
     if (fixError->parsed()) commandLine += " " + (now ? std::string("--now") : shownArgument(code));
     // Asked for before the wrapper, so that it outlives the configuration.
-    Journal* journal = noJournal || !io.journal ? nullptr : io.journal();
+    Journal* journal = noJournal ? nullptr : io.journal();
     JournalCommand command(journal, commandLine);
 
     std::unique_ptr<Trace> tracer;

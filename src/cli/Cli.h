@@ -21,8 +21,7 @@ struct CliIo {
     // The clock of --now and of --trace's time stamps.
     Env& env;
     // The support journal, requested (before the wrapper) only when a
-    // command runs without --no-journal; it may give null, and may be left
-    // empty.
+    // command runs without --no-journal; it may give null.
     std::function<Journal*()> journal;
 };
 

@@ -5,7 +5,6 @@
 //   +13 ms  start PPEKK: batch exit 1
 
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <string>
 

@@ -40,16 +40,16 @@ void appendOneLine(std::string& out, const std::string& text) {
 
 }  // namespace
 
-Journal* Journal::forProcess(const std::string& source, bool wanted) {
+Journal* Journal::forProcess(const std::string& source) {
     // Made before the configuration, so that it is still here when the
     // configuration saves itself at exit.
     static Journal journal(exeFolder(), source);
-    static const bool on = journal.startProcess(wanted);
+    static const bool on = journal.startProcess();
     return on ? &journal : nullptr;
 }
 
-bool Journal::startProcess(bool wanted) {
-    if (!wanted || folder_.empty()) return false;
+bool Journal::startProcess() {
+    if (folder_.empty()) return false;
     Config& config = *Wrapper::processConfig();
     if (!config.journal) return false;
     config.saveFailed = [this](const std::string& path) {

@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/Env.h"
@@ -36,12 +35,12 @@ public:
     // This process's journal, whose lines name the program `source`
     // ("window", "korekta"), in the executable's folder. Made on the first
     // call, before the process-wide configuration (Wrapper::processConfig),
-    // which it then reads and outlives. Null when `wanted` is false, when
-    // [LOG] journal is 0 or when the executable's folder is not known.
+    // which it then reads and outlives. Null when [LOG] journal is 0 or
+    // when the executable's folder is not known.
     // The first call writes the start line with the version and the folder;
     // the end of the process writes the exit line, after the configuration's
     // last save. Later calls return what the first one did.
-    static Journal* forProcess(const std::string& source, bool wanted = true);
+    static Journal* forProcess(const std::string& source);
 
     // A journal in `folder` whose lines name `source`, stamped by `env`'s
     // clock.
@@ -63,7 +62,7 @@ public:
 
 private:
     void line(const std::string& text) override { note(text); }
-    bool startProcess(bool wanted);
+    bool startProcess();
     void stamp(std::chrono::system_clock::time_point when);
 
     Platform::LogFile file_;

@@ -13,7 +13,7 @@ constexpr std::uint32_t kPauseAfterStartMs = 1000;
 
 }  // namespace
 
-std::string ppekkFolder() { return pathInFolder(exeFolder(), "PPEKK"); }
+std::string ppekkFolder(const std::string& base) { return pathInFolder(base, "PPEKK"); }
 
 void startPpekkIn(Env& env, const std::string& folder, const BatchExitHook& batchExited) {
     if (!Platform::isDirectory(folder)) Platform::createDirectory(folder);
@@ -30,7 +30,5 @@ void startPpekkIn(Env& env, const std::string& folder, const BatchExitHook& batc
     }
     env.sleepMs(kPauseAfterStartMs);
 }
-
-void startPpekk(Env& env, const BatchExitHook& batchExited) { startPpekkIn(env, ppekkFolder(), batchExited); }
 
 }  // namespace Zorv

@@ -6,8 +6,9 @@ namespace Zorv {
 
 class Env;
 
-// exeFolder() + "/PPEKK".
-std::string ppekkFolder();
+// The PPEKK folder inside `base`, the folder of zorvcfg.ini (in the
+// programs, the executable's).
+std::string ppekkFolder(const std::string& base);
 // The fixed text of start_PPEKK.bat, CR LF between lines, none after the last.
 const std::string& startBatchText();
 // Told the start batch's exit code as soon as the batch has ended.
@@ -18,7 +19,5 @@ using BatchExitHook = std::function<void(int exitCode)>;
 // 1000 ms and returns. Any other code throws BatError. `batchExited`, when
 // set, hears the code first, whatever it is.
 void startPpekkIn(Env& env, const std::string& folder, const BatchExitHook& batchExited = {});
-// The same in ppekkFolder().
-void startPpekk(Env& env, const BatchExitHook& batchExited = {});
 
 }  // namespace Zorv

@@ -20,32 +20,25 @@ constexpr std::uint32_t kProbePeriodMs = 50;
 
 }  // namespace
 
-// The wall clock in 100-nanosecond ticks.
-std::int64_t Wrapper::now100ns() const {
-    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
-    return std::chrono::duration_cast<Ticks>(env_.now().time_since_epoch()).count();
-}
-
 // The PPEKK does not answer: start it when it runs here, then probe it
 // until it answers or startupDelay has passed after the launcher returned.
-void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
-                        const std::string& /*request*/) {
+void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t previous) {
     if (code == previous || !config->localhost) {
         throw BatError("Can't open ZORV PPEKK bat");
     }
-    startPpekkIn(env_, pathInFolder(config->folder(), "PPEKK"), [this](int exitCode) {
+    startPpekkIn(env_, ppekkFolder(config->folder()), [this](int exitCode) {
         if (observer_) observer_->ppekkStarted(exitCode);
     });
-    const std::int64_t deadline = now100ns() + static_cast<std::int64_t>(config->startupDelay) * 10000;
-    const std::int64_t started = observer_ ? monotonicNs() : 0;
+    const auto deadline = env_.now() + std::chrono::milliseconds(config->startupDelay);
+    const std::int64_t started = observer_ ? env_.monotonicNs() : 0;
     for (int probe = 1;; ++probe) {
         const std::int32_t answer = api_.clearDisplay(config->devNum, 0, " ");
-        if (observer_) observer_->probe(probe, answer, monotonicNs() - started);
+        if (observer_) observer_->probe(probe, answer, env_.monotonicNs() - started);
         if (answer != Fm::kPpekkNotAnswering) {
             callAgain(action);
             return;
         }
-        if (now100ns() > deadline) throw BatError("ZORV PPEKK bat startup timed out");
+        if (env_.now() > deadline) throw BatError("ZORV PPEKK bat startup timed out");
         env_.sleepMs(kProbePeriodMs);
     }
 }

@@ -32,8 +32,6 @@ Wrapper::Wrapper(Config* config, const FmApi& api, Env& env) : config(config), a
 
 Wrapper::Wrapper(Config* config, const FmApi& api) : Wrapper(config, api, Env::system()) {}
 
-std::int64_t Wrapper::monotonicNs() const { return env_.monotonicNs(); }
-
 Wrapper::~Wrapper() {
     if (api_.closeFM) (void)api_.closeFM();
     connected = false;
@@ -97,9 +95,9 @@ private:
 }  // namespace
 
 std::int32_t Wrapper::observedInvoke(FunctionWrap& action) {
-    const std::int64_t start = monotonicNs();
+    const std::int64_t start = env_.monotonicNs();
     const std::int32_t code = action.invoke();
-    const std::int64_t took = monotonicNs() - start;
+    const std::int64_t took = env_.monotonicNs() - start;
     observer_->attempt(action.traceText(), code, took);
     return code;
 }
@@ -120,7 +118,7 @@ void Wrapper::execute(FunctionWrap& action) {
     if (Fm::isEKasaSpecific(code)) throw EKasaSpecificError(request, code);
     switch (code) {
         case Fm::kPpekkNotAnswering:
-            startRule(action, code, previous, request);
+            startRule(action, code, previous);
             return;
         case Fm::kStateForbids:
             stateRule(action, code, previous, request);

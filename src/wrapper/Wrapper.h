@@ -7,7 +7,6 @@
 // Zorv::Error subclass.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,8 +67,7 @@ public:
 
 private:
     Wrapper(Config* config, std::unique_ptr<FmLibrary> library);
-    void startRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
-                   const std::string& request);
+    void startRule(FunctionWrap& action, std::int32_t code, std::int32_t previous);
     void stateRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
                    const std::string& request);
     void reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
@@ -78,8 +76,6 @@ private:
     std::int32_t readState();
     void callAgain(FunctionWrap& action);
     std::int32_t observedInvoke(FunctionWrap& action);
-    std::int64_t monotonicNs() const;
-    std::int64_t now100ns() const;
 
     // Declared first so the library stays loaded until closeFM has run.
     std::unique_ptr<FmLibrary> library_;

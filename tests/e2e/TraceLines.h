@@ -9,7 +9,7 @@
 namespace E2E {
 
 // stderr of a traced run, split into the trace's events (time stamp and
-// durations taken off, handles as H, HOST for the simulator's address) and
+// durations taken off, HOST for the simulator's address) and
 // the rest, which is the command's own error text.
 struct Traced {
     std::vector<std::string> events;
@@ -21,7 +21,6 @@ struct Traced {
 inline Traced splitTrace(const std::string& err, const std::string& host) {
     static const std::regex line(R"(\+(\d+) ms  (.*))");
     static const std::regex took(R"( \((\d+\.\d) ms( after the start)?\)$)");
-    static const std::regex handle("0x[0-9a-fA-F]+");
     Traced t;
     std::istringstream in(err);
     std::string text;
@@ -35,7 +34,7 @@ inline Traced splitTrace(const std::string& err, const std::string& host) {
         std::string event = m[2];
         std::smatch d;
         if (std::regex_search(event, d, took) && d[2].matched) t.probeElapsedMs.push_back(std::stod(d[1]));
-        event = std::regex_replace(std::regex_replace(event, took, ""), handle, "H");
+        event = std::regex_replace(event, took, "");
         for (std::size_t at = event.find(host); at != std::string::npos; at = event.find(host)) {
             event.replace(at, host.size(), "HOST");
         }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "config/ExeFolder.h"
 #include "ppekk/Launcher.h"
 
 using namespace Zorv;
@@ -47,8 +46,4 @@ TEST(BatchText, BytesAndLineLengths) {
     EXPECT_EQ(got[49], "start \"DODOVIDO\" /MIN EKasaPPEKK_2.bat");
     EXPECT_EQ(got[41], "exit /B 2");
     for (unsigned char c : text) EXPECT_LT(c, 0x80);
-}
-
-TEST(Launcher, FolderIsNextToTheExecutable) {
-    EXPECT_EQ(ppekkFolder(), Zorv::pathInFolder(Zorv::exeFolder(), "PPEKK"));
 }
