@@ -13,7 +13,7 @@
 #include "config/Config.h"
 #include "fm/FmLoader.h"
 #include "journal/Journal.h"
-#include "platform/Env.h"
+#include "support/FakeEnv.h"
 #include "support/JournalLines.h"
 #include "support/TempDir.h"
 #include "wrapper/ObserverFanOut.h"
@@ -21,37 +21,22 @@
 
 namespace Zorv::Testing {
 
-// The system's environment, but its command interpreter starts ppekk-sim
-// on `port`, listening before the launcher returns, held in `sim`, and
-// answers that the PPEKK started.
-class StartingSimulator final : public Env {
-public:
-    StartingSimulator(const StandinTest::TempFolder& folder, unsigned short port,
-                      std::unique_ptr<StandinTest::SimProcess>& sim)
-        : folder_(folder), port_(port), sim_(sim) {}
-    std::chrono::system_clock::time_point now() override { return Env::system().now(); }
-    std::int64_t monotonicNs() override { return Env::system().monotonicNs(); }
-    void sleepMs(std::uint32_t ms) override { Env::system().sleepMs(ms); }
-    int runCommandInterpreter(const std::string&, const std::string&) override {
-        StandinTest::SimProcess::Options options = StandinTest::withVars({"B51=1;0;0;0"});
-        options.port = port_;
-        sim_ = std::make_unique<StandinTest::SimProcess>(folder_, options);
-        return 1;
-    }
-
-private:
-    const StandinTest::TempFolder& folder_;
-    unsigned short port_;
-    std::unique_ptr<StandinTest::SimProcess>& sim_;
-};
-
 // What the window works with in that session: a configuration and the
 // journal in a temp folder, the stand-in library, and a wrapper whose
 // launcher starts the simulator, with the journal on it as the program sets
 // it up. The window on top is the test's.
 class JournalSession {
 public:
-    JournalSession() : wrapper(&config, library->api(), env) { config.load(); }
+    JournalSession() : wrapper(&config, library->api(), env) {
+        // The interpreter starts ppekk-sim, listening before the launcher
+        // returns, and answers that the PPEKK started.
+        env.onLaunch = [this] {
+            StandinTest::SimProcess::Options options = StandinTest::withVars({"B51=1;0;0;0"});
+            options.port = port;
+            sim = std::make_unique<StandinTest::SimProcess>(simFolder, options);
+        };
+        config.load();
+    }
     ~JournalSession() { wrapper.close(); }
 
     // The journal's texts, the simulator's address as HOST.
@@ -65,7 +50,7 @@ public:
     TempDir tmp;
     Config config{tmp.path()};
     std::unique_ptr<FmLibrary> library = FmLibrary::load(std::getenv("ZORV_BIN_DIR"));
-    StartingSimulator env{simFolder, port, sim};
+    FakeEnv env;
     Wrapper wrapper;
     Journal journal{tmp.path(), "window"};
     ObserverScope observed{wrapper, &journal};
