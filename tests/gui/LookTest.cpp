@@ -5,16 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
+#include "UiPrinters.h"
 #include "ui/Look.h"
 
 namespace Zorv::Ui {
-
-void PrintTo(const Colour& c, std::ostream* os) {
-    *os << "rgb(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
-}
 
 namespace {
 

@@ -18,6 +18,17 @@ Colour systemColour(int index) {
     return {GetRValue(c), GetGValue(c), GetBValue(c)};
 }
 
+void fill(HDC dc, const RECT& rect, COLORREF colour) {
+    SetDCBrushColor(dc, colour);
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+// A one-pixel frame just inside `rect`.
+void frameRect(HDC dc, const RECT& rect, COLORREF colour) {
+    SetDCBrushColor(dc, colour);
+    FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
 }  // namespace
 
 COLORREF rgb(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
@@ -30,16 +41,6 @@ Palette systemPalette() {
         {"Mid", systemColour(COLOR_BTNSHADOW)},         {"Highlight", systemColour(COLOR_HIGHLIGHT)},
         {"ToolTipBase", systemColour(COLOR_INFOBK)},    {"ToolTipText", systemColour(COLOR_INFOTEXT)},
     };
-}
-
-void fill(HDC dc, const RECT& rect, COLORREF colour) {
-    SetDCBrushColor(dc, colour);
-    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-}
-
-void frameRect(HDC dc, const RECT& rect, COLORREF colour) {
-    SetDCBrushColor(dc, colour);
-    FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
 void paintButton(HDC dc, const RECT& rect, const Look& look, ButtonState state, bool focused,

@@ -17,10 +17,6 @@ COLORREF rgb(Colour colour);
 // The system's colours for the palette roles a look falls back to.
 Palette systemPalette();
 
-void fill(HDC dc, const RECT& rect, COLORREF colour);
-// A one-pixel frame just inside `rect`.
-void frameRect(HDC dc, const RECT& rect, COLORREF colour);
-
 enum class ButtonState { normal, hover, pressed, disabled };
 
 // A push button filling `rect`, on the `backdrop` colour, with its caption
