@@ -148,7 +148,7 @@ class FormWidget final : public QWidget {
 public:
     explicit FormWidget(const FormSpec& formSpec) : layout_(formSpec) {}
 
-    const Layout& layout() const { return layout_; }
+    const Layout& arrangement() const { return layout_; }
 
     void place(QWidget* widget, const ControlSpec& controlSpec, bool onForm) {
         layout_.add(controlSpec, onForm);
@@ -185,9 +185,9 @@ public:
         font.setStyleHint(QFont::SansSerif);
         if (layout.fontPixelHeight > 0) font.setPixelSize(layout.fontPixelHeight);
         window_->setFont(font);
-        const Size drawn = window_->layout().clientSize(kDesignDpi);
+        const Size drawn = window_->arrangement().clientSize(kDesignDpi);
         window_->resize(drawn.width, drawn.height);
-        const Size smallest = window_->layout().smallestClientSize(kDesignDpi);
+        const Size smallest = window_->arrangement().smallestClientSize(kDesignDpi);
         window_->setMinimumSize(smallest.width, smallest.height);
         if (!layout.icon.empty()) window_->setWindowIcon(QIcon(q(":/icons/" + layout.icon + ".png")));
         centred_ = layout.centred;
