@@ -18,18 +18,13 @@ msi="$build/package/korekta-bloku-$version-x64.msi"
 
 work="$build/msi-bench"
 rm -rf "$work"
-mkdir -p "$work/home"
 source "$root/scripts/wine.sh"
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wine_settings "$work/wine"
-export HOME="$work/home" LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset DISPLAY
+wine_isolated "$work"
 cleanup() {
   wine_server_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-winpath() { local p="${1//\//\\}"; printf 'Z:%s' "$p"; }
 
 msiextract -C "$work/extract" "$msi" >/dev/null
 files="$work/extract/ZORV/KorektaBloku"
@@ -50,12 +45,12 @@ declare -A times
 round() {
   local install upgrade uninstall copy
   local dir="$WINEPREFIX/drive_c/ZORV"
-  install="$(ms "$wine" msiexec /i "$(winpath "$msi")" /qn)"
+  install="$(ms "$wine" msiexec /i "$(wine_path "$msi")" /qn)"
   [[ -f "$dir/KorektaBloku/korekta.exe" ]] || { echo "msi_install: nothing installed" >&2; exit 1; }
-  upgrade="$(ms "$wine" msiexec /i "$(winpath "$work/next.msi")" /qn)"
-  uninstall="$(ms "$wine" msiexec /x "$(winpath "$work/next.msi")" /qn)"
+  upgrade="$(ms "$wine" msiexec /i "$(wine_path "$work/next.msi")" /qn)"
+  uninstall="$(ms "$wine" msiexec /x "$(wine_path "$work/next.msi")" /qn)"
   [[ ! -e "$dir/KorektaBloku/korekta.exe" ]] || { echo "msi_install: nothing uninstalled" >&2; exit 1; }
-  copy="$(ms "$wine" cmd /c xcopy /q /y /i "$(winpath "$files")" 'C:\ZORV\Copy')"
+  copy="$(ms "$wine" cmd /c xcopy /q /y /i "$(wine_path "$files")" 'C:\ZORV\Copy')"
   [[ -f "$dir/Copy/korekta.exe" ]] || { echo "msi_install: nothing copied" >&2; exit 1; }
   rm -rf "$dir"
   if [[ "$1" == count ]]; then

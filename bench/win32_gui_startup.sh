@@ -60,15 +60,13 @@ mkdir -p "$work/program" "$work/baseline"
 strip=x86_64-w64-mingw32-strip
 for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do "$strip" -o "$work/program/$f" "$bin/$f"; done
 for f in gui_baseline_win32.exe gui_baseline_win32_cc6.exe; do "$strip" -o "$work/baseline/$f" "$bin/$f"; done
-# Wine's drive Z: is the Unix root.
-windows() { local p="Z:$1"; echo "${p//\//\\}"; }
 programs=()
 if [[ -n "$compare" ]]; then
   mkdir -p "$work/compared"
   "$strip" -o "$work/compared/korekta-bloku-compared.exe" "$compare/korekta-bloku.exe"
   "$strip" -o "$work/compared/FMINTERFACEDLL.DLL" "$compare/FMINTERFACEDLL.DLL"
-  programs+=("$(windows "$work/compared/korekta-bloku-compared.exe")")
+  programs+=("$(wine_path "$work/compared/korekta-bloku-compared.exe")")
 fi
-programs+=("$(windows "$work/baseline/gui_baseline_win32.exe")" "$(windows "$work/baseline/gui_baseline_win32_cc6.exe")"
-           "$(windows "$work/program/korekta-bloku.exe")")
+programs+=("$(wine_path "$work/baseline/gui_baseline_win32.exe")" "$(wine_path "$work/baseline/gui_baseline_win32_cc6.exe")"
+           "$(wine_path "$work/program/korekta-bloku.exe")")
 "$wine" "$bin/win32_startup_driver.exe" --runs "$runs" "${programs[@]}"

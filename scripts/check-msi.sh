@@ -137,7 +137,6 @@ table "$msi" LaunchCondition | awk -F'\t' '$1 == "NOT WIX_DOWNGRADE_DETECTED" &&
 # --- Codes across builds ---------------------------------------------------
 build_msi "$version" "$work/same.msi" || fail "rebuilding $version failed: $(cat "$work/same.msi.out")"
 build_msi "$next" "$work/next.msi" || fail "building $next failed: $(cat "$work/next.msi.out")"
-build_msi "$after" "$work/after.msi" || fail "building $after failed: $(cat "$work/after.msi.out")"
 upgrade_code="$(property "$msi" UpgradeCode)"
 product_code="$(property "$msi" ProductCode)"
 [[ "$upgrade_code" =~ ^\{[0-9A-F-]{36}\}$ ]] || fail "UpgradeCode '$upgrade_code'"
@@ -170,18 +169,14 @@ if [[ "$mode" != "--wine" ]]; then
 fi
 
 # --- Under wine64 -----------------------------------------------------------
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wine_settings "$work/wine"
-export HOME="$work/home" LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset DISPLAY
+build_msi "$after" "$work/after.msi" || fail "building $after failed: $(cat "$work/after.msi.out")"
+wine_isolated "$work"
 prefix="$WINEPREFIX"
-mkdir -p "$HOME"
 wine_server_start >/dev/null
 drive_c="$WINEPREFIX/drive_c"
-winpath() { local p="${1//\//\\}"; printf 'Z:%s' "$p"; }
 # msiexec PACKAGE-OR-/x ... : its exit code (wine passes the low 8 bits on).
 msiexec() { local rc=0; "$wine" msiexec "$@" </dev/null >/dev/null 2>&1 || rc=$?; echo "$rc"; }
-install() { msiexec /i "$(winpath "$1")" /qn /l*v "$(winpath "$work/$2.log")" "${@:3}"; }
+install() { msiexec /i "$(wine_path "$1")" /qn /l*v "$(wine_path "$work/$2.log")" "${@:3}"; }
 # The product codes of the uninstall entries named Korekta Bloku.
 uninstall_entries() {
   "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s </dev/null 2>/dev/null |
@@ -192,7 +187,7 @@ uninstall_entries() {
 entry_value() {
   rm -f "$work/entry.reg"
   "$wine" reg export "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" \
-    "$(winpath "$work/entry.reg")" /y </dev/null >/dev/null 2>&1 || return 0
+    "$(wine_path "$work/entry.reg")" /y </dev/null >/dev/null 2>&1 || return 0
   iconv -f UTF-16 -t UTF-8 "$work/entry.reg" | tr -d '\r' |
     sed -n "s/^\"$2\"=\"\(.*\)\"\$/\\1/p" | sed 's/\\\\/\\/g'
 }
@@ -271,7 +266,7 @@ grep -aqx "Property(S): WIX_DOWNGRADE_DETECTED = $next_code" <(tr -d '\r' <"$wor
 expect_programs "$dir"
 
 # Uninstall: the programs, shortcut and entry go; the cash desk's files stay.
-[[ "$(msiexec /x "$(winpath "$work/next.msi")" /qn /l*v "$(winpath "$work/uninstall.log")")" == 0 ]] ||
+[[ "$(msiexec /x "$(wine_path "$work/next.msi")" /qn /l*v "$(wine_path "$work/uninstall.log")")" == 0 ]] ||
   fail "msiexec /x failed (see $work/uninstall.log)"
 expect_no_programs "$dir"
 expect_kept "$dir" uninstall
@@ -296,7 +291,7 @@ expect_no_programs "$dir"
   fail "the upgrade with INSTALLDIR failed (see $work/upgrade-moves.log)"
 expect_programs "$drive_c/$other"
 expect_no_programs "$drive_c/$slovak"
-[[ "$(msiexec /x "$(winpath "$work/after.msi")" /qn)" == 0 ]] || fail "msiexec /x failed"
+[[ "$(msiexec /x "$(wine_path "$work/after.msi")" /qn)" == 0 ]] || fail "msiexec /x failed"
 expect_no_programs "$drive_c/$other"
 [[ -z "$(uninstall_entries)" ]] || fail "the last uninstall left the entry $(uninstall_entries)"
 

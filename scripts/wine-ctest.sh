@@ -7,7 +7,7 @@
 # retry is printed; a test that fails for any other reason, fails again,
 # or a run that needs more than two retries fails the whole run.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$(dirname "$0")/.."  # where the presets are
 junit="$(mktemp)"
 trap 'rm -f "$junit"' EXIT
 status=0

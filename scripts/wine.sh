@@ -8,6 +8,9 @@
 #   $wine, $wineserver          the wine64 binaries
 #   wine_settings [PREFIX]      exports WINEPREFIX (default: build/wine),
 #                               WINEDEBUG and WINEDLLOVERRIDES
+#   wine_isolated DIR           the settings for a prefix of its own in
+#                               DIR/wine, away from this desktop (see below)
+#   wine_path PATH              a Unix path as wine's programs see it
 #   wine_server_start           makes the prefix when needed, starts its server
 #   wine_server_stop            stops the server and every wine process of it
 #   wine_session_start SCREEN   a private Xvfb display (DISPLAY exported),
@@ -36,6 +39,20 @@ wine_settings() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 }
+
+# Wine kept apart from this machine's desktop, as the installer checks need
+# it: a prefix of its own in DIR/wine, HOME an empty DIR/home that wine must
+# leave empty, no display and no menu entries. The server is started after.
+wine_isolated() {
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  wine_settings "$1/wine"
+  export HOME="$1/home" LANG=C.UTF-8 LC_ALL=C.UTF-8
+  unset DISPLAY
+  mkdir -p "$HOME"
+}
+
+# Wine's drive Z: is the Unix root.
+wine_path() { local p="${1//\//\\}"; printf 'Z:%s' "$p"; }
 
 # Says which step of the start failed, with the end of wine's own log: a
 # caller that hides our output, or removes the prefix, still shows why.
