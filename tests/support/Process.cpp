@@ -31,6 +31,8 @@ std::string pathText(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+std::string getEnv(const std::string& name) { return Platform::environmentVariable(name).value_or(""); }
+
 std::string binDir() { return getEnv("ZORV_BIN_DIR"); }
 
 std::string programPath(const std::string& name) { return pathText(fsPath(binDir()) / programFile(name)); }

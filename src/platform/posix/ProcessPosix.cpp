@@ -164,7 +164,7 @@ Process::~Process() = default;
 
 namespace {
 
-std::optional<int> exitCodeOf(int status) {
+int exitCodeOf(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

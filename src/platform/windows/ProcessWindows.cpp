@@ -152,23 +152,29 @@ Process::~Process() {
     if (handle_) ::CloseHandle(static_cast<HANDLE>(handle_));
 }
 
-std::optional<int> Process::wait(std::chrono::milliseconds limit) {
-    if (exitCode_) return exitCode_;
-    const long long ms = std::clamp<long long>(limit.count(), 0, INFINITE - 1);
-    if (::WaitForSingleObject(static_cast<HANDLE>(handle_), static_cast<DWORD>(ms)) != WAIT_OBJECT_0) {
-        return std::nullopt;
-    }
+namespace {
+
+// The exit code once `process` has ended within `ms` (-1 when it cannot be
+// read); nothing while it runs.
+std::optional<int> endedWithin(HANDLE process, DWORD ms) {
+    if (::WaitForSingleObject(process, ms) != WAIT_OBJECT_0) return std::nullopt;
     DWORD code = 0;
-    exitCode_ = ::GetExitCodeProcess(static_cast<HANDLE>(handle_), &code) ? static_cast<int>(code) : -1;
+    return ::GetExitCodeProcess(process, &code) ? static_cast<int>(code) : -1;
+}
+
+}  // namespace
+
+std::optional<int> Process::wait(std::chrono::milliseconds limit) {
+    if (!exitCode_) {
+        const long long ms = std::clamp<long long>(limit.count(), 0, INFINITE - 1);
+        exitCode_ = endedWithin(static_cast<HANDLE>(handle_), static_cast<DWORD>(ms));
+    }
     return exitCode_;
 }
 
 int Process::wait() {
-    if (exitCode_) return *exitCode_;
-    if (::WaitForSingleObject(static_cast<HANDLE>(handle_), INFINITE) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    exitCode_ = ::GetExitCodeProcess(static_cast<HANDLE>(handle_), &code) ? static_cast<int>(code) : -1;
-    return *exitCode_;
+    if (!exitCode_) exitCode_ = endedWithin(static_cast<HANDLE>(handle_), INFINITE);
+    return exitCode_.value_or(-1);
 }
 
 void Process::requestEnd(EndRequest) { kill(); }

@@ -13,10 +13,6 @@ using namespace std::chrono_literals;
 
 void setEnv(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 void unsetEnv(const std::string& name) { ::unsetenv(name.c_str()); }
-std::string getEnv(const std::string& name) {
-    const char* v = std::getenv(name.c_str());
-    return v ? v : "";
-}
 
 std::string programFile(const std::string& name) { return name; }
 bool canAskToEnd() { return true; }

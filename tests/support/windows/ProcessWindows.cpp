@@ -19,7 +19,6 @@ void unsetEnv(const std::string& name) {
     ::_wputenv_s(toWide(name).c_str(), L"");
     ::SetEnvironmentVariableW(toWide(name).c_str(), nullptr);
 }
-std::string getEnv(const std::string& name) { return Platform::environmentVariable(name).value_or(""); }
 
 std::string programFile(const std::string& name) { return name + ".exe"; }
 bool canAskToEnd() { return false; }
