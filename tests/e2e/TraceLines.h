@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/EventText.h"
+
 namespace E2E {
 
 // stderr of a traced run, split into the trace's events (time stamp and
@@ -20,7 +22,6 @@ struct Traced {
 
 inline Traced splitTrace(const std::string& err, const std::string& host) {
     static const std::regex line(R"(\+(\d+) ms  (.*))");
-    static const std::regex took(R"( \((\d+\.\d) ms( after the start)?\)$)");
     Traced t;
     std::istringstream in(err);
     std::string text;
@@ -31,14 +32,12 @@ inline Traced splitTrace(const std::string& err, const std::string& host) {
             continue;
         }
         t.stampsMs.push_back(std::stol(m[1]));
-        std::string event = m[2];
+        const std::string event = m[2];
         std::smatch d;
-        if (std::regex_search(event, d, took) && d[2].matched) t.probeElapsedMs.push_back(std::stod(d[1]));
-        event = std::regex_replace(event, took, "");
-        for (std::size_t at = event.find(host); at != std::string::npos; at = event.find(host)) {
-            event.replace(at, host.size(), "HOST");
+        if (std::regex_search(event, d, Zorv::Testing::eventDuration()) && d[2].matched) {
+            t.probeElapsedMs.push_back(std::stod(d[1]));
         }
-        t.events.push_back(event);
+        t.events.push_back(Zorv::Testing::comparableEvent(event, host));
     }
     return t;
 }

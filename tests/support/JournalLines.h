@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/EventText.h"
 
 namespace Zorv::Testing {
 
@@ -70,17 +71,8 @@ inline std::vector<JournalLine> journalLines(const std::string& bytes) {
 // taken off the library calls and probes, and `host` (when given) written
 // as HOST.
 inline std::vector<std::string> journalTexts(const std::string& bytes, const std::string& host = {}) {
-    static const std::regex took(R"( \(\d+\.\d ms( after the start)?\)$)");
     std::vector<std::string> texts;
-    for (const JournalLine& line : journalLines(bytes)) {
-        std::string text = std::regex_replace(line.text, took, "");
-        if (!host.empty()) {
-            for (std::size_t at = text.find(host); at != std::string::npos; at = text.find(host, at)) {
-                text.replace(at, host.size(), "HOST");
-            }
-        }
-        texts.push_back(text);
-    }
+    for (const JournalLine& line : journalLines(bytes)) texts.push_back(comparableEvent(line.text, host));
     return texts;
 }
 
