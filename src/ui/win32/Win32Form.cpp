@@ -145,11 +145,8 @@ Bounds Win32Form::enter(const ControlSpec& controlSpec, bool onForm) {
     layout_.add(controlSpec, onForm);
     RECT client;
     GetClientRect(window_, &client);
-    Bounds at;
-    for (const Placed& p : layout_.arrange({client.right, client.bottom}, context_.dpi)) {
-        if (p.name == controlSpec.name) at = p.bounds;
-    }
-    return at;
+    // Places come in the order added: the new control's is the last.
+    return layout_.arrange({client.right, client.bottom}, context_.dpi).back().bounds;
 }
 
 // Made where it belongs, so building the window moves nothing; the docked
