@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -45,7 +46,7 @@ nlohmann::json parsedJson(const E2E::Result& r) {
 struct StatusCase {
     const char* what;
     // The simulator's options; none: nothing listens on the PPEKK's port.
-    std::function<SimProcess::Options(const TempFolder&)> sim;
+    SimProcess::Options (*sim)();
     std::vector<std::string> args;
     bool localhost;
     int exitCode;
@@ -62,27 +63,27 @@ SimProcess::Options droppedOnce() {
 }
 
 const StatusCase kStatusCases[] = {
-    {"NothingPending", [](auto&) { return vars({"B51=0;0;0;0", "F11=0;0;0;0;0;0"}); }, {"status"}, true, 0,
+    {"NothingPending", [] { return vars({"B51=0;0;0;0", "F11=0;0;0;0;0;0"}); }, {"status"}, true, 0,
      "no pending error (state 0)"},
-    {"CodeWithAText", [](auto&) { return vars({"B51=1;7;0;0"}); }, {"status"}, true, 1,
+    {"CodeWithAText", [] { return vars({"B51=1;7;0;0"}); }, {"status"}, true, 1,
      "PPEKK error 7: nedá sa pripojiť k CHDÚ (state 1)"},
-    {"CodeAboveTheTable", [](auto&) { return vars({"B51=1;54;0;0", "F11=0;0;0;0;0;3"}); }, {"status"}, true, 1,
+    {"CodeAboveTheTable", [] { return vars({"B51=1;54;0;0", "F11=0;0;0;0;0;3"}); }, {"status"}, true, 1,
      "PPEKK error 54: There is no message defined for given code (state 3)"},
-    {"NegativeCode", [](auto&) { return vars({"B51=1;-3"}); }, {"status"}, true, 1,
+    {"NegativeCode", [] { return vars({"B51=1;-3"}); }, {"status"}, true, 1,
      "PPEKK error -3: There is no message defined for given code (state 1)"},
-    {"ItemOneNotANumber", [](auto&) { return vars({"B51=1;x7;0;0"}); }, {"status"}, true, 3,
+    {"ItemOneNotANumber", [] { return vars({"B51=1;x7;0;0"}); }, {"status"}, true, 3,
      "B51 item 1 is not a number: Cannot convert 'x7' to '$i' (state 1)"},
-    {"ItemOneEmpty", [](auto&) { return vars({"B51=1;;0;0"}); }, {"status"}, true, 3,
+    {"ItemOneEmpty", [] { return vars({"B51=1;;0;0"}); }, {"status"}, true, 3,
      "B51 item 1 is not a number: Cannot convert '' to '$i' (state 1)"},
-    {"NoItemOne", [](auto&) { return vars({"B51=1"}); }, {"status"}, true, 3,
+    {"NoItemOne", [] { return vars({"B51=1"}); }, {"status"}, true, 3,
      "B51 item 1 is not a number: Function B51 did not return anything at index 1 (state 1)"},
-    {"StateNotANumber", [](auto&) { return vars({"F11=0;0;0;0;0;S"}); }, {"status"}, true, 3,
+    {"StateNotANumber", [] { return vars({"F11=0;0;0;0;0;S"}); }, {"status"}, true, 3,
      "F11 item 5 is not a number: Cannot convert 'S' to '$i'"},
     // The recovery rules run as for every command: the dropped connection
     // is opened again, the read called again.
-    {"DroppedConnectionReconnects", [](auto&) { return droppedOnce(); }, {"status"}, true, 1,
+    {"DroppedConnectionReconnects", [] { return droppedOnce(); }, {"status"}, true, 1,
      "PPEKK error 7: nedá sa pripojiť k CHDÚ (state 1)"},
-    {"DroppedConnectionWithoutRecovery", [](auto&) { return droppedOnce(); },
+    {"DroppedConnectionWithoutRecovery", [] { return droppedOnce(); },
      {"status", "--no-recovery"}, true, 3,
      "could not ask the PPEKK: KX9100 is unable to communicate with ZORV PPEK | Error Details(TCP): "
      "FMInterfaceDLL invalid response code: -10201 on request: getVariableResultObj(1,B51,"},
@@ -99,39 +100,46 @@ class Status : public ::testing::TestWithParam<StatusCase> {};
 // and line inside the JSON with --json.
 TEST_P(Status, ExitCodeAndLine) {
     const StatusCase& c = GetParam();
-    TempFolder tmp;
-    std::unique_ptr<SimProcess> sim;
-    E2E::RefusingPort refusing;
-    std::string host = loopback(refusing.port());
-    if (c.sim) {
-        sim = std::make_unique<SimProcess>(tmp, c.sim(tmp));
-        ASSERT_TRUE(sim->isRunning());
-        host = sim->host();
-    }
-    AppFolder app(tmp, iniFor(host, c.localhost));
-    const std::string line = withHost(c.line, host);
+    // Each run meets a simulator of its own, as it was started.
+    std::string host;
+    const auto run = [&](std::vector<std::string> args) {
+        TempFolder own;
+        std::unique_ptr<SimProcess> sim;
+        E2E::RefusingPort refusing;
+        host = loopback(refusing.port());
+        if (c.sim) {
+            sim = std::make_unique<SimProcess>(own, c.sim());
+            EXPECT_TRUE(sim->isRunning());
+            host = sim->host();
+        }
+        AppFolder app(own, iniFor(host, c.localhost));
+        const E2E::Result r = app.run(args);
+        // Nothing was started where nothing may be.
+        if (!c.localhost || std::find(args.begin(), args.end(), "--no-recovery") != args.end()) {
+            EXPECT_FALSE(std::filesystem::exists(Zorv::Testing::fsPath(app.file("PPEKK"))));
+        }
+        return r;
+    };
 
-    const E2E::Result r = app.run(c.args);
+    const E2E::Result r = run(c.args);
+    const std::string line = withHost(c.line, host);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     EXPECT_EQ(r.out.substr(0, line.size()), line) << r.out;
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
     EXPECT_EQ(r.err, "");
-    // Nothing was started where nothing may be.
-    if (!c.localhost || std::find(c.args.begin(), c.args.end(), "--no-recovery") != c.args.end()) {
-        EXPECT_FALSE(std::filesystem::exists(Zorv::Testing::fsPath(app.file("PPEKK"))));
-    }
 
     std::vector<std::string> jsonArgs = c.args;
     jsonArgs.insert(jsonArgs.begin(), "--json");
-    const E2E::Result j = app.run(jsonArgs);
-    EXPECT_EQ(j.exitCode, r.exitCode);
+    const E2E::Result j = run(jsonArgs);
+    EXPECT_EQ(j.exitCode, c.exitCode);
     EXPECT_EQ(j.err, "");
     const nlohmann::json got = parsedJson(j);
     EXPECT_EQ(got["command"], "status");
     EXPECT_EQ(got["host"], host);
-    EXPECT_EQ(got["exitCode"], r.exitCode);
-    EXPECT_EQ(got["output"].get<std::string>() + "\n", r.out);
-    EXPECT_EQ(got["success"], r.exitCode <= 1);
+    EXPECT_EQ(got["exitCode"], c.exitCode);
+    const std::string output = got["output"].is_string() ? got["output"].get<std::string>() : "";
+    EXPECT_EQ(output.substr(0, withHost(c.line, host).size()), withHost(c.line, host)) << output;
+    EXPECT_EQ(got["success"], c.exitCode <= 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AgainstSim, Status, ::testing::ValuesIn(kStatusCases),
@@ -215,24 +223,30 @@ TEST_P(Json, IsOneObjectAScriptReadsBack) {
         tmp.write(name, bytes);
         options.extraArgs.insert(options.extraArgs.end(), {"--var-file", name + "=" + tmp.file(name)});
     }
-    SimProcess sim(tmp, options);
-    ASSERT_TRUE(sim.isRunning());
-    AppFolder app(tmp, iniFor(sim.host()));
+    // Each run meets a simulator of its own, as it was started.
+    std::string host;
+    const auto run = [&](const std::vector<std::string>& args) {
+        TempFolder own;
+        SimProcess sim(own, options);
+        EXPECT_TRUE(sim.isRunning());
+        host = sim.host();
+        return AppFolder(own, iniFor(host)).run(args);
+    };
 
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), "--json");
-    const E2E::Result r = app.run(args);
+    const E2E::Result r = run(args);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.err, "");
     const nlohmann::json got = parsedJson(r);
     if (c.json) {
-        EXPECT_EQ(got, nlohmann::json::parse(withHost(c.json, sim.host()))) << got.dump();
+        EXPECT_EQ(got, nlohmann::json::parse(withHost(c.json, host))) << got.dump();
     } else {
         EXPECT_EQ(got["error"]["class"], "InvalidResponseError");
         EXPECT_EQ(got["error"]["responseCode"], 2);
     }
     // The same exit code without --json.
-    EXPECT_EQ(app.run(c.args).exitCode, c.exitCode);
+    EXPECT_EQ(run(c.args).exitCode, c.exitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(AgainstSim, Json, ::testing::ValuesIn(kJsonCases),
