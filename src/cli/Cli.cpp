@@ -208,7 +208,7 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
         if (!now && codeOpt->count() == 0) throw CLI::RequiredError("CODE or --now");
     });
     CLI::App* status = app.add_subcommand(
-        "status", "Print in one line whether the PPEKK has an error pending (B51 item 1) and its state (F11 item 5)");
+        "status", "Print whether an error is pending (B51 item 1) and the state (F11 item 5)");
     bool noRecovery = false;
     status->add_flag("--no-recovery", noRecovery,
                      "Only ask: start no PPEKK, reconnect nothing, destroy no receipt");
