@@ -71,6 +71,8 @@ const StatusCase kStatusCases[] = {
      "PPEKK error 54: There is no message defined for given code (state 3)"},
     {"NegativeCode", [] { return vars({"B51=1;-3"}); }, {"status"}, true, 1,
      "PPEKK error -3: There is no message defined for given code (state 1)"},
+    // "null" reads as 0, as everywhere an item is read as a number.
+    {"ItemOneNull", [] { return vars({"B51=0;null;0;0"}); }, {"status"}, true, 0, "no pending error (state 1)"},
     {"ItemOneNotANumber", [] { return vars({"B51=1;x7;0;0"}); }, {"status"}, true, 3,
      "B51 item 1 is not a number: Cannot convert 'x7' to '$i' (state 1)"},
     {"ItemOneEmpty", [] { return vars({"B51=1;;0;0"}); }, {"status"}, true, 3,
