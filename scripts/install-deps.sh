@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libasio-dev libcli11-dev
+  libasio-dev libcli11-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev fontconfig fonts-dejavu-core
   xvfb xauth
 )
