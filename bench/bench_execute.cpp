@@ -32,19 +32,7 @@ extern "C" std::int32_t answerZero(std::int32_t devNum, const char* code) {
 
 class DiscardingObserver final : public Zorv::ExecutionObserver {
 public:
-    void attempt(const std::string& request, std::int32_t code, std::int64_t tookNs) override {
-        benchmark::DoNotOptimize(request.data());
-        benchmark::DoNotOptimize(code);
-        benchmark::DoNotOptimize(tookNs);
-    }
-    void ppekkStarted(int) override {}
-    void probe(int, std::int32_t, std::int64_t) override {}
-    void stateRead(std::int32_t) override {}
-    void ppekCodeRead(std::int32_t) override {}
-    void destroyingReceipt() override {}
-    void reconnecting() override {}
-    void callingAgain(const std::string&) override {}
-    void recoveryStopped(int, const std::string&) override {}
+    void on(const Zorv::ExecutionEvent& event) override { benchmark::DoNotOptimize(event); }
 };
 
 }  // namespace

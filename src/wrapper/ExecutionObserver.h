@@ -1,42 +1,84 @@
 #pragma once
 // What the executor tries and decides, reported as it happens, for a
-// technician's trace. A wrapper reports to at most one observer (an
-// ObserverFanOut passes events on to several), set with
+// technician's trace: each happening is a small value, and an observer
+// hears them all through one on(). A wrapper reports to at most one
+// observer (an ObserverFanOut passes events on to several), set with
 // Wrapper::setObserver and not owned by it; with none set nothing is
-// reported and no text is built for it. Events come on the thread that runs
-// the action, in the order things happen; an observer must not throw and
-// must not run actions itself.
+// reported and no event is made. Events come on the thread that runs the
+// action, in the order things happen; an observer must not throw and must
+// not run actions itself.
 
 #include <cstdint>
 #include <string>
+#include <variant>
 
 namespace Zorv {
+
+namespace Event {
+
+// One call of an action: its request text as the error would carry it but
+// with handles written as "H" (FunctionWrap::traceText), the response
+// code, and how long the call took (monotonic clock).
+struct Attempt {
+    std::string request;
+    std::int32_t code;
+    std::int64_t tookNs;
+    bool operator==(const Attempt&) const = default;
+};
+// The PPEKK's start batch ended with `batchExitCode` (1 means started).
+struct PpekkStarted {
+    int batchExitCode;
+    bool operator==(const PpekkStarted&) const = default;
+};
+// Liveness probe `number` (from 1) after a start answered `code`,
+// `elapsedNs` after the launcher returned.
+struct Probe {
+    int number;
+    std::int32_t code;
+    std::int64_t elapsedNs;
+    bool operator==(const Probe&) const = default;
+};
+// The PPEKK state (item 5 of F11) was read as `state`.
+struct StateRead {
+    std::int32_t state;
+    bool operator==(const StateRead&) const = default;
+};
+// The PPEKK's own error code (item 1 of B51) was read as `code`.
+struct PpekCodeRead {
+    std::int32_t code;
+    bool operator==(const PpekCodeRead&) const = default;
+};
+// The open receipt is about to be destroyed.
+struct DestroyingReceipt {
+    bool operator==(const DestroyingReceipt&) const = default;
+};
+// The connection is about to be closed and opened again.
+struct Reconnecting {
+    bool operator==(const Reconnecting&) const = default;
+};
+// The failed action `request` (its trace text) is about to be called again.
+struct CallingAgain {
+    std::string request;
+    bool operator==(const CallingAgain&) const = default;
+};
+// Recovery gave up: `depth` nested attempts were already running.
+struct RecoveryStopped {
+    int depth;
+    std::string request;
+    bool operator==(const RecoveryStopped&) const = default;
+};
+
+}  // namespace Event
+
+using ExecutionEvent =
+    std::variant<Event::Attempt, Event::PpekkStarted, Event::Probe, Event::StateRead, Event::PpekCodeRead,
+                 Event::DestroyingReceipt, Event::Reconnecting, Event::CallingAgain, Event::RecoveryStopped>;
 
 class ExecutionObserver {
 public:
     virtual ~ExecutionObserver() = default;
 
-    // One call of an action: its request text as the error would carry it
-    // but with handles written as "H" (FunctionWrap::traceText), the
-    // response code, and how long the call took (monotonic clock).
-    virtual void attempt(const std::string& request, std::int32_t code, std::int64_t tookNs) = 0;
-    // The PPEKK's start batch ended with `batchExitCode` (1 means started).
-    virtual void ppekkStarted(int batchExitCode) = 0;
-    // Liveness probe `number` (from 1) after a start answered `code`,
-    // `elapsedNs` after the launcher returned.
-    virtual void probe(int number, std::int32_t code, std::int64_t elapsedNs) = 0;
-    // The PPEKK state (item 5 of F11) was read as `state`.
-    virtual void stateRead(std::int32_t state) = 0;
-    // The PPEKK's own error code (item 1 of B51) was read as `code`.
-    virtual void ppekCodeRead(std::int32_t code) = 0;
-    // The open receipt is about to be destroyed.
-    virtual void destroyingReceipt() = 0;
-    // The connection is about to be closed and opened again.
-    virtual void reconnecting() = 0;
-    // The failed action `request` (its trace text) is about to be called again.
-    virtual void callingAgain(const std::string& request) = 0;
-    // Recovery gave up: `depth` nested attempts were already running.
-    virtual void recoveryStopped(int depth, const std::string& request) = 0;
+    virtual void on(const ExecutionEvent& event) = 0;
 
 protected:
     ExecutionObserver() = default;

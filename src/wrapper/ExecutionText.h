@@ -12,17 +12,12 @@
 
 namespace Zorv {
 
+// One event's text, without a line end.
+std::string eventText(const ExecutionEvent& event);
+
 class ExecutionText : public ExecutionObserver {
 public:
-    void attempt(const std::string& request, std::int32_t code, std::int64_t tookNs) override;
-    void ppekkStarted(int batchExitCode) override;
-    void probe(int number, std::int32_t code, std::int64_t elapsedNs) override;
-    void stateRead(std::int32_t state) override;
-    void ppekCodeRead(std::int32_t code) override;
-    void destroyingReceipt() override;
-    void reconnecting() override;
-    void callingAgain(const std::string& request) override;
-    void recoveryStopped(int depth, const std::string& request) override;
+    void on(const ExecutionEvent& event) final { line(eventText(event)); }
 
 protected:
     // One event's text, without a line end. Must not throw.

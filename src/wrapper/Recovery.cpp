@@ -27,13 +27,13 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
         throw BatError("Can't open ZORV PPEKK bat");
     }
     startPpekkIn(env_, ppekkFolder(config->folder()), [this](int exitCode) {
-        if (observer_) observer_->ppekkStarted(exitCode);
+        if (observer_) observer_->on(Event::PpekkStarted{exitCode});
     });
     const auto deadline = env_.now() + std::chrono::milliseconds(config->startupDelay);
     const std::int64_t started = observer_ ? env_.monotonicNs() : 0;
     for (int probe = 1;; ++probe) {
         const std::int32_t answer = api_.clearDisplay(config->devNum, 0, " ");
-        if (observer_) observer_->probe(probe, answer, env_.monotonicNs() - started);
+        if (observer_) observer_->on(Event::Probe{probe, answer, env_.monotonicNs() - started});
         if (answer != Fm::kPpekkNotAnswering) {
             callAgain(action);
             return;
@@ -45,12 +45,12 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
 
 std::int32_t Wrapper::readState() {
     const std::int32_t state = GetVarWrapper(config->devNum, this).get<std::int32_t>("F11", 5);
-    if (observer_) observer_->stateRead(state);
+    if (observer_) observer_->on(Event::StateRead{state});
     return state;
 }
 
 void Wrapper::callAgain(FunctionWrap& action) {
-    if (observer_) observer_->callingAgain(action.traceText());
+    if (observer_) observer_->on(Event::CallingAgain{action.traceText()});
     execute(action);
 }
 
@@ -62,7 +62,7 @@ void Wrapper::stateRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
     // Every state but 0 and 1 means an open receipt; taken unsigned, so a
     // negative state counts as one too.
     if (static_cast<std::uint32_t>(readState()) >= 2) {
-        if (observer_) observer_->destroyingReceipt();
+        if (observer_) observer_->on(Event::DestroyingReceipt{});
         destroyParagon();
         callAgain(action);
         return;
@@ -73,7 +73,7 @@ void Wrapper::stateRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
 void Wrapper::reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
                             const std::string& request) {
     if (code == previous) throw TcpError(request);
-    if (observer_) observer_->reconnecting();
+    if (observer_) observer_->on(Event::Reconnecting{});
     (void)api_.closeFM();
     connected = false;
     open();
@@ -82,7 +82,7 @@ void Wrapper::reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_
 
 void Wrapper::ppekErrorRule(const std::string& request) {
     const std::int32_t ppekCode = GetVarWrapper(config->devNum, this).get<std::int32_t>("B51", 1);
-    if (observer_) observer_->ppekCodeRead(ppekCode);
+    if (observer_) observer_->on(Event::PpekCodeRead{ppekCode});
     throw PPEKSpecificError(request, ppekCode);
 }
 

@@ -98,14 +98,14 @@ std::int32_t Wrapper::observedInvoke(FunctionWrap& action) {
     const std::int64_t start = env_.monotonicNs();
     const std::int32_t code = action.invoke();
     const std::int64_t took = env_.monotonicNs() - start;
-    observer_->attempt(action.traceText(), code, took);
+    observer_->on(Event::Attempt{action.traceText(), code, took});
     return code;
 }
 
 void Wrapper::execute(FunctionWrap& action) {
     DepthGuard depth(depth_);
     if (depth.value() > RecoveryDepthError::kMaxDepth) {
-        if (observer_) observer_->recoveryStopped(RecoveryDepthError::kMaxDepth, action.traceText());
+        if (observer_) observer_->on(Event::RecoveryStopped{RecoveryDepthError::kMaxDepth, action.traceText()});
         throw RecoveryDepthError(action.requestText());
     }
     const std::int32_t code = observer_ ? observedInvoke(action) : action.invoke();

@@ -5,6 +5,7 @@
 #include "cli/Trace.h"
 #include "support/FakeEnv.h"
 
+namespace Event = Zorv::Event;
 using Zorv::Trace;
 
 TEST(Trace, LinesCarryWholeMillisecondsSinceTheStart) {
@@ -13,18 +14,18 @@ TEST(Trace, LinesCarryWholeMillisecondsSinceTheStart) {
     std::ostringstream out;
     Trace trace(out, env);
     env.clock += 127'000;
-    trace.attempt("openFM(127.0.0.1:30000)", -1, 400'000);
+    trace.on(Event::Attempt{"openFM(127.0.0.1:30000)", -1, 400'000});
     env.clock += 10'000;
-    trace.ppekkStarted(1);
+    trace.on(Event::PpekkStarted{1});
     env.clock += 10'023'000;
-    trace.probe(1, -1, 0);
-    trace.probe(2, 0, 50'149'999);
-    trace.callingAgain("openFM(127.0.0.1:30000)");
-    trace.stateRead(-2);
-    trace.ppekCodeRead(48);
-    trace.destroyingReceipt();
-    trace.reconnecting();
-    trace.recoveryStopped(16, "korektaBloku(1,T)");
+    trace.on(Event::Probe{1, -1, 0});
+    trace.on(Event::Probe{2, 0, 50'149'999});
+    trace.on(Event::CallingAgain{"openFM(127.0.0.1:30000)"});
+    trace.on(Event::StateRead{-2});
+    trace.on(Event::PpekCodeRead{48});
+    trace.on(Event::DestroyingReceipt{});
+    trace.on(Event::Reconnecting{});
+    trace.on(Event::RecoveryStopped{16, "korektaBloku(1,T)"});
     EXPECT_EQ(out.str(),
               "+12 ms  openFM(127.0.0.1:30000) -> -1 (0.4 ms)\n"
               "+13 ms  start PPEKK: batch exit 1\n"
@@ -43,8 +44,8 @@ TEST(Trace, RequestTextsAreWrittenInUtf8) {
     Zorv::Testing::FakeEnv env;
     Trace trace(out, env);
     // "Ukončenie" in Windows-1250: č is 0xE8.
-    trace.attempt("korektaBloku(1,Ukon\xE8""enie)", 0, 0);
-    trace.callingAgain("korektaBloku(1,\x9A)");
+    trace.on(Event::Attempt{"korektaBloku(1,Ukon\xE8""enie)", 0, 0});
+    trace.on(Event::CallingAgain{"korektaBloku(1,\x9A)"});
     EXPECT_EQ(out.str(), "+0 ms  korektaBloku(1,Ukon\xC4\x8D""enie) -> 0 (0.0 ms)\n"
                          "+0 ms  call again: korektaBloku(1,\xC5\xA1)\n");
 }

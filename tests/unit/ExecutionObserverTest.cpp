@@ -4,18 +4,34 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "errors/Errors.h"
 #include "support/WrapperFixture.h"
 #include "wrapper/ExecutionObserver.h"
+#include "wrapper/ExecutionText.h"
 
 using namespace Zorv;
 using Zorv::Testing::WrapperFixture;
 
 namespace {
+
+// What happened, in order: a call that reached the fake library table (its
+// entry point), or an event the observer heard.
+struct Recorded {
+    std::string fmCall;
+    std::optional<ExecutionEvent> event;
+    bool operator==(const Recorded&) const = default;
+};
+void PrintTo(const Recorded& r, std::ostream* os) { *os << (r.event ? eventText(*r.event) : "fm " + r.fmCall); }
+
+Recorded called(std::string entry) { return {std::move(entry), std::nullopt}; }
+Recorded heard(ExecutionEvent event) { return {{}, std::move(event)}; }
 
 // Result-object handles differ from run to run.
 std::string withoutHandles(const std::string& text) {
@@ -23,41 +39,30 @@ std::string withoutHandles(const std::string& text) {
     return std::regex_replace(text, handle, "H");
 }
 
+// Keeps every event as it came, its request texts without handles.
 class RecordingObserver final : public ExecutionObserver {
 public:
-    explicit RecordingObserver(std::vector<std::string>& record) : record_(record) {}
+    explicit RecordingObserver(std::vector<Recorded>& record) : record_(record) {}
 
-    void attempt(const std::string& request, std::int32_t code, std::int64_t tookNs) override {
-        add(withoutHandles(request) + " -> " + std::to_string(code) + " in " + std::to_string(tookNs));
-    }
-    void ppekkStarted(int batchExitCode) override { add("started, exit " + std::to_string(batchExitCode)); }
-    void probe(int number, std::int32_t code, std::int64_t elapsedNs) override {
-        add("probe " + std::to_string(number) + " -> " + std::to_string(code) + " at " +
-            std::to_string(elapsedNs));
-    }
-    void stateRead(std::int32_t state) override { add("state " + std::to_string(state)); }
-    void ppekCodeRead(std::int32_t code) override { add("ppek code " + std::to_string(code)); }
-    void destroyingReceipt() override { add("destroy receipt"); }
-    void reconnecting() override { add("reconnect"); }
-    void callingAgain(const std::string& request) override { add("again " + request); }
-    void recoveryStopped(int depth, const std::string& request) override {
-        add("stopped at " + std::to_string(depth) + " " + request);
+    void on(const ExecutionEvent& event) override {
+        ExecutionEvent kept = event;
+        if (auto* attempt = std::get_if<Event::Attempt>(&kept)) attempt->request = withoutHandles(attempt->request);
+        record_.push_back(heard(std::move(kept)));
     }
 
 private:
-    void add(std::string event) { record_.push_back(std::move(event)); }
-    std::vector<std::string>& record_;
+    std::vector<Recorded>& record_;
 };
 
 // Each library call that answers a code takes 300 ns of the fake clock and
-// is recorded as "fm ENTRY" beside the observer's events.
+// is recorded as called beside the observer's events.
 class Observed : public WrapperFixture {
 protected:
     Observed() : observer(record) {
         fm.setVariable("F11", {"0;0;0;0;0;3"});
         fm.setVariable("B51", {"1;48;x"});
         fm.onCall = [this](const std::string& entry) {
-            record.push_back("fm " + entry);
+            record.push_back(called(entry));
             env.clock += 3;
         };
         wrapper->setObserver(&observer);
@@ -68,7 +73,7 @@ protected:
         wrapper->setObserver(nullptr);
     }
 
-    std::vector<std::string> record;
+    std::vector<Recorded> record;
     RecordingObserver observer;
 };
 
@@ -79,38 +84,38 @@ TEST_F(Observed, OneChainThroughTheStateTheStartAndTheReconnectRules) {
     fm.script("clearDisplay", {-1, -1});
     wrapper->korektaBloku("T");
 
-    const std::vector<std::string> expected{
-        "fm korektaBloku",
-        "korektaBloku(1,T) -> 52 in 300",
+    const std::vector<Recorded> expected{
+        called("korektaBloku"),
+        heard(Event::Attempt{"korektaBloku(1,T)", 52, 300}),
         // state rule: read F11, destroy the receipt, call again
-        "fm getVariableResultObject",
-        "getVariableResultObj(1,F11,H) -> 0 in 300",
-        "state 3",
-        "destroy receipt",
-        "fm destroyParagon",
-        "destroyParagon(1,0,Ukoncenie blocku) -> 0 in 300",
-        "again korektaBloku(1,T)",
-        "fm korektaBloku",
-        "korektaBloku(1,T) -> -1 in 300",
+        called("getVariableResultObject"),
+        heard(Event::Attempt{"getVariableResultObj(1,F11,H)", 0, 300}),
+        heard(Event::StateRead{3}),
+        heard(Event::DestroyingReceipt{}),
+        called("destroyParagon"),
+        heard(Event::Attempt{"destroyParagon(1,0,Ukoncenie blocku)", 0, 300}),
+        heard(Event::CallingAgain{"korektaBloku(1,T)"}),
+        called("korektaBloku"),
+        heard(Event::Attempt{"korektaBloku(1,T)", -1, 300}),
         // start rule: launch, probe every 50 ms until an answer, call again
-        "started, exit 1",
-        "fm clearDisplay",
-        "probe 1 -> -1 at 300",
-        "fm clearDisplay",
-        "probe 2 -> -1 at 50000600",
-        "fm clearDisplay",
-        "probe 3 -> 0 at 100000900",
-        "again korektaBloku(1,T)",
-        "fm korektaBloku",
-        "korektaBloku(1,T) -> -10201 in 300",
+        heard(Event::PpekkStarted{1}),
+        called("clearDisplay"),
+        heard(Event::Probe{1, -1, 300}),
+        called("clearDisplay"),
+        heard(Event::Probe{2, -1, 50000600}),
+        called("clearDisplay"),
+        heard(Event::Probe{3, 0, 100000900}),
+        heard(Event::CallingAgain{"korektaBloku(1,T)"}),
+        called("korektaBloku"),
+        heard(Event::Attempt{"korektaBloku(1,T)", -10201, 300}),
         // reconnect rule: close, reopen, call again
-        "reconnect",
-        "fm closeFM",
-        "fm openFM",
-        "openFM(127.0.0.1:30000) -> 0 in 300",
-        "again korektaBloku(1,T)",
-        "fm korektaBloku",
-        "korektaBloku(1,T) -> 0 in 300",
+        heard(Event::Reconnecting{}),
+        called("closeFM"),
+        called("openFM"),
+        heard(Event::Attempt{"openFM(127.0.0.1:30000)", 0, 300}),
+        heard(Event::CallingAgain{"korektaBloku(1,T)"}),
+        called("korektaBloku"),
+        heard(Event::Attempt{"korektaBloku(1,T)", 0, 300}),
     };
     EXPECT_EQ(record, expected);
 }
@@ -118,12 +123,12 @@ TEST_F(Observed, OneChainThroughTheStateTheStartAndTheReconnectRules) {
 TEST_F(Observed, PpekCodeIsReadThenTheErrorLeaves) {
     fm.script("korektaBloku", {253});
     EXPECT_THROW(wrapper->korektaBloku("T"), PPEKSpecificError);
-    EXPECT_EQ(record, (std::vector<std::string>{
-                          "fm korektaBloku",
-                          "korektaBloku(1,T) -> 253 in 300",
-                          "fm getVariableResultObject",
-                          "getVariableResultObj(1,B51,H) -> 0 in 300",
-                          "ppek code 48",
+    EXPECT_EQ(record, (std::vector<Recorded>{
+                          called("korektaBloku"),
+                          heard(Event::Attempt{"korektaBloku(1,T)", 253, 300}),
+                          called("getVariableResultObject"),
+                          heard(Event::Attempt{"getVariableResultObj(1,B51,H)", 0, 300}),
+                          heard(Event::PpekCodeRead{48}),
                       }));
 }
 
@@ -131,21 +136,23 @@ TEST_F(Observed, DepthBoundIsReportedOnce) {
     fm.setDefault("openFM", -10201);
     EXPECT_THROW(wrapper->open(), RecoveryDepthError);
     ASSERT_FALSE(record.empty());
-    EXPECT_EQ(record.back(), "stopped at 16 openFM(127.0.0.1:30000)");
-    EXPECT_EQ(std::count(record.begin(), record.end(), "reconnect"), 16);
+    EXPECT_EQ(record.back(), heard(Event::RecoveryStopped{16, "openFM(127.0.0.1:30000)"}));
+    EXPECT_EQ(std::count(record.begin(), record.end(), heard(Event::Reconnecting{})), 16);
     EXPECT_EQ(std::count_if(record.begin(), record.end(),
-                            [](const std::string& e) { return e.rfind("stopped", 0) == 0; }),
+                            [](const Recorded& r) {
+                                return r.event && std::holds_alternative<Event::RecoveryStopped>(*r.event);
+                            }),
               1);
 }
 
 TEST_F(Observed, SuccessIsOneAttemptAndUnsettingStopsTheReports) {
     wrapper->korektaBloku("T");
-    EXPECT_EQ(record, (std::vector<std::string>{"fm korektaBloku", "korektaBloku(1,T) -> 0 in 300"}));
+    EXPECT_EQ(record, (std::vector<Recorded>{called("korektaBloku"), heard(Event::Attempt{"korektaBloku(1,T)", 0, 300})}));
 
     record.clear();
     wrapper->setObserver(nullptr);
     fm.script("korektaBloku", {52});
     wrapper->korektaBloku("T");
-    for (const std::string& e : record) EXPECT_EQ(e.rfind("fm ", 0), 0u) << e;
+    for (const Recorded& r : record) EXPECT_FALSE(r.event) << ::testing::PrintToString(r);
     EXPECT_EQ(fm.count("destroyParagon"), 1u);
 }

@@ -139,7 +139,7 @@ TEST_F(JournalTest, TheFileIsHeldOnlyWhileACommandRuns) {
 TEST_F(JournalTest, AFolderThatCannotBeWrittenLosesTheLinesQuietly) {
     Journal nowhere(dir.file("missing"), "korekta");
     JournalCommand c(&nowhere, "connect");
-    nowhere.attempt("openFM(127.0.0.1:30000)", 0, 400'000);
+    nowhere.on(Zorv::Event::Attempt{"openFM(127.0.0.1:30000)", 0, 400'000});
     c.ok("Opened");
     EXPECT_FALSE(dir.exists("missing"));
 }
