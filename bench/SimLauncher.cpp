@@ -17,10 +17,4 @@ bool waitListening(unsigned short port, std::chrono::milliseconds limit) {
     return false;
 }
 
-unsigned short freePort() {
-    asio::io_context io;
-    asio::ip::tcp::acceptor a(io, {asio::ip::make_address("127.0.0.1"), 0});
-    return a.local_endpoint().port();
-}
-
 }  // namespace Bench

@@ -1,6 +1,7 @@
 #pragma once
 // Starts a program from the benchmark's own folder (ppekk-sim, or the bare
-// loopback server) for the length of a benchmark, and always stops it.
+// loopback server) for the length of a benchmark, and always stops it; a
+// free port for it comes from the tests' Zorv::Testing::freePort.
 
 #include <chrono>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "config/ExeFolder.h"
 #include "platform/Platform.h"
+#include "support/FreePort.h"
 
 namespace Bench {
 
@@ -37,6 +39,5 @@ private:
 
 // Waits until something accepts connections on 127.0.0.1:port.
 bool waitListening(unsigned short port, std::chrono::milliseconds limit);
-unsigned short freePort();
 
 }  // namespace Bench

@@ -17,7 +17,7 @@ using Bench::kReplyBytes;
 using Bench::kRequestBytes;
 
 static void BM_GetStringB51(benchmark::State& state) {
-    const unsigned short port = Bench::freePort();
+    const unsigned short port = Zorv::Testing::freePort();
     const std::string host = "127.0.0.1:" + std::to_string(port);
     Bench::Sim sim({"--listen", host, "--var", "B51=1;0;0;0"});
     if (!sim.started() || !Bench::waitListening(port, std::chrono::seconds(5))) {
@@ -39,7 +39,7 @@ static void BM_GetStringB51(benchmark::State& state) {
 BENCHMARK(BM_GetStringB51)->UseRealTime();
 
 static void BM_BareLoopback(benchmark::State& state) {
-    const unsigned short port = Bench::freePort();
+    const unsigned short port = Zorv::Testing::freePort();
     Bench::Sim server({std::to_string(port)}, "bench_bare_server");
     if (!server.started() || !Bench::waitListening(port, std::chrono::seconds(5))) {
         state.SkipWithError("bench_bare_server did not start");

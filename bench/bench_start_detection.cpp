@@ -58,7 +58,7 @@ int main() {
     const int runs = 20;
     double worst = 0, sum = 0;
     for (int run = 0; run < runs; ++run) {
-        const unsigned short port = Bench::freePort();
+        const unsigned short port = Zorv::Testing::freePort();
         const std::string portFile =
             (std::filesystem::temp_directory_path() / ("zorv-bench-port-" + std::to_string(port))).string();
         std::filesystem::remove(portFile);

@@ -17,7 +17,7 @@
 namespace {
 
 void runCommand(benchmark::State& state, const std::vector<std::string>& args, int exitCode) {
-    const unsigned short port = Bench::freePort();
+    const unsigned short port = Zorv::Testing::freePort();
     const std::string host = "127.0.0.1:" + std::to_string(port);
     Bench::Sim sim({"--listen", host, "--var", "B51=1;7;0;0"});
     if (!sim.started() || !Bench::waitListening(port, std::chrono::seconds(5))) {

@@ -2,6 +2,8 @@
 if(TARGET FMInterfaceDLL AND TARGET zorv_asio AND UNIX)
   add_library(bench_sim STATIC SimLauncher.cpp)
   target_link_libraries(bench_sim PUBLIC zorv_core zorv_asio)
+  # The tests' loopback helper (support/FreePort.h), header only.
+  target_include_directories(bench_sim PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   zorv_warnings(bench_sim)
 
   add_executable(bench_bare_server bare_server.cpp)

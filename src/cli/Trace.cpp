@@ -4,12 +4,6 @@
 
 namespace Zorv {
 
-namespace {
-
-constexpr std::int64_t kNsPerMs = 1'000'000;
-
-}  // namespace
-
 Trace::Trace(std::ostream& out, Env& env) : out_(out), env_(env), begin_(env.monotonicNs()) {}
 
 void Trace::line(const std::string& text) {

@@ -2,26 +2,17 @@
 
 #include <cstdio>
 
+#include "util/Strings.h"
+
 namespace Zorv {
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool isCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // strtoul(piece, nullptr, 16) reduced to its low 8 bits. An overflowing
 // strtoul saturates to ULONG_MAX, whose low byte is 0xFF.
 std::uint8_t hexByte(const std::string& piece) {
     std::size_t i = 0;
-    while (i < piece.size() && isCSpace(piece[i])) ++i;
+    while (i < piece.size() && isBlank(piece[i])) ++i;
     bool negative = false;
     if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) {
         negative = piece[i] == '-';

@@ -13,22 +13,21 @@
 
 namespace Zorv {
 
-// Slovak text of a PPEKK error code 1..53, or the fallback for any other.
+// Slovak text of a PPEKK error code 1..53 in Windows-1250, or the fallback
+// for any other.
 const char* ppekCodeText(std::int32_t code);
 
 // Every text is built once, by the constructor; what() returns it.
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
-    ~Error() override = default;
 };
 
 // "FMInterfaceDLL invalid response code: <code> on request: <request>"
 class InvalidResponseError : public Error {
 public:
     InvalidResponseError(const std::string& request, std::int32_t responseCode);
-    ~InvalidResponseError() override = default;
-    virtual std::int32_t getResponseCode() const { return responseCode; }
+    std::int32_t getResponseCode() const { return responseCode; }
 
 protected:
     // The whole text of a subclass that says more.
@@ -45,8 +44,6 @@ protected:
 class InvalidStateError : public InvalidResponseError {
 public:
     InvalidStateError(const std::string& request, std::int32_t state);
-    ~InvalidStateError() override = default;
-    std::int32_t getResponseCode() const override { return Fm::kStateForbids; }
     std::int32_t getState() const { return state; }
 
 private:
@@ -58,7 +55,6 @@ private:
 class PPEKSpecificError : public InvalidResponseError {
 public:
     PPEKSpecificError(const std::string& request, std::int32_t ppekCode);
-    ~PPEKSpecificError() override = default;
     std::int32_t getPpekCode() const { return ppekCode; }
 
 private:
@@ -70,26 +66,22 @@ private:
 class TcpError : public InvalidResponseError {
 public:
     explicit TcpError(const std::string& request);
-    ~TcpError() override = default;
 };
 
 class EKasaSpecificError : public InvalidResponseError {
 public:
     EKasaSpecificError(const std::string& request, std::int32_t responseCode)
         : InvalidResponseError(request, responseCode) {}
-    ~EKasaSpecificError() override = default;
 };
 
 class BatError : public Error {
 public:
     explicit BatError(const std::string& message) : Error(message) {}
-    ~BatError() override = default;
 };
 
 class RangeError : public Error {
 public:
     explicit RangeError(const std::string& message) : Error(message) {}
-    ~RangeError() override = default;
 };
 
 // Thrown when recovery nests deeper than the executor allows, so that a
@@ -98,7 +90,6 @@ class RecoveryDepthError : public Error {
 public:
     static constexpr int kMaxDepth = 16;
     explicit RecoveryDepthError(const std::string& request);
-    ~RecoveryDepthError() override = default;
 };
 
 // Text meant for the PPEKK holds a character that Windows-1250, the
@@ -108,7 +99,6 @@ public:
 class TextError : public Error {
 public:
     TextError(char32_t codePoint, std::size_t position);
-    ~TextError() override = default;
 };
 
 // `utf8` as the Windows-1250 text the PPEKK takes; throws TextError when a

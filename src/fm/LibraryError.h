@@ -11,7 +11,6 @@ namespace Zorv {
 class LibraryError : public std::runtime_error {
 public:
     explicit LibraryError(const std::string& message) : std::runtime_error(message) {}
-    ~LibraryError() override = default;
 };
 
 }  // namespace Zorv

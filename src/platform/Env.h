@@ -12,6 +12,9 @@
 
 namespace Zorv {
 
+// Nanoseconds in a millisecond, for what Env::monotonicNs() measures.
+inline constexpr std::int64_t kNsPerMs = 1'000'000;
+
 class Env {
 public:
     virtual ~Env() = default;

@@ -42,13 +42,6 @@ std::string withoutComments(const std::string& text) {
     return out;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Every #rrggbb in `value`, in order.
 std::vector<Colour> coloursIn(std::string_view value) {
     std::vector<Colour> found;

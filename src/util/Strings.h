@@ -8,12 +8,15 @@
 
 namespace Zorv {
 
-// Space, tab, LF, vertical tab, form feed and CR.
+// Space, tab, LF, vertical tab, form feed and CR (what C's isspace takes
+// in the C locale).
 bool isBlank(char c);
 // Without the blanks at either end.
 std::string trim(std::string_view text);
 // n separators give n + 1 pieces, empty ones included.
 std::vector<std::string> split(std::string_view text, char separator);
+// The value of a hexadecimal digit (0-9, a-f, A-F); -1 for any other byte.
+int hexDigit(char c);
 // A-Z made a-z.
 char lowerAscii(char c);
 std::string lowerAscii(std::string_view text);

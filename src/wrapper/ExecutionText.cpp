@@ -1,12 +1,11 @@
 #include "wrapper/ExecutionText.h"
 
+#include "platform/Env.h"
 #include "platform/TextCodec.h"
 
 namespace Zorv {
 
 namespace {
-
-constexpr std::int64_t kNsPerMs = 1'000'000;
 
 // Request texts carry the operator's text in the system code page.
 std::string requestUtf8(const std::string& request) { return Platform::ansiToUtf8(request); }

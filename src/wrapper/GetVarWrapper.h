@@ -19,7 +19,6 @@ public:
     class ConversionError : public Error {
     public:
         ConversionError(const std::string& item, const std::string& typeName);
-        ~ConversionError() override = default;
     };
 
     GetVarWrapper(std::int32_t devNum, Wrapper* wrapper) : devNum(devNum), wrapper(wrapper) {}

@@ -67,6 +67,7 @@ void Wrapper::stateRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
         callAgain(action);
         return;
     }
+    // Read a second time on purpose: the error carries the state as it is now.
     throw InvalidStateError(request, readState());
 }
 

@@ -50,6 +50,7 @@ public:
     // Asks the PPEKK to correct the unfinished document with `code`.
     void korektaBloku(const char* code);
     void destroyParagon();
+    // Kept though no rule calls it: the state rule destroys every open receipt.
     void paragonEnd();
     GetVarWrapper getVarWrapper();
 

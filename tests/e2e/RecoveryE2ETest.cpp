@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,12 +24,6 @@ using E2E::Traced;
 
 namespace {
 
-std::size_t countLines(const std::vector<std::string>& journal, const std::string& prefix) {
-    return static_cast<std::size_t>(std::count_if(journal.begin(), journal.end(), [&](const std::string& l) {
-        return l.rfind(prefix, 0) == 0;
-    }));
-}
-
 // korekta's fix-error against a simulator started with `options`, from a
 // folder whose zorvcfg.ini points at it.
 class AgainstSim : public ::testing::Test {
@@ -44,7 +37,7 @@ protected:
         AppFolder app(tmp, iniFor(sim->host()));
         return app.run({"fix-error", text});
     }
-    std::size_t journalCount(const std::string& prefix) const { return countLines(sim->journal(), prefix); }
+    std::size_t journalCount(const std::string& request) const { return countRequests(sim->journal(), request); }
 
     TempFolder tmp;
     std::unique_ptr<SimProcess> sim;

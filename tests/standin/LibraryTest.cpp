@@ -18,6 +18,7 @@
 
 using namespace std::string_literals;
 using namespace std::chrono_literals;
+using StandinTest::countRequests;
 using StandinTest::SimProcess;
 using StandinTest::TempFolder;
 using StandinTest::scripted;
@@ -41,14 +42,6 @@ Variable readVariable(const char* name) {
     std::string bytes(getResultObjectString(handle), static_cast<std::size_t>(length));
     destroyResultObject(handle);
     return {code, bytes};
-}
-
-std::size_t countLines(const std::vector<std::string>& journal, const std::string& entry) {
-    std::size_t n = 0;
-    for (const auto& line : journal) {
-        if (line == entry || line.rfind(entry + " ", 0) == 0) ++n;
-    }
-    return n;
 }
 
 char kDestroyText[] = "Ukoncenie blocku";
@@ -94,8 +87,8 @@ TEST_F(StandinLibrary, OpenClosesTheEarlierConnection) {
     ASSERT_EQ(openFM(first.host().c_str()), 0);
     ASSERT_EQ(openFM(second.host().c_str()), 0);
     EXPECT_EQ(paragonEnd(1, 0, 0), 0);
-    EXPECT_EQ(countLines(first.journal(), "paragonEnd"), 0u);
-    EXPECT_EQ(countLines(second.journal(), "paragonEnd"), 1u);
+    EXPECT_EQ(countRequests(first.journal(), "paragonEnd"), 0u);
+    EXPECT_EQ(countRequests(second.journal(), "paragonEnd"), 1u);
 }
 
 struct Greeting {
@@ -115,11 +108,11 @@ TEST_P(GreetingRefused, FailsTheOpenAndLeavesNothingOpen) {
     ASSERT_TRUE(sim.isRunning());
     EXPECT_EQ(openFM(sim.host().c_str()), GetParam().openCode);
     EXPECT_EQ(korektaBloku(1, kB51.c_str()), kConnectionFailed);
-    EXPECT_EQ(countLines(sim.journal(), "korektaBloku"), 0u);
+    EXPECT_EQ(countRequests(sim.journal(), "korektaBloku"), 0u);
     // The script is used up: the next open starts clean and works.
     EXPECT_EQ(openFM(sim.host().c_str()), 0);
     EXPECT_EQ(korektaBloku(1, kB51.c_str()), 0);
-    EXPECT_EQ(countLines(sim.journal(), "openFM"), 2u);
+    EXPECT_EQ(countRequests(sim.journal(), "openFM"), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GreetingRefused,
@@ -215,10 +208,10 @@ TEST_P(ConnectedCall, ADroppedConnectionFailsAndTheNextOpenStartsClean) {
     EXPECT_EQ(GetParam().call(), kConnectionFailed);
     // The broken connection is closed: nothing more reaches the PPEKK.
     EXPECT_EQ(GetParam().call(), kConnectionFailed);
-    EXPECT_EQ(countLines(sim.journal(), GetParam().name), 1u);
+    EXPECT_EQ(countRequests(sim.journal(), GetParam().name), 1u);
     ASSERT_EQ(openFM(sim.host().c_str()), 0);
     EXPECT_EQ(GetParam().call(), 0);
-    EXPECT_EQ(countLines(sim.journal(), GetParam().name), 2u);
+    EXPECT_EQ(countRequests(sim.journal(), GetParam().name), 2u);
 }
 
 TEST_P(ConnectedCall, AnswersThePpekksScriptedCode) {
@@ -241,7 +234,7 @@ TEST_F(StandinLibrary, CloseIsHarmlessAndTellsThePpekk) {
     ASSERT_EQ(openFM(sim.host().c_str()), 0);
     EXPECT_EQ(closeFM(), 0);
     EXPECT_EQ(closeFM(), 0);
-    EXPECT_EQ(countLines(sim.journal(2), "closeFM"), 1u);
+    EXPECT_EQ(countRequests(sim.journal(2), "closeFM"), 1u);
 }
 
 // --- Variables and result objects -------------------------------------------------

@@ -7,15 +7,21 @@
 #include <sstream>
 #include <thread>
 
+#include "support/FreePort.h"
+
 namespace StandinTest {
 
 using namespace std::chrono_literals;
 using Zorv::Testing::Process;
 
-unsigned short freePort() {
-    asio::io_context io;
-    asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    return acceptor.local_endpoint().port();
+unsigned short freePort() { return Zorv::Testing::freePort(); }
+
+std::size_t countRequests(const std::vector<std::string>& journal, const std::string& request) {
+    std::size_t n = 0;
+    for (const auto& line : journal) {
+        if (line == request || line.rfind(request + " ", 0) == 0) ++n;
+    }
+    return n;
 }
 
 std::string loopback(unsigned short port) {

@@ -18,6 +18,11 @@ using TempFolder = Zorv::Testing::TempDir;
 // A loopback port that nothing listens on at the moment of asking.
 unsigned short freePort();
 
+// How many lines of a simulator's journal are `request`: an entry point
+// alone ("openFM") or with its first arguments ("getVariableResultObject 1
+// \"F11\""), each a whole word.
+std::size_t countRequests(const std::vector<std::string>& journal, const std::string& request);
+
 // "127.0.0.1:" + port.
 std::string loopback(unsigned short port);
 
