@@ -15,7 +15,7 @@ constexpr std::uint32_t kPauseAfterStartMs = 1000;
 
 std::string ppekkFolder(const std::string& base) { return pathInFolder(base, "PPEKK"); }
 
-void startPpekkIn(Env& env, const std::string& folder, const BatchExitHook& batchExited) {
+void startPpekk(Env& env, const std::string& folder, const BatchExitHook& batchExited) {
     if (!Platform::isDirectory(folder)) Platform::createDirectory(folder);
 
     const std::string batch = pathInFolder(folder, "start_PPEKK.bat");

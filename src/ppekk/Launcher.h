@@ -18,6 +18,6 @@ using BatchExitHook = std::function<void(int exitCode)>;
 // command interpreter and waits for it. Exit code 1 means started: pauses
 // 1000 ms and returns. Any other code throws BatError. `batchExited`, when
 // set, hears the code first, whatever it is.
-void startPpekkIn(Env& env, const std::string& folder, const BatchExitHook& batchExited = {});
+void startPpekk(Env& env, const std::string& folder, const BatchExitHook& batchExited = {});
 
 }  // namespace Zorv

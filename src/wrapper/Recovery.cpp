@@ -26,7 +26,7 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
     if (code == previous || !config->localhost) {
         throw BatError("Can't open ZORV PPEKK bat");
     }
-    startPpekkIn(env_, ppekkFolder(config->folder()), [this](int exitCode) {
+    startPpekk(env_, ppekkFolder(config->folder()), [this](int exitCode) {
         if (observer_) observer_->on(Event::PpekkStarted{exitCode});
     });
     const auto deadline = env_.now() + std::chrono::milliseconds(config->startupDelay);

@@ -12,10 +12,10 @@ namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(asio::ip::tcp::socket socket, Simulator& simulator, Journal& journal,
+    Session(asio::ip::tcp::socket socket, Simulator& simulator, RequestLog& requests,
             std::chrono::milliseconds idleTimeout)
         : socket_(std::move(socket)), idle_(socket_.get_executor()), simulator_(simulator),
-          journal_(journal), idleTimeout_(idleTimeout) {}
+          requests_(requests), idleTimeout_(idleTimeout) {}
 
     // Waits for the next request; the idle time starts over.
     void readHeader() {
@@ -50,7 +50,7 @@ private:
     void serve() {
         const auto request = decodeRequest(body_);
         if (!request) return close();
-        journal_.record(*request);
+        requests_.record(*request);
         const Outcome outcome = simulator_.handle(*request);
         if (outcome.kind != Outcome::Kind::answer) return close();
         const auto frame = encodeReply(outcome.reply);
@@ -75,7 +75,7 @@ private:
     asio::ip::tcp::socket socket_;
     asio::steady_timer idle_;
     Simulator& simulator_;
-    Journal& journal_;
+    RequestLog& requests_;
     std::chrono::milliseconds idleTimeout_;
     std::array<char, kFrameHeaderSize> header_{};
     std::string body_;
@@ -84,19 +84,19 @@ private:
 
 }  // namespace
 
-Journal::Journal(const std::string& path) : path_(path) {
+RequestLog::RequestLog(const std::string& path) : path_(path) {
     if (!path_.empty()) out_.open(Zorv::Platform::filePath(path_), std::ios::binary | std::ios::app);
 }
 
-void Journal::record(const Request& request) {
+void RequestLog::record(const Request& request) {
     if (path_.empty()) return;
     out_ << describe(request) << '\n';
     out_.flush();
 }
 
-Server::Server(asio::io_context& io, Simulator& simulator, Journal& journal,
+Server::Server(asio::io_context& io, Simulator& simulator, RequestLog& requests,
                ServerOptions options)
-    : io_(io), simulator_(simulator), journal_(journal), options_(std::move(options)),
+    : io_(io), simulator_(simulator), requests_(requests), options_(std::move(options)),
       acceptor_(io), acceptRetry_(io) {}
 
 unsigned short Server::listen(const std::string& host, const std::string& port) {
@@ -115,7 +115,7 @@ void Server::accept() {
         if (ec == asio::error::operation_aborted) return;
         if (ec) return retryAccept(ec);
         acceptDelay_ = std::chrono::milliseconds(0);
-        std::make_shared<Session>(std::move(socket), simulator_, journal_, options_.idleTimeout)
+        std::make_shared<Session>(std::move(socket), simulator_, requests_, options_.idleTimeout)
             ->readHeader();
         accept();
     });

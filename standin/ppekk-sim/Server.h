@@ -15,12 +15,13 @@
 
 namespace Standin {
 
-// One line per request received, flushed at once, appended to a file.
-class Journal {
+// The simulator's request log (--journal): one line per request received,
+// flushed at once, appended to a file.
+class RequestLog {
 public:
     // An empty path records nothing. good() is false when the file cannot
     // be opened.
-    explicit Journal(const std::string& path);
+    explicit RequestLog(const std::string& path);
     bool good() const { return path_.empty() || out_.good(); }
     void record(const Request& request);
 
@@ -45,7 +46,7 @@ public:
     static constexpr std::chrono::milliseconds kFirstAcceptRetry{10};
     static constexpr std::chrono::milliseconds kMaxAcceptRetry{1000};
 
-    Server(asio::io_context& io, Simulator& simulator, Journal& journal,
+    Server(asio::io_context& io, Simulator& simulator, RequestLog& requests,
            ServerOptions options = {});
 
     // Binds and starts accepting; returns the bound port. Throws
@@ -58,7 +59,7 @@ private:
 
     asio::io_context& io_;
     Simulator& simulator_;
-    Journal& journal_;
+    RequestLog& requests_;
     ServerOptions options_;
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer acceptRetry_;

@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     const auto address = Standin::splitHostPort(listen);
     if (!address) return fail("--listen expects HOST:PORT, got: " + listen);
 
-    Standin::Journal journal(journalPath);
-    if (!journal.good()) return fail("cannot open journal " + journalPath);
+    Standin::RequestLog requests(journalPath);
+    if (!requests.good()) return fail("cannot open journal " + journalPath);
     Standin::Simulator simulator(std::move(variables), std::move(script));
 
     asio::io_context io;
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         std::cerr << "ppekk-sim: cannot accept a connection (" << ec.message() << "); trying again in "
                   << retryIn.count() << " ms\n";
     };
-    Standin::Server server(io, simulator, journal, std::move(serverOptions));
+    Standin::Server server(io, simulator, requests, std::move(serverOptions));
     int exitCode = 0;
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](const std::error_code&, int) { io.stop(); });

@@ -36,7 +36,7 @@ constexpr bool kSanitized = false;
 class RunningServer {
 public:
     explicit RunningServer(Standin::ServerOptions options = {})
-        : server_(io_, simulator_, journal_, std::move(options)) {
+        : server_(io_, simulator_, requests_, std::move(options)) {
         port_ = server_.listen("127.0.0.1", "0");
         thread_ = std::thread([this] { io_.run(); });
     }
@@ -50,7 +50,7 @@ private:
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_{io_.get_executor()};
     Standin::Simulator simulator_;
-    Standin::Journal journal_{""};
+    Standin::RequestLog requests_{""};
     Standin::Server server_;
     unsigned short port_ = 0;
     std::thread thread_;

@@ -49,7 +49,7 @@ TEST(Launcher, FirstRunCreatesFolderAndBatchAndReportsExitTwo) {
     const std::string folder = root.file("PPEKK");
     auto env = interpreterEnv();
     try {
-        startPpekkIn(env, folder);
+        startPpekk(env, folder);
         FAIL();
     } catch (const BatError& e) {
         EXPECT_STREQ(e.what(), "Start bat responded with error: 2");
@@ -65,7 +65,7 @@ TEST(Launcher, ExitOnePausesAndKeepsAnEditedBatch) {
     ::mkdir(root.file("PPEKK").c_str(), 0755);
     root.write("PPEKK/start_PPEKK.bat", "edited");
     auto env = interpreterEnv();
-    startPpekkIn(env, root.file("PPEKK"));
+    startPpekk(env, root.file("PPEKK"));
     EXPECT_EQ(env.sleeps, (std::vector<std::uint32_t>{1000}));
     EXPECT_EQ(root.read("PPEKK/start_PPEKK.bat"), "edited");
 }
@@ -75,7 +75,7 @@ TEST(Launcher, PathsWithSpacesAndShellCharactersStayOneArgument) {
     FakeInterpreter cmd(1);
     const std::string folder = root.file("a b;$(x) 'q'");
     auto env = interpreterEnv();
-    startPpekkIn(env, folder);
+    startPpekk(env, folder);
     EXPECT_EQ(cmd.args(), "/c\n" + folder + "/start_PPEKK.bat\n" + folder + "\n");
 }
 
@@ -85,7 +85,7 @@ TEST(Launcher, OtherExitCodesAndMissingInterpreter) {
         FakeInterpreter cmd(code);
         auto env = interpreterEnv();
         try {
-            startPpekkIn(env, root.file("PPEKK"));
+            startPpekk(env, root.file("PPEKK"));
             ADD_FAILURE() << code;
         } catch (const BatError& e) {
             EXPECT_EQ(std::string(e.what()), "Start bat responded with error: " + std::to_string(code));
@@ -95,7 +95,7 @@ TEST(Launcher, OtherExitCodesAndMissingInterpreter) {
     ::setenv("COMSPEC", root.file("no-such-interpreter").c_str(), 1);
     auto env = interpreterEnv();
     try {
-        startPpekkIn(env, root.file("PPEKK"));
+        startPpekk(env, root.file("PPEKK"));
         ADD_FAILURE();
     } catch (const BatError& e) {
         EXPECT_STREQ(e.what(), "Start bat responded with error: -1");
@@ -103,7 +103,7 @@ TEST(Launcher, OtherExitCodesAndMissingInterpreter) {
     ::unsetenv("COMSPEC");
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", root.path().c_str(), 1);
-    EXPECT_THROW(startPpekkIn(env, root.file("PPEKK")), BatError);
+    EXPECT_THROW(startPpekk(env, root.file("PPEKK")), BatError);
     ::setenv("PATH", oldPath.c_str(), 1);
 }
 
@@ -112,7 +112,7 @@ TEST(Launcher, FileInTheWayOfTheFolderFailsInTheInterpreter) {
     FakeInterpreter cmd(2);
     root.write("PPEKK", "a file");
     auto env = interpreterEnv();
-    EXPECT_THROW(startPpekkIn(env, root.file("PPEKK")), BatError);
+    EXPECT_THROW(startPpekk(env, root.file("PPEKK")), BatError);
     EXPECT_EQ(root.read("PPEKK"), "a file");
 }
 
@@ -128,7 +128,7 @@ TEST(Launcher, ExitHookHearsTheCodeBeforeThePauseOrTheError) {
         std::vector<std::string> events;
         auto env = interpreterEnv();
         auto run = [&] {
-            startPpekkIn(env, root.file("PPEKK"), [&](int code) { events.push_back("exit " + std::to_string(code)); });
+            startPpekk(env, root.file("PPEKK"), [&](int code) { events.push_back("exit " + std::to_string(code)); });
             for (std::uint32_t ms : env.sleeps) events.push_back("sleep " + std::to_string(ms));
         };
         if (r.throws) {

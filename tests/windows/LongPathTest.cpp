@@ -83,7 +83,7 @@ TEST(LongPath, CmdRunsTheStartBatchThere) {
     int exitCode = 0;
     Zorv::Testing::FakeEnv env;
     env.systemInterpreter = true;
-    Zorv::startPpekkIn(env, ppekk, [&](int code) { exitCode = code; });
+    Zorv::startPpekk(env, ppekk, [&](int code) { exitCode = code; });
     EXPECT_EQ(exitCode, 1);
     std::string batch;
     EXPECT_EQ(Platform::readRegularFile(pathInFolder(ppekk, "start_PPEKK.bat"), batch, 1 << 20),
