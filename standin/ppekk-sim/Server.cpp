@@ -1,6 +1,5 @@
 #include "ppekk-sim/Server.h"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -121,11 +120,8 @@ void Server::accept() {
     });
 }
 
-// Trying again at once would spin while the cause lasts (out of
-// descriptors, say): wait, longer after each failure in a row.
 void Server::retryAccept(const std::error_code& error) {
-    acceptDelay_ = acceptDelay_.count() == 0 ? kFirstAcceptRetry
-                                             : std::min(acceptDelay_ * 2, kMaxAcceptRetry);
+    acceptDelay_ = nextAcceptRetry(acceptDelay_);
     if (options_.onAcceptError) options_.onAcceptError(error, acceptDelay_);
     acceptRetry_.expires_after(acceptDelay_);
     acceptRetry_.async_wait([this](const std::error_code& ec) {

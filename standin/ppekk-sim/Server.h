@@ -3,6 +3,7 @@
 // requests from one Simulator, on the thread that runs the io_context.
 // A malformed or oversized frame closes only its own connection.
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -35,9 +36,8 @@ struct ServerOptions {
     // reply, for this long is closed. Zero: never.
     std::chrono::milliseconds idleTimeout{60000};
     // Told of every failed accept (for example when the process is out of
-    // file descriptors) and how long the server waits before trying again.
-    // Waits double from Server::kFirstAcceptRetry up to
-    // Server::kMaxAcceptRetry and start over after an accept succeeds.
+    // file descriptors) and how long the server waits before trying again
+    // (Server::nextAcceptRetry).
     std::function<void(const std::error_code&, std::chrono::milliseconds retryIn)> onAcceptError;
 };
 
@@ -45,6 +45,14 @@ class Server {
 public:
     static constexpr std::chrono::milliseconds kFirstAcceptRetry{10};
     static constexpr std::chrono::milliseconds kMaxAcceptRetry{1000};
+
+    // How long to wait after a failed accept, when the wait before it was
+    // `previous` (zero after an accept that succeeded): kFirstAcceptRetry,
+    // then twice the wait before, up to kMaxAcceptRetry. Trying again at
+    // once would spin for as long as the cause lasts.
+    static constexpr std::chrono::milliseconds nextAcceptRetry(std::chrono::milliseconds previous) {
+        return previous.count() <= 0 ? kFirstAcceptRetry : std::min(previous * 2, kMaxAcceptRetry);
+    }
 
     Server(asio::io_context& io, Simulator& simulator, RequestLog& requests,
            ServerOptions options = {});

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -107,12 +109,16 @@ TEST(SimServer, BacksOffWhileAcceptingFailsAndServesOnceItCanAgain) {
                         "cannot; out of descriptors it cannot";
     }
     std::mutex mutex;
+    std::condition_variable told;
     std::vector<std::chrono::milliseconds> waits;
+    std::vector<std::chrono::steady_clock::time_point> toldAt;
     Standin::ServerOptions options;
     options.onAcceptError = [&](const std::error_code& ec, std::chrono::milliseconds retryIn) {
         EXPECT_EQ(ec.value(), EMFILE) << ec.message();
         std::lock_guard lock(mutex);
         waits.push_back(retryIn);
+        toldAt.push_back(std::chrono::steady_clock::now());
+        told.notify_all();
     };
     RunningServer server(std::move(options));
     asio::io_context io;
@@ -123,15 +129,17 @@ TEST(SimServer, BacksOffWhileAcceptingFailsAndServesOnceItCanAgain) {
     ASSERT_TRUE(limit.ok());
     // The kernel completes the handshake; the server cannot take it.
     client.connect(server.endpoint());
-    std::this_thread::sleep_for(500ms);
     {
-        std::lock_guard lock(mutex);
-        // Retrying at once would have failed thousands of times by now.
-        ASSERT_GE(waits.size(), 2u);
-        ASSERT_LE(waits.size(), 12u);
+        std::unique_lock lock(mutex);
+        // Three failures in a row; the limit only keeps a server that never
+        // tells from hanging the test.
+        ASSERT_TRUE(told.wait_for(lock, 10s, [&] { return waits.size() >= 3; }));
         EXPECT_EQ(waits.front(), Standin::Server::kFirstAcceptRetry);
         for (std::size_t i = 1; i < waits.size(); ++i) {
             EXPECT_EQ(waits[i], std::min(waits[i - 1] * 2, Standin::Server::kMaxAcceptRetry));
+            // It waited as long as it said before trying again, rather than
+            // spinning: a timer never ends early.
+            EXPECT_GE(toldAt[i] - toldAt[i - 1], waits[i - 1]) << i;
         }
     }
     limit.restore();

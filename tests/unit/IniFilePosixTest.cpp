@@ -4,14 +4,17 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -48,6 +51,33 @@ std::vector<std::string> othersIn(const TempDir& dir, const std::string& keep) {
     }
     return out;
 }
+
+// Tells when a file is opened and closed again without a write by someone
+// else after it was made (Linux's inotify): how another save tries the
+// lock of a temporary file that is already taken.
+class ClosedUnwritten {
+public:
+    explicit ClosedUnwritten(const std::string& path) : fd_(::inotify_init1(IN_CLOEXEC)) {
+        if (fd_ >= 0) watch_ = ::inotify_add_watch(fd_, path.c_str(), IN_CLOSE_NOWRITE);
+    }
+    ~ClosedUnwritten() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ClosedUnwritten(const ClosedUnwritten&) = delete;
+    ClosedUnwritten& operator=(const ClosedUnwritten&) = delete;
+    bool ok() const { return fd_ >= 0 && watch_ >= 0; }
+    // Waits for the next such close; false when none came within `limit`.
+    bool wait(std::chrono::milliseconds limit) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(limit.count())) != 1) return false;
+        alignas(inotify_event) char events[4096];
+        return ::read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
+    int watch_ = -1;
+};
 
 // Saves a store on `path` with one key set.
 void saveOne(const std::string& path, const std::string& value = "new") {
@@ -294,9 +324,14 @@ TEST(IniFileTemporary, SaveWaitsForASaveInProgressAndLandsWhole) {
     ASSERT_GE(theirs, 0);
     ASSERT_EQ(::flock(theirs, LOCK_EX), 0);
 
+    ClosedUnwritten tried(dir.file("t.ini.tmp"));
+    ASSERT_TRUE(tried.ok());
+
     bool saved = false;
     std::thread ours([&] { saved = Zorv::Platform::replaceFileAtomically(dir.file("t.ini"), "[s]\nk=ours\n"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Ours is waiting once it has opened the temporary file, found its lock
+    // taken and closed it again (it gives up after five seconds).
+    EXPECT_TRUE(tried.wait(std::chrono::seconds(4))) << "the save never tried the lock";
     EXPECT_EQ(dir.read("t.ini"), "[s]\nk=old\n") << "its temporary file is not taken over";
     // The other save ends: renamed over the target, lock released.
     ASSERT_EQ(::rename(dir.file("t.ini.tmp").c_str(), dir.file("t.ini").c_str()), 0);
