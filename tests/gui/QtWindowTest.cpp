@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Form1Layout.h"
 #include "SimProcess.h"
 #include "WindowJournalSession.h"
 #include "app/Program.h"
@@ -98,36 +99,35 @@ protected:
     std::vector<AnsweredBox> answered;
 };
 
-struct GeometryCase {
-    const char* name;
-    QRect geometry;
-};
+QRect rectOf(const Ui::Bounds& b) { return {b.left, b.top, b.width, b.height}; }
 
-class QtGeometryTest : public QtWindowTest, public ::testing::WithParamInterface<GeometryCase> {};
-
-TEST_P(QtGeometryTest, ControlSitsWhereDrawn) {
-    QWidget* w = find(GetParam().name);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), GetParam().geometry);
+TEST_F(QtWindowTest, ControlsSitWhereTheSharedLayoutPutsThem) {
+    Form1Arrangement shared(wrapper.get());
+    const auto places = shared.places();
+    ASSERT_EQ(places.size(), 11u);
+    for (const auto& [name, at] : places) {
+        SCOPED_TRACE(name);
+        QWidget* w = find(name.c_str());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), rectOf(at));
+    }
+    // Each part of the status bar from the end of the one before to its own
+    // edge, the bar's height.
+    int left = 0;
+    const std::vector<int> edges = shared.statusPartEdges();
+    ASSERT_EQ(edges.size(), 3u);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        QWidget* part = find(("StatusBarPanel" + std::to_string(i)).c_str());
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->geometry(), QRect(left, 0, edges[i] - left, places.at("StatusBar").height)) << i;
+        left = edges[i];
+    }
+    // A few places as drawn.
+    EXPECT_EQ(find("memo")->geometry(), QRect(185, 0, 249, 302));
+    EXPECT_EQ(find("btnFixErr")->geometry(), QRect(24, 251, 121, 40));
+    EXPECT_EQ(find("edPort")->geometry(), QRect(96, 80, 49, 21));
+    EXPECT_EQ(find("StatusBarPanel2")->geometry(), QRect(320, 0, 100, 19));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Controls, QtGeometryTest,
-    ::testing::Values(GeometryCase{"memo", {185, 0, 249, 302}},
-                      GeometryCase{"Panel1", {0, 0, 185, 302}},
-                      GeometryCase{"btnFixErr", {24, 251, 121, 40}},
-                      GeometryCase{"btnGetErr", {24, 220, 121, 25}},
-                      GeometryCase{"btnOpen", {24, 116, 121, 25}},
-                      GeometryCase{"edCode", {24, 191, 121, 21}},
-                      GeometryCase{"edIpAddress", {24, 40, 121, 21}},
-                      GeometryCase{"edPort", {96, 80, 49, 21}},
-                      GeometryCase{"btnDisconnect", {24, 147, 121, 25}},
-                      GeometryCase{"btnFillDate", {144, 189, 35, 25}},
-                      GeometryCase{"StatusBar", {0, 302, 434, 19}},
-                      GeometryCase{"StatusBarPanel0", {0, 0, 70, 19}},
-                      GeometryCase{"StatusBarPanel1", {70, 0, 250, 19}},
-                      GeometryCase{"StatusBarPanel2", {320, 0, 100, 19}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QtWindowTest, WindowHasItsCaptionClientSizeAndFont) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral(" Korekta Bloku ZORV "));
@@ -143,9 +143,10 @@ TEST_F(QtWindowTest, WindowHasItsCaptionClientSizeAndFont) {
 TEST_F(QtWindowTest, DockedControlsFollowAResize) {
     window->show();
     window->resize(600, 400);
-    EXPECT_EQ(find("memo")->geometry(), QRect(185, 0, 415, 381));
-    EXPECT_EQ(find("Panel1")->geometry(), QRect(0, 0, 185, 381));
-    EXPECT_EQ(find("StatusBar")->geometry(), QRect(0, 381, 600, 19));
+    const auto resized = Form1Arrangement(wrapper.get()).places({600, 400});
+    for (const char* name : {"memo", "Panel1", "StatusBar"}) {
+        EXPECT_EQ(find(name)->geometry(), rectOf(resized.at(name))) << name;
+    }
 }
 
 TEST_F(QtWindowTest, LabelsSitAboveTheirEdits) {

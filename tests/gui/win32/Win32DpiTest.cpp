@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Form1Layout.h"
+#include "Win32Rect.h"
 #include "Win32TestSupport.h"
 #include "app/Unit1.h"
 #include "support/Process.h"
@@ -49,15 +50,17 @@ TEST_F(Win32DpiTest, TheWindowIsLaidOutAndLetteredForTheSystemsDpi) {
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, scaledBy(434, dpi));
     EXPECT_EQ(client.bottom, scaledBy(321, dpi));
-    const std::map<std::string, RECT> arranged = form1Arranged(wrapper.get(), dpi);
-    for (const Placed& p : kForm1Layout) {
-        SCOPED_TRACE(p.name);
-        EXPECT_EQ(placeInParent(Win32Application::handleOf(form->form(), p.name)), arranged.at(p.name));
+    Form1Arrangement shared(wrapper.get());
+    for (const auto& [name, at] : shared.places(dpi)) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(placeInParent(Win32Application::handleOf(form->form(), name)), rectOf(at));
     }
     int edges[3] = {};
     SendMessageW(Win32Application::handleOf(form->form(), "StatusBar"), SB_GETPARTS, 3,
                  reinterpret_cast<LPARAM>(edges));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(edges[i], scaledBy(kStatusPartEdges[i], dpi)) << i;
+    const std::vector<int> drawnEdges = shared.statusPartEdges(dpi);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(edges[i], drawnEdges[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(edges[2], scaledBy(420, dpi));
 
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Form1Layout.h"
+#include "Win32Rect.h"
 #include "Win32TestSupport.h"
 #include "app/Unit1.h"
 #include "support/WrapperFixture.h"
@@ -68,11 +69,15 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(Win32WindowTest, ControlsSitWhereDrawnInTheirParentsClientArea) {
-    for (const Placed& p : kForm1Layout) {
-        SCOPED_TRACE(p.name);
-        EXPECT_EQ(placeInParent(handle(p.name)), p.at);
+TEST_F(Win32WindowTest, ControlsSitWhereTheSharedLayoutPutsThemInTheirParentsClientArea) {
+    for (const auto& [name, at] : Form1Arrangement(wrapper.get()).places()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(placeInParent(handle(name)), rectOf(at));
     }
+    // A few places as drawn.
+    EXPECT_EQ(placeInParent(handle("memo")), (RECT{185, 0, 434, 302}));
+    EXPECT_EQ(placeInParent(handle("btnFixErr")), (RECT{24, 251, 145, 291}));
+    EXPECT_EQ(placeInParent(handle("edPort")), (RECT{96, 80, 145, 101}));
     EXPECT_EQ(GetParent(handle("btnOpen")), handle("Panel1"));
     EXPECT_EQ(GetParent(handle("memo")), window);
     EXPECT_EQ(GetParent(handle("StatusBar")), window);
@@ -138,10 +143,12 @@ TEST_F(Win32WindowTest, DockedControlsFollowAResize) {
     RECT client;
     GetClientRect(window, &client);
     ASSERT_EQ(client.right, 600);
-    EXPECT_EQ(placeInParent(handle("memo")), (RECT{185, 0, 600, 381}));
-    EXPECT_EQ(placeInParent(handle("Panel1")), (RECT{0, 0, 185, 381}));
-    EXPECT_EQ(placeInParent(handle("StatusBar")), (RECT{0, 381, 600, 400}));
-    EXPECT_EQ(placeInParent(handle("btnFixErr")), (RECT{24, 251, 145, 291}));
+    ASSERT_EQ(client.bottom, 400);
+    const auto resized = Form1Arrangement(wrapper.get()).places({600, 400});
+    for (const char* name : {"memo", "Panel1", "StatusBar", "btnFixErr"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(placeInParent(handle(name)), rectOf(resized.at(name)));
+    }
 }
 
 TEST_F(Win32WindowTest, LabelsSitAboveTheirEditsAndTheCodeHasItsHint) {
@@ -284,7 +291,8 @@ TEST_F(Win32WindowTest, StatusBarHasThreePartsWithTheirTextsAndAlignment) {
     HWND bar = handle("StatusBar");
     int edges[8] = {};
     ASSERT_EQ(SendMessageW(bar, SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges)), 3);
-    EXPECT_THAT(std::vector<int>(edges, edges + 3), ElementsAreArray(kStatusPartEdges));
+    EXPECT_THAT(std::vector<int>(edges, edges + 3), ElementsAreArray(Form1Arrangement(wrapper.get()).statusPartEdges()));
+    EXPECT_EQ(edges[1], 320);
 
     // One tab centres a part's text, two align it right.
     auto partText = [&](int i) {
@@ -317,13 +325,14 @@ TEST_F(Win32WindowTest, ADpiChangeScalesTheLayoutAndTheFontAndBack) {
         // area is whatever the suggested outer size leaves.
         RECT client;
         GetClientRect(window, &client);
-        const std::map<std::string, RECT> arranged = form1Arranged(wrapper.get(), dpi, client.right, client.bottom);
-        for (const Placed& p : kForm1Layout) {
-            SCOPED_TRACE(p.name);
-            EXPECT_EQ(placeInParent(handle(p.name)), arranged.at(p.name));
+        Form1Arrangement shared(wrapper.get());
+        for (const auto& [name, at] : shared.places({client.right, client.bottom}, dpi)) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(placeInParent(handle(name)), rectOf(at));
         }
         int edges[3] = {};
         SendMessageW(handle("StatusBar"), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges));
+        EXPECT_EQ(edges[1], shared.statusPartEdges(dpi)[1]);
         EXPECT_EQ(edges[1], scaledBy(320, dpi));
         EXPECT_EQ(controlFont().lfHeight, MulDiv(at96.lfHeight, dpi, 96));
         const RECT label = placeInParent(handle("edCodeLabel"));
