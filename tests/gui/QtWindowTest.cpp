@@ -1,6 +1,7 @@
-// The real Qt window, offscreen: geometry, tab order, keys pressed on it,
-// the digits-only port, message boxes answered in advance, and the style
-// switch. Widgets are found by objectName, which is the control's name.
+// The real Qt window, offscreen: geometry, the focus chain, keys pressed on
+// it, message boxes answered in advance, and the style switch, and the
+// suites every backend shares (WindowSuite.h). Widgets are found by
+// objectName, which is the control's name.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,15 +18,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "Form1Layout.h"
-#include "SimProcess.h"
-#include "WindowJournalSession.h"
+#include "WindowSuite.h"
 #include "app/Program.h"
-#include "config/Config.h"
-#include "fm/FmLoader.h"
 #include "app/Unit1.h"
 #include "support/WrapperFixture.h"
 #include "ui/qt/QtBackend.h"
@@ -78,6 +79,96 @@ void answerNextMessageBox(std::vector<AnsweredBox>& answered, QMessageBox::Stand
     });
     timer->start(10);
 }
+
+// The Qt window for the suites every backend shares (WindowSuite.h), shown
+// and active, so that keys reach the focused control.
+class QtDriver {
+public:
+    QtDriver(Wrapper* wrapper, Env& env)
+        : form_(qtApp(), wrapper, env), window_(Ui::Qt::QtApplication::widgetOf(form_.form())) {
+        window_->show();
+        window_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
+    }
+
+    App::TForm1& form() { return form_; }
+
+    // Makes the window active again first: a message box took it away.
+    void focus(const std::string& name) {
+        if (!window_->isActiveWindow()) {
+            window_->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
+        }
+        widget(name)->setFocus(Qt::OtherFocusReason);
+    }
+    std::string focused() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName().toStdString() : "<none>";
+    }
+    void press(Key key) {
+        switch (key) {
+            case Key::tab: return QTest::keyClick(window_->windowHandle(), Qt::Key_Tab);
+            case Key::shiftTab: return QTest::keyClick(window_->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+            case Key::enter: return QTest::keyClick(window_->windowHandle(), Qt::Key_Return);
+            case Key::keypadEnter: return QTest::keyClick(window_->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+            case Key::space: return QTest::keyClick(window_->windowHandle(), Qt::Key_Space);
+        }
+    }
+    void type(const std::string& text) { QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(text)); }
+    void setText(const std::string& name, const std::string& text) {
+        as<QLineEdit>(name)->setText(QString::fromStdString(text));
+    }
+    void click(const std::string& name) { as<QPushButton>(name)->click(); }
+
+    std::string text(const std::string& name) {
+        QWidget* w = widget(name);
+        if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+        return as<QPlainTextEdit>(name)->toPlainText().toStdString();
+    }
+    std::string hint(const std::string& name) { return widget(name)->toolTip().toStdString(); }
+    Ui::Bounds place(const std::string& name) {
+        const QRect g = widget(name)->geometry();
+        return {g.x(), g.y(), g.width(), g.height()};
+    }
+
+    std::vector<Box> answeringBoxes(const std::function<void()>& action, const std::function<void()>& whileUp = {}) {
+        std::vector<Box> seen;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (whileUp) whileUp();
+            Box shown{box->text().toStdString(), {}};
+            for (QAbstractButton* b : box->buttons()) shown.buttons.push_back(b->text().remove('&').toStdString());
+            seen.push_back(shown);
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                ok->click();
+            } else {
+                box->reject();
+            }
+        });
+        timer.start(10);
+        action();
+        return seen;
+    }
+
+private:
+    QWidget* widget(const std::string& name) {
+        auto* w = window_->findChild<QWidget*>(QString::fromStdString(name));
+        if (!w) throw std::runtime_error("no control " + name);
+        return w;
+    }
+    template <typename T>
+    T* as(const std::string& name) {
+        auto* w = qobject_cast<T*>(widget(name));
+        if (!w) throw std::runtime_error(name + " is not a " + T::staticMetaObject.className());
+        return w;
+    }
+
+    App::TForm1 form_;
+    QWidget* window_;
+};
 
 class QtWindowTest : public WrapperFixture {
 protected:
@@ -149,18 +240,13 @@ TEST_F(QtWindowTest, DockedControlsFollowAResize) {
     }
 }
 
-TEST_F(QtWindowTest, LabelsSitAboveTheirEdits) {
+// Where the labels sit, and what they say: WindowSuite.h.
+TEST_F(QtWindowTest, LabelsAreTheBuddiesOfTheirEdits) {
     for (const char* name : {"edCode", "edIpAddress", "edPort"}) {
         auto* label = find<QLabel>((std::string(name) + "Label").c_str());
-        QWidget* edit = find(name);
-        ASSERT_TRUE(label && edit);
-        EXPECT_EQ(label->buddy(), edit) << name;
-        EXPECT_EQ(label->x(), edit->x()) << name;
-        EXPECT_EQ(label->geometry().bottom() + 1 + 3, edit->y()) << name;
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->buddy(), find(name)) << name;
     }
-    EXPECT_EQ(find<QLabel>("edIpAddressLabel")->text(), QStringLiteral("Ip address"));
-    EXPECT_EQ(find("edCode")->toolTip(),
-              QStringLiteral("V prípade potreby zadania dátumu zadajte v tvare DDMMYYYYhhmmss"));
 }
 
 TEST_F(QtWindowTest, TabMovesThroughTheControlsInLayoutOrder) {
@@ -202,63 +288,6 @@ protected:
     }
 };
 
-TEST_F(QtKeyboardTest, TabInTheMemoMovesOnAndTypesNothing) {
-    focus("memo");
-    press(Qt::Key_Tab);
-    EXPECT_EQ(focused(), QStringLiteral("btnFixErr"));
-    EXPECT_EQ(find<QPlainTextEdit>("memo")->toPlainText(), QStringLiteral("Closed"));
-
-    focus("memo");
-    press(Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(focused(), QStringLiteral("btnFillDate"));
-    EXPECT_EQ(find<QPlainTextEdit>("memo")->toPlainText(), QStringLiteral("Closed"));
-}
-
-TEST_F(QtKeyboardTest, TabKeyVisitsTheEnabledControlsInLayoutOrderAndWraps) {
-    // Disconnect is disabled while not connected, so Tab passes it by.
-    const QStringList expected = {"btnFixErr", "btnGetErr",   "btnOpen", "edCode", "edIpAddress",
-                                  "edPort",    "btnFillDate", "memo"};
-    focus("memo");
-    QStringList order;
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        press(Qt::Key_Tab);
-        order << focused();
-    }
-    EXPECT_EQ(order, expected);
-}
-
-struct ClickKeyCase {
-    const char* name;
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-};
-
-void PrintTo(const ClickKeyCase& c, std::ostream* os) { *os << c.name; }
-
-class QtClickKeyTest : public QtKeyboardTest, public ::testing::WithParamInterface<ClickKeyCase> {};
-
-TEST_P(QtClickKeyTest, KeyOnTheFocusedButtonClicksIt) {
-    auto* code = find<QLineEdit>("edCode");
-    code->setText(QStringLiteral("x"));
-    focus("btnFillDate");
-    press(GetParam().key, GetParam().modifiers);
-    EXPECT_THAT(code->text().toStdString(), ::testing::MatchesRegex("[0-9]{14}"));
-    EXPECT_EQ(focused(), QStringLiteral("btnFillDate"));
-
-    answerNextMessageBox(answered, QMessageBox::Ok);
-    focus("btnGetErr");
-    press(GetParam().key, GetParam().modifiers);
-    ASSERT_EQ(answered.size(), 1u);
-    EXPECT_EQ(answered[0].text, QStringLiteral("PPEKK nie je pripojene"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, QtClickKeyTest,
-    ::testing::Values(ClickKeyCase{"Return", Qt::Key_Return, Qt::NoModifier},
-                      ClickKeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
-                      ClickKeyCase{"Space", Qt::Key_Space, Qt::NoModifier}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(QtKeyboardTest, AHeldReturnClicksOnce) {
     auto* code = find<QLineEdit>("edCode");
     focus("btnFillDate");
@@ -268,24 +297,6 @@ TEST_F(QtKeyboardTest, AHeldReturnClicksOnce) {
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(find("btnFillDate"), &repeat);
     EXPECT_EQ(code->text(), QStringLiteral("x"));
-}
-
-TEST_F(QtKeyboardTest, ReturnInAnEditClicksNothing) {
-    auto* code = find<QLineEdit>("edCode");
-    code->setText(QStringLiteral("x"));
-    focus("edCode");
-    press(Qt::Key_Return);
-    EXPECT_EQ(code->text(), QStringLiteral("x"));
-    EXPECT_EQ(focused(), QStringLiteral("edCode"));
-    EXPECT_TRUE(fm.calls.empty());
-}
-
-TEST_F(QtWindowTest, PortAcceptsTypedDigitsOnly) {
-    auto* port = find<QLineEdit>("edPort");
-    port->clear();
-    QTest::keyClicks(port, "3a0-0 0.1");
-    EXPECT_EQ(port->text(), QStringLiteral("30001"));
-    EXPECT_EQ(form->edPort->text(), "30001");
 }
 
 TEST_F(QtWindowTest, GetErrorWhileNotConnectedShowsTheMessage) {
@@ -366,58 +377,10 @@ TEST_F(QtProgramTest, WindowStillOpensWhenTheStyleIsMissing) {
     EXPECT_EQ(answered[0].text, QStringLiteral("Style 'No Such Style' not found"));
 }
 
+// What every backend's window does alike: WindowSuite.h.
+INSTANTIATE_TYPED_TEST_SUITE_P(QtWindow, WindowBehaviour, QtDriver);
+INSTANTIATE_TYPED_TEST_SUITE_P(QtWindow, WindowSession, QtDriver);
+
 }  // namespace
-
-// The real window on the stand-in library against a running simulator.
-TEST(QtSimulatorTest, ConnectAndGetErrorAgainstTheSimulator) {
-    qtApp();
-    StandinTest::TempFolder simFolder;
-    StandinTest::SimProcess sim(simFolder, StandinTest::withVars({"B51=1;46;x"}));
-    ASSERT_TRUE(sim.isRunning());
-    TempDir tmp;
-    Config config(tmp.path());
-    config.load();
-    auto library = FmLibrary::load(std::getenv("ZORV_BIN_DIR"));
-    Wrapper wrapper(&config, library->api());
-    App::TForm1 form(qtApp(), &wrapper);
-    QWidget* window = Ui::Qt::QtApplication::widgetOf(form.form());
-    auto* port = window->findChild<QLineEdit*>(QStringLiteral("edPort"));
-    ASSERT_NE(port, nullptr);
-    port->setText(QString::number(sim.port()));
-
-    window->findChild<QPushButton*>(QStringLiteral("btnOpen"))->click();
-    EXPECT_EQ(window->findChild<QPlainTextEdit*>(QStringLiteral("memo"))->toPlainText(),
-              QStringLiteral("Closed\nOpening...\nOpened"));
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"))->text(),
-              QStringLiteral("PPEKK Connected"));
-
-    window->findChild<QPushButton*>(QStringLiteral("btnGetErr"))->click();
-    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("edCode"))->text(), QStringLiteral("1;46;x"));
-    EXPECT_EQ(config.host, sim.host());
-    wrapper.close();
-}
-
-// The same window with the journal, as the program sets it up, through a
-// start-rule chain, Get Error and a Fix Error answered 253.
-TEST(QtSimulatorTest, JournalTellsTheSessionInOrderOnceEach) {
-    qtApp();
-    JournalSession session;
-    App::TForm1 form(qtApp(), &session.wrapper);
-    form.journal = &session.journal;
-    QWidget* window = Ui::Qt::QtApplication::widgetOf(form.form());
-    window->findChild<QLineEdit*>(QStringLiteral("edPort"))->setText(QString::number(session.port));
-
-    window->findChild<QPushButton*>(QStringLiteral("btnOpen"))->click();
-    ASSERT_NE(session.sim, nullptr);
-    window->findChild<QPushButton*>(QStringLiteral("btnGetErr"))->click();
-    window->findChild<QLineEdit*>(QStringLiteral("edCode"))->setText(QStringLiteral("nonsense"));
-    std::vector<AnsweredBox> answered;
-    answerNextMessageBox(answered, QMessageBox::Ok);
-    window->findChild<QPushButton*>(QStringLiteral("btnFixErr"))->click();
-    ASSERT_EQ(answered.size(), 1u);
-    EXPECT_EQ(answered[0].text, QStringLiteral("Nepodarilo sa opraviť doklad"));
-
-    EXPECT_EQ(session.texts(), windowSessionJournal());
-}
 
 }  // namespace Zorv::Testing

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Form1Layout.h"
+#include "Win32Driver.h"
 #include "Win32Rect.h"
 #include "Win32TestSupport.h"
 #include "app/Unit1.h"
@@ -31,30 +32,11 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using Ui::Win32::Win32Application;
 
+// The window shown on the fake library table, its clock at the time of day.
 class Win32WindowTest : public WrapperFixture {
 protected:
-    Win32WindowTest() {
-        env.setNow(std::chrono::system_clock::now());
-        form = std::make_unique<App::TForm1>(app, wrapper.get(), env);
-        window = Win32Application::windowOf(form->form());
-        app.show(form->form());
-        app.processMessages();
-    }
-    ~Win32WindowTest() override {
-        form.reset();
-        app.processMessages();
-    }
-
-    HWND handle(const std::string& name) { return Win32Application::handleOf(form->form(), name); }
-
-    std::string focusedName() {
-        HWND focus = GetFocus();
-        for (const char* name : {"memo", "btnFixErr", "btnGetErr", "btnOpen", "edCode", "edIpAddress", "edPort",
-                                 "btnDisconnect", "btnFillDate", "StatusBar", "Panel1", "Form1"}) {
-            if (handle(name) == focus) return name;
-        }
-        return focus ? "another window" : "none";
-    }
+    HWND handle(const std::string& name) { return driver->handle(name); }
+    std::string focusedName() { return driver->focused(); }
 
     // The font the controls are drawn with.
     LOGFONTW controlFont() {
@@ -64,9 +46,16 @@ protected:
         return font;
     }
 
-    Ui::Win32::Win32Application app;
-    std::unique_ptr<App::TForm1> form;
-    HWND window = nullptr;
+    std::unique_ptr<Win32Driver> driver = shownNow();
+    Ui::Win32::Win32Application& app = driver->app();
+    App::TForm1* form = &driver->form();
+    HWND window = Win32Application::windowOf(form->form());
+
+private:
+    std::unique_ptr<Win32Driver> shownNow() {
+        env.setNow(std::chrono::system_clock::now());
+        return std::make_unique<Win32Driver>(wrapper.get(), env);
+    }
 };
 
 TEST_F(Win32WindowTest, ControlsSitWhereTheSharedLayoutPutsThemInTheirParentsClientArea) {
@@ -151,53 +140,10 @@ TEST_F(Win32WindowTest, DockedControlsFollowAResize) {
     }
 }
 
-TEST_F(Win32WindowTest, LabelsSitAboveTheirEditsAndTheCodeHasItsHint) {
-    for (const char* name : {"edCode", "edIpAddress", "edPort"}) {
-        SCOPED_TRACE(name);
-        const RECT label = placeInParent(handle(std::string(name) + "Label"));
-        const RECT edit = placeInParent(handle(name));
-        EXPECT_EQ(label.left, edit.left);
-        EXPECT_EQ(label.bottom + 3, edit.top);
-        EXPECT_GT(label.right, label.left);
-    }
-    EXPECT_EQ(textOf(handle("edIpAddressLabel")), L"Ip address");
-    EXPECT_EQ(textOf(handle("edPortLabel")), L"Port");
-    EXPECT_EQ(textOf(handle("edCodeLabel")), L"Error code");
-
+TEST_F(Win32WindowTest, TheCodeEditIsTheOneToolWithAHint) {
     HWND tips = Win32Application::toolTipOf(form->form());
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
-    wchar_t text[1024] = {};
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.hwnd = handle("Panel1");
-    tool.uId = reinterpret_cast<UINT_PTR>(handle("edCode"));
-    tool.lpszText = text;
-    SendMessageW(tips, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
-    EXPECT_EQ(std::wstring(text), L"V prípade potreby zadania dátumu zadajte v tvare DDMMYYYYhhmmss");
-}
-
-TEST_F(Win32WindowTest, TabMovesThroughTheControlsInTheirOrderAndRoundAgain) {
-    form->btnDisconnect->setEnabled(true);
-    SetFocus(handle("memo"));
-    std::vector<std::string> visited;
-    for (int i = 0; i < 9; ++i) {
-        pressKey(app, VK_TAB);
-        visited.push_back(focusedName());
-    }
-    EXPECT_THAT(visited, ElementsAre("btnFixErr", "btnGetErr", "btnOpen", "edCode", "edIpAddress", "edPort",
-                                     "btnDisconnect", "btnFillDate", "memo"));
-}
-
-TEST_F(Win32WindowTest, TabSkipsTheDisabledButtonAndStartsAtTheMemo) {
-    EXPECT_EQ(focusedName(), "memo");
-    std::vector<std::string> visited;
-    for (int i = 0; i < 8; ++i) {
-        pressKey(app, VK_TAB);
-        visited.push_back(focusedName());
-    }
-    EXPECT_THAT(visited, ElementsAre("btnFixErr", "btnGetErr", "btnOpen", "edCode", "edIpAddress", "edPort",
-                                     "btnFillDate", "memo"));
 }
 
 TEST_F(Win32WindowTest, TheMemoTakesTypingButTabLeavesItWithoutATab) {
@@ -217,11 +163,10 @@ TEST_F(Win32WindowTest, TheMemoTakesTypingButTabLeavesItWithoutATab) {
     EXPECT_THAT(form->memo->lines(), ElementsAre("Closed", "ab", "c"));
 }
 
-TEST_F(Win32WindowTest, PortTakesTypedAndPastedDigitsOnly) {
-    form->edPort->setText("");
+// Typed digits: WindowSuite.h.
+TEST_F(Win32WindowTest, PortTakesPastedDigitsOnlyAndTheProgramsTextAsItIs) {
+    form->edPort->setText("30001");
     SetFocus(handle("edPort"));
-    typeText(app, L"3a0-0 0.1");
-    EXPECT_EQ(form->edPort->text(), "30001");
 
     ASSERT_TRUE(OpenClipboard(window));
     EmptyClipboard();
@@ -238,43 +183,6 @@ TEST_F(Win32WindowTest, PortTakesTypedAndPastedDigitsOnly) {
     // Text set by the program is taken as it is.
     form->edPort->setText("12ab");
     EXPECT_EQ(form->edPort->text(), "12ab");
-}
-
-struct ClickKey {
-    const char* name;
-    UINT key;
-    bool extended;
-};
-
-class Win32ClickKeyTest : public Win32WindowTest, public ::testing::WithParamInterface<ClickKey> {};
-
-TEST_P(Win32ClickKeyTest, KeyOnTheFocusedButtonClicksIt) {
-    SetFocus(handle("btnFillDate"));
-    pressKey(app, GetParam().key, GetParam().extended);
-    EXPECT_EQ(form->edCode->text(), localDateText(env.now()));
-    EXPECT_EQ(form->edCode->text().size(), 14u);
-
-    BoxAnswerer boxes("OK");
-    SetFocus(handle("btnGetErr"));
-    pressKey(app, GetParam().key, GetParam().extended);
-    ASSERT_EQ(boxes.seen().size(), 1u);
-    EXPECT_EQ(boxes.seen()[0].text, "PPEKK nie je pripojene");
-    EXPECT_THAT(boxes.seen()[0].buttons, ElementsAre("OK"));
-    EXPECT_TRUE(fm.calls.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, Win32ClickKeyTest,
-                         ::testing::Values(ClickKey{"Enter", VK_RETURN, false},
-                                           ClickKey{"KeypadEnter", VK_RETURN, true},
-                                           ClickKey{"Space", VK_SPACE, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(Win32WindowTest, EnterOnAnEditClicksNothing) {
-    SetFocus(handle("edCode"));
-    pressKey(app, VK_RETURN);
-    EXPECT_EQ(form->edCode->text(), "");
-    EXPECT_THAT(form->memo->lines(), ElementsAre("Closed"));
-    EXPECT_TRUE(fm.calls.empty());
 }
 
 TEST_F(Win32WindowTest, ConnectByEnterMovesTheFocusOffTheButtonItDisables) {
@@ -394,6 +302,9 @@ TEST_F(Win32WindowTest, AnExceptionFromAHandlerGoesToTheExceptionDialog) {
         EXPECT_TRUE(IsWindow(window));
     }
 }
+
+// What every backend's window does alike: WindowSuite.h.
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowBehaviour, Win32Driver);
 
 }  // namespace
 }  // namespace Zorv::Testing::Win32

@@ -1,0 +1,111 @@
+#pragma once
+// The Win32 window for the suites every backend shares (WindowSuite.h),
+// shown for real under wine and worked through its messages on the test's
+// own thread.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Win32TestSupport.h"
+#include "WindowSuite.h"
+#include "app/Unit1.h"
+#include "platform/windows/WideText.h"
+#include "ui/win32/Win32Application.h"
+
+namespace Zorv::Testing::Win32 {
+
+class Win32Driver {
+public:
+    Win32Driver(Wrapper* wrapper, Env& env) : form_(std::make_unique<App::TForm1>(app_, wrapper, env)) {
+        app_.show(form_->form());
+        app_.processMessages();
+    }
+    ~Win32Driver() {
+        form_.reset();
+        app_.processMessages();
+    }
+    Win32Driver(const Win32Driver&) = delete;
+    Win32Driver& operator=(const Win32Driver&) = delete;
+
+    App::TForm1& form() { return *form_; }
+    Ui::Win32::Win32Application& app() { return app_; }
+    HWND handle(const std::string& name) { return Ui::Win32::Win32Application::handleOf(form_->form(), name); }
+
+    void focus(const std::string& name) { SetFocus(handle(name)); }
+    std::string focused() {
+        HWND focus = GetFocus();
+        for (const char* name : {"memo", "btnFixErr", "btnGetErr", "btnOpen", "edCode", "edIpAddress", "edPort",
+                                 "btnDisconnect", "btnFillDate", "StatusBar", "Panel1", "Form1"}) {
+            if (handle(name) == focus) return name;
+        }
+        return focus ? "another window" : "none";
+    }
+
+    void press(Key key) {
+        switch (key) {
+            case Key::tab: return pressKey(app_, VK_TAB);
+            case Key::shiftTab: return withShiftDown([&] { pressKey(app_, VK_TAB); });
+            case Key::enter: return pressKey(app_, VK_RETURN);
+            case Key::keypadEnter: return pressKey(app_, VK_RETURN, true);
+            case Key::space: return pressKey(app_, VK_SPACE);
+        }
+    }
+    void type(const std::string& text) { typeText(app_, Platform::toWide(text)); }
+    void setText(const std::string& name, const std::string& text) {
+        SetWindowTextW(handle(name), Platform::toWide(text).c_str());
+    }
+    void click(const std::string& name) { SendMessageW(handle(name), BM_CLICK, 0, 0); }
+
+    std::string text(const std::string& name) { return Platform::fromWide(textOf(handle(name))); }
+    // The text of the tool tip that its parent keeps for the control.
+    std::string hint(const std::string& name) {
+        HWND tips = Ui::Win32::Win32Application::toolTipOf(form_->form());
+        if (!tips) return {};
+        wchar_t text[1024] = {};
+        TOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = GetParent(handle(name));
+        tool.uId = reinterpret_cast<UINT_PTR>(handle(name));
+        tool.lpszText = text;
+        SendMessageW(tips, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+        return Platform::fromWide(text);
+    }
+    Ui::Bounds place(const std::string& name) {
+        const RECT r = placeInParent(handle(name));
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+
+    std::vector<Box> answeringBoxes(const std::function<void()>& action, const std::function<void()>& whileUp = {}) {
+        BoxAnswerer boxes("OK");
+        if (whileUp) boxes.whileUp = [&](HWND) { whileUp(); };
+        action();
+        std::vector<Box> seen;
+        for (const SeenBox& box : boxes.seen()) seen.push_back({box.text, box.buttons});
+        return seen;
+    }
+
+private:
+    // The keyboard state this thread reads (IsDialogMessage asks it whether
+    // Shift is down) with Shift held while `press` runs.
+    static void withShiftDown(const std::function<void()>& press) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] |= 0x80;
+        keys[VK_LSHIFT] |= 0x80;
+        SetKeyboardState(keys);
+        press();
+        keys[VK_SHIFT] &= 0x7f;
+        keys[VK_LSHIFT] &= 0x7f;
+        SetKeyboardState(keys);
+    }
+
+    Ui::Win32::Win32Application app_;
+    std::unique_ptr<App::TForm1> form_;
+};
+
+}  // namespace Zorv::Testing::Win32
