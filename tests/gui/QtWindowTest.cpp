@@ -127,6 +127,7 @@ public:
         return as<QPlainTextEdit>(name)->toPlainText().toStdString();
     }
     std::string hint(const std::string& name) { return widget(name)->toolTip().toStdString(); }
+    std::string statusText(int part) { return text("StatusBarPanel" + std::to_string(part)); }
     Ui::Bounds place(const std::string& name) {
         const QRect g = widget(name)->geometry();
         return {g.x(), g.y(), g.width(), g.height()};

@@ -17,6 +17,7 @@
 //   void click(const std::string& name);
 //   std::string text(const std::string& name);  // what a control shows
 //   std::string hint(const std::string& name);  // its tool tip
+//   std::string statusText(int part);           // a part of the status bar
 //   Ui::Bounds place(const std::string& name);  // in its parent's client area
 //   // Runs `action`, answering each message box with OK; `whileUp` runs
 //   // while a box is up, before it is answered.
@@ -200,6 +201,7 @@ TYPED_TEST_P(WindowSession, ConnectGetErrorFixErrorAndDateAgainstTheSimulator) {
         d.click("btnOpen");
         EXPECT_THAT(form.memo->lines(), ::testing::ElementsAre("Closed", "Opening...", "Opened"));
         EXPECT_EQ(form.StatusBar->panelText(1), "PPEKK Connected");
+        EXPECT_EQ(d.statusText(1), "PPEKK Connected");
         EXPECT_EQ(config.host, sim.host());
 
         d.click("btnGetErr");

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,13 @@ public:
         tool.lpszText = text;
         SendMessageW(tips, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
         return Platform::fromWide(text);
+    }
+    // Without the tabs that align it.
+    std::string statusText(int part) {
+        wchar_t text[256] = {};
+        SendMessageW(handle("StatusBar"), SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+        const std::string shown = Platform::fromWide(text);
+        return shown.substr(std::min(shown.find_first_not_of('\t'), shown.size()));
     }
     Ui::Bounds place(const std::string& name) {
         const RECT r = placeInParent(handle(name));
