@@ -1,8 +1,9 @@
 // TForm1 on the Win32 backend, shown for real under wine: where the
-// controls sit, the font and icon, the keyboard (Tab order, the memo's Tab,
-// Enter on a button, the digits-only port), the status bar, docking, a
-// change of DPI, message boxes and the busy cursor. The wrapper runs on
-// the fake library table.
+// controls sit, the font and icon, what only this backend does with keys
+// (the memo's own typing, Enter moving the focus off a button it disables,
+// pasting into the port), the status bar, docking, a change of DPI,
+// message boxes and the busy cursor, and the suite every backend shares
+// (WindowSuite.h). The wrapper runs on the fake library table.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
