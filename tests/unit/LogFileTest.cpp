@@ -131,6 +131,31 @@ TEST_F(LogFileTest, WhatCannotBeWrittenIsSkippedAndTriedAgainAfterClose) {
     EXPECT_FALSE(nowhere.appendLine("lost"));
 }
 
+// A file at the name that has a second name elsewhere (a hard link, which
+// a user may make to a file they can only read) is never written through;
+// a hard link at the older name is replaced by the rename, not written.
+TEST_F(LogFileTest, AHardLinkIsNeverWrittenThrough) {
+    using Zorv::Testing::fsPath;
+    const std::string script = "@echo off\r\nrem maintenance\r\n";
+    dir.write("maintenance.cmd", script);
+    std::filesystem::create_hard_link(fsPath(dir.file("maintenance.cmd")), fsPath(path()));
+    {
+        LogFile file(path(), older(), 1 << 20);
+        EXPECT_FALSE(file.appendLine("127.0.0.1&echo INJECTED>injected.txt&rem"));
+        file.close();
+        EXPECT_FALSE(file.appendLine("again, after close"));
+    }
+    EXPECT_EQ(dir.read("maintenance.cmd"), script);
+
+    std::filesystem::remove(fsPath(path()));
+    std::filesystem::create_hard_link(fsPath(dir.file("maintenance.cmd")), fsPath(older()));
+    LogFile file(path(), older(), 64);
+    for (int n = 1; n <= 4; ++n) EXPECT_TRUE(file.appendLine(numbered(n)));
+    file.close();
+    EXPECT_EQ(dir.read("maintenance.cmd"), script);
+    EXPECT_FALSE(olderLines().empty());
+}
+
 // Two processes appending at once, one keeping the file open, the other
 // opening it for every line, with one rename on the way: every line whole,
 // each once, and each writer's lines in their order within a file.
