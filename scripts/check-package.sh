@@ -31,11 +31,15 @@ top="$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
 [[ "$(basename "$top")" == "$(basename "$archive" | sed 's/\.zip$//; s/\.tar\.gz$//')" ]] ||
   fail "top folder is $(basename "$top")"
 
-for f in README.txt "korekta$exe" "korekta-bloku$exe" "demo/korekta$exe" "demo/korekta-bloku$exe" \
+for f in korekta-bloku-readme.txt "korekta$exe" "korekta-bloku$exe" "demo/korekta$exe" "demo/korekta-bloku$exe" \
          "demo/ppekk-sim$exe" "demo/$lib"; do
   [[ -f "$top/$f" ]] || fail "$f is missing"
 done
-cmp -s "$top/README.txt" "$root/packaging/README.txt" || fail "README.txt is not packaging/README.txt"
+# Named after the programs: a README.txt in the folder they go into is
+# someone else's.
+cmp -s "$top/korekta-bloku-readme.txt" "$root/packaging/README.txt" ||
+  fail "korekta-bloku-readme.txt is not packaging/README.txt"
+[[ ! -e "$top/README.txt" ]] || fail "README.txt would replace one in the folder the programs go into"
 # The vendor's library goes next to the programs: ours must not be there.
 [[ ! -e "$top/$lib" ]] || fail "$lib stands next to the programs and would shadow the vendor's"
 
