@@ -1,13 +1,11 @@
 # Checks Windows binaries with objdump:
-#   cmake -DOBJDUMP=... [-DDLL=FMINTERFACEDLL.DLL] -DFILES="a.exe|b.dll" [-DMANIFESTED="c.exe"]
-#         [-DGUI="c.exe"] -P CheckPe.cmake
+#   cmake -DOBJDUMP=... [-DDLL=FMINTERFACEDLL.DLL] -DFILES="a.exe|b.dll" [-DGUI="c.exe"] -P CheckPe.cmake
 # - DLL exports exactly the 11 entry points of src/fm/FmApi.h, undecorated;
-# - every file in FILES and MANIFESTED imports only DLLs that Windows loads
-#   from its own known set whatever the program's folder holds (no MinGW
-#   runtime, no interface library: that one is loaded at run time, by its
-#   path); a file in MANIFESTED may also import COMCTL32, which its
-#   manifest takes from the system's side-by-side store. Any other DLL would
-#   be looked for beside the program first, before main() could stop it;
+# - every file in FILES imports only DLLs that Windows loads from its own
+#   known set whatever the program's folder holds (no MinGW runtime, no
+#   interface library: that one is loaded at run time, by its path). Any
+#   other DLL, and the DLLs it uses in turn, would be looked for beside the
+#   program first, before main() could stop it;
 # - every file is built for ASLR (dynamic base, with its relocations, and
 #   high-entropy addresses when 64-bit) and DEP (NX compatible);
 # - every file in GUI is a GUI program, which opens no console window.
@@ -101,10 +99,6 @@ string(REPLACE "|" ";" files "${FILES}")
 foreach(file ${files})
   check_image(${file} "${known_dlls}")
 endforeach()
-string(REPLACE "|" ";" manifested "${MANIFESTED}")
-foreach(file ${manifested})
-  check_image(${file} "${known_dlls};COMCTL32.DLL")
-endforeach()
 string(REPLACE "|" ";" gui_files "${GUI}")
 foreach(file ${gui_files})
   objdump_of(${file} text)
@@ -116,4 +110,4 @@ endforeach()
 if(failed)
   message(FATAL_ERROR "PE check failed")
 endif()
-message(STATUS "PE check passed: ${DLL} ${files} ${manifested}; GUI: ${gui_files}")
+message(STATUS "PE check passed: ${DLL} ${files}; GUI: ${gui_files}")

@@ -30,6 +30,17 @@ endfunction()
 zorv_harden_compile(-fstack-protector-strong ZORV_HAS_STACK_PROTECTOR)
 if(ZORV_HAS_STACK_PROTECTOR)
   add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  if(WIN32)
+    # The guard from the OS layer (src/platform/windows/StackGuard.cpp), not
+    # libssp's, whose set-up loads cryptographic DLLs by name before main():
+    # the linker takes it from the first library that has it.
+    # (i686 names C symbols with one more underscore.)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      add_link_options(-Wl,--undefined=___stack_chk_guard)
+    else()
+      add_link_options(-Wl,--undefined=__stack_chk_guard)
+    endif()
+  endif()
 endif()
 
 if(WIN32)

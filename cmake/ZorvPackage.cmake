@@ -52,23 +52,23 @@ include(CPack)
 
 # What ships is checked on every build, which fails on a fault: on
 # Windows, the stand-in exports exactly the 11 entry points, every image
-# imports only DLLs that Windows takes from its known set (COMCTL32 too for
-# the window program, through its manifest) and is built for ASLR and DEP,
-# and the window program opens no console; on Linux, every program is
+# imports only DLLs that Windows takes from its known set and is built for
+# ASLR and DEP, and the window program opens no console; on Linux, every program is
 # position-independent, with full RELRO, a stack that is not executable and
 # the stack protector. The tests run the same checks.
 if(WIN32 AND CMAKE_OBJDUMP)
-  set(zorv_pe_files $<TARGET_FILE:FMInterfaceDLL> $<TARGET_FILE:ppekk-sim> $<TARGET_FILE:korekta>)
+  set(zorv_pe_files $<TARGET_FILE:FMInterfaceDLL> $<TARGET_FILE:ppekk-sim>)
+  foreach(p ${zorv_programs})
+    list(APPEND zorv_pe_files $<TARGET_FILE:${p}>)
+  endforeach()
   list(JOIN zorv_pe_files "|" zorv_pe_list)
-  # The window program carries the common controls' manifest and opens no
-  # console.
+  # The window program opens no console.
   set(zorv_gui_files)
   if(TARGET korekta-bloku)
     set(zorv_gui_files $<TARGET_FILE:korekta-bloku>)
   endif()
   set(zorv_check_pe ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:FMInterfaceDLL>
-      "-DFILES=${zorv_pe_list}" "-DMANIFESTED=${zorv_gui_files}" "-DGUI=${zorv_gui_files}"
-      -P ${PROJECT_SOURCE_DIR}/cmake/CheckPe.cmake)
+      "-DFILES=${zorv_pe_list}" "-DGUI=${zorv_gui_files}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckPe.cmake)
   add_custom_target(check_pe ALL COMMAND ${zorv_check_pe} VERBATIM)
   add_dependencies(check_pe FMInterfaceDLL ppekk-sim ${zorv_programs})
   if(ZORV_BUILD_TESTS)

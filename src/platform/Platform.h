@@ -251,7 +251,8 @@ private:
 //
 // Windows: cmd.exe of the system folder, whatever COMSPEC says, as
 // `cmd.exe /d /c` (no AutoRun command), the two paths handed to it through
-// its environment. POSIX, where no such interpreter comes with the system:
+// its environment, where COMSPEC names that cmd.exe too (the batch's
+// `start` runs another batch through it). POSIX, where no such interpreter comes with the system:
 // the program that COMSPEC names when it holds an absolute path, else
 // `cmd` searched in the absolute entries of PATH only (empty, "." and
 // other relative entries are skipped, so a `cmd` planted in the current

@@ -43,7 +43,14 @@ void restrictLibrarySearch() {
 }
 
 HMODULE systemLibrary(const wchar_t* name) {
+    // A name that the manifest redirects (comctl32 version 6) comes from
+    // the side-by-side store, which is asked before any folder.
     if (searchFlagsKnown()) return ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    ACTCTX_SECTION_KEYED_DATA redirected{};
+    redirected.cbSize = sizeof redirected;
+    if (::FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, name, &redirected)) {
+        return ::LoadLibraryW(name);
+    }
     // By its full path; its dependencies are then looked for in the
     // system folder first.
     const std::wstring folder = systemFolder();

@@ -247,7 +247,10 @@ int runCommandInterpreter(const std::string& batchPath, const std::string& folde
     ProcessOptions options;
     options.windowsCommandLine =
         "\"" + interpreter + "\" /d /c \"\"%KOREKTA_BLOKU_BATCH%\" \"%KOREKTA_BLOKU_FOLDER%\"\"";
-    options.environment = {"KOREKTA_BLOKU_BATCH=" + batchPath, "KOREKTA_BLOKU_FOLDER=" + folder};
+    // COMSPEC names the same cmd.exe for what the batch starts in turn:
+    // `start` runs a batch such as EKasaPPEKK_2.bat through it.
+    options.environment = {"KOREKTA_BLOKU_BATCH=" + batchPath, "KOREKTA_BLOKU_FOLDER=" + folder,
+                           "COMSPEC=" + interpreter};
     options.output = StreamTarget::toStandardError();
     // cmd looks for a command named bare (the batch's ipconfig) in its
     // current folder first: the PPEKK folder, not the caller's.

@@ -18,8 +18,10 @@ namespace Zorv::Platform {
 std::wstring systemFolder();
 
 // `name` (such as L"uxtheme.dll") from the system folder, never from
-// another folder, with its own dependencies from the system folder too.
-// Null when it cannot be loaded. Stays loaded until the process ends.
+// another folder, with its own dependencies from the system folder too; a
+// name the program's manifest redirects (comctl32.dll version 6) from the
+// system's side-by-side store. Null when it cannot be loaded. Stays loaded
+// until the process ends.
 HMODULE systemLibrary(const wchar_t* name);
 
 // The function `name` of systemLibrary(`library`), as `Fn`; null when
