@@ -69,7 +69,9 @@ _wine32_mounts_in() {
   [[ -r "$1" ]] || return 0
   while read -r _ _ _ _ point _; do
     point="$(printf '%b' "$point")"
-    [[ "$point" == "$wine32_chroot" || "$point" == "$wine32_chroot/"* ]] && printf '%s\n' "$point"
+    if [[ "$point" == "$wine32_chroot" || "$point" == "$wine32_chroot/"* ]]; then
+      printf '%s\n' "$point"
+    fi
   done <"$1"
 }
 
