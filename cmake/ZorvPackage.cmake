@@ -51,7 +51,7 @@ include(CPack)
 
 # Windows: the stand-in exports exactly the 11 entry points, and nothing we
 # ship needs a DLL beyond Windows' own. `check_pe` runs it on any Windows
-# build (the i686 one cannot run tests here); the tests run it too.
+# build; the tests run it too.
 if(WIN32 AND CMAKE_OBJDUMP)
   set(zorv_pe_files $<TARGET_FILE:FMInterfaceDLL> $<TARGET_FILE:ppekk-sim>)
   foreach(p ${zorv_programs})
