@@ -12,10 +12,15 @@ if(TARGET FMInterfaceDLL AND TARGET zorv_asio AND UNIX)
   target_link_libraries(bench_roundtrip PRIVATE bench_sim benchmark::benchmark)
   zorv_warnings(bench_roundtrip)
 
+  add_executable(bench_status bench_status.cpp)
+  target_link_libraries(bench_status PRIVATE bench_sim zorv_cli benchmark::benchmark)
+  zorv_warnings(bench_status)
+
   add_executable(bench_start_detection bench_start_detection.cpp)
   target_link_libraries(bench_start_detection PRIVATE bench_sim)
   zorv_warnings(bench_start_detection)
 
   add_dependencies(bench_roundtrip ppekk-sim FMInterfaceDLL bench_bare_server)
   add_dependencies(bench_start_detection ppekk-sim FMInterfaceDLL)
+  add_dependencies(bench_status ppekk-sim FMInterfaceDLL)
 endif()

@@ -17,9 +17,9 @@ set(CMAKE_RANLIB ${ZORV_MINGW_TRIPLET}-gcc-ranlib-posix CACHE FILEPATH "")
 set(CMAKE_OBJDUMP ${ZORV_MINGW_TRIPLET}-objdump CACHE FILEPATH "")
 set(CMAKE_STRIP ${ZORV_MINGW_TRIPLET}-strip CACHE FILEPATH "")
 
-# Cross-built dependencies (GoogleTest, Asio, CLI11) live in a prefix of
-# our own, made by scripts/win-deps.sh; nothing from /usr/include may
-# reach the cross compiler.
+# Cross-built dependencies (GoogleTest, Asio, CLI11, nlohmann/json) live
+# in a prefix of our own, made by scripts/win-deps.sh; nothing from
+# /usr/include may reach the cross compiler.
 get_filename_component(_zorv_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(ZORV_WIN_DEPS ${_zorv_root}/build/deps/${ZORV_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH /usr/${ZORV_MINGW_TRIPLET} ${ZORV_WIN_DEPS})

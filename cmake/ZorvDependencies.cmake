@@ -1,6 +1,7 @@
-# The header-only libraries: standalone Asio (the stand-ins) and CLI11 (the
-# command lines). Found as headers, so a cross build takes its own copies
-# from the find root (scripts/win-deps.sh) and never /usr/include.
+# The header-only libraries: standalone Asio (the stand-ins), CLI11 (the
+# command lines) and nlohmann/json (korekta --json and its tests). Found as
+# headers, so a cross build takes its own copies from the find root
+# (scripts/win-deps.sh) and never /usr/include.
 find_package(Threads REQUIRED)
 
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
@@ -19,3 +20,7 @@ endif()
 find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
 add_library(zorv_cli11 INTERFACE)
 target_include_directories(zorv_cli11 SYSTEM INTERFACE ${CLI11_INCLUDE_DIR})
+
+find_path(NLOHMANN_JSON_INCLUDE_DIR nlohmann/json.hpp REQUIRED)
+add_library(zorv_json INTERFACE)
+target_include_directories(zorv_json SYSTEM INTERFACE ${NLOHMANN_JSON_INCLUDE_DIR})

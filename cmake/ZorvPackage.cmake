@@ -53,9 +53,9 @@ include(CPack)
 # What ships is checked on every build, which fails on a fault: on
 # Windows, the stand-in exports exactly the 11 entry points, every image
 # imports only DLLs that Windows takes from its known set and is built for
-# ASLR and DEP, and the window program opens no console; on Linux, every program is
-# position-independent, with full RELRO, a stack that is not executable and
-# the stack protector. The tests run the same checks.
+# ASLR and DEP, and the window program opens no console; on Linux, every
+# program is position-independent, with full RELRO, a stack that is not
+# executable and the stack protector. The tests run the same checks.
 if(WIN32 AND CMAKE_OBJDUMP)
   set(zorv_pe_files $<TARGET_FILE:FMInterfaceDLL> $<TARGET_FILE:ppekk-sim>)
   foreach(p ${zorv_programs})

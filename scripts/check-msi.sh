@@ -10,10 +10,11 @@
 # read-me and the start batch, and that nothing in it changes any rights;
 # a build that makes wixl warn fails.
 #
-# --wine (x64 packages only; this kernel runs no 32-bit programs) installs,
-# runs, upgrades, downgrades and uninstalls under wine64 on a prefix of its
-# own, with winemenubuilder off and HOME pointed at an empty folder that
-# must stay empty.
+# --wine installs, runs, upgrades, downgrades and uninstalls under wine on a
+# prefix of its own, with winemenubuilder off and HOME pointed at an empty
+# folder that must stay empty: the x64 package under wine64, the x86 one
+# under the 32-bit wine of scripts/wine32.sh (64-bit Windows with its 32-bit
+# registry view), entered here unless the caller has entered it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/wine.sh"
@@ -32,7 +33,6 @@ arch="$(cpack_var CPACK_ZORV_MSI_ARCH)"
 [[ -n "$version" && -n "$arch" ]] || fail "$build is no Windows build with a package"
 msi="$build/package/korekta-bloku-$version-$arch.msi"
 [[ -f "$msi" ]] || fail "$msi is missing (cpack --preset ...)"
-[[ "$mode" != "--wine" || "$arch" == x64 ]] || fail "--wine needs the x64 package"
 
 # The next version: PATCH + 1 (PATCH 0 when the project's version has none).
 IFS=. read -r major minor patch <<<"$version"
@@ -51,6 +51,8 @@ cleanup() {
   if [[ -n "$prefix" ]]; then
     WINEPREFIX="$prefix" wine_server_stop
   fi
+  # The 32-bit wine's chroot, when this check entered it.
+  ! declare -F wine32_leave >/dev/null || wine32_leave
   # The prefix is large; msiexec's logs stay for a failed run.
   rm -rf "$work/wine"
   [[ -n "$keep_work" ]] || rm -rf "$work"
@@ -94,9 +96,11 @@ batch_attributes="$(table "$msi" Component | awk -F'\t' '$1 == "StartBatch" { pr
 (( batch_attributes & 16 && batch_attributes & 128 )) ||
   fail "the start batch's component is not permanent and never overwritten (attributes '$batch_attributes')"
 
+# The registry view a package of this architecture writes on 64-bit Windows,
+# and the other one (an x86 package's keys go under WOW6432Node).
 case "$arch" in
-  x86) template='Intel;1033'; pe='PE32 executable' ;;
-  x64) template='x64;1033'; pe='PE32+ executable' ;;
+  x86) template='Intel;1033'; pe='PE32 executable'; view='Software\WOW6432Node'; other_view='Software' ;;
+  x64) template='x64;1033'; pe='PE32+ executable'; view='Software'; other_view='Software\WOW6432Node' ;;
   *) fail "unknown architecture $arch" ;;
 esac
 msiinfo suminfo "$msi" | tr -d '\r' | grep -qx "Template: $template" ||
@@ -188,28 +192,41 @@ if [[ "$mode" != "--wine" ]]; then
   exit 0
 fi
 
-# --- Under wine64 -----------------------------------------------------------
+# --- Under wine ------------------------------------------------------------
 build_msi "$after" "$work/after.msi" || fail "building $after failed: $(cat "$work/after.msi.out")"
+if [[ "$arch" == x86 ]]; then
+  source "$root/scripts/wine32.sh"
+  wine32_enter
+fi
 wine_isolated "$work"
 prefix="$WINEPREFIX"
 wine_server_start >/dev/null
 drive_c="$WINEPREFIX/drive_c"
 # msiexec PACKAGE-OR-/x ... : its exit code (wine passes the low 8 bits on).
-msiexec() { local rc=0; "$wine" msiexec "$@" </dev/null >/dev/null 2>&1 || rc=$?; echo "$rc"; }
+msiexec() { local rc=0; "${wine[@]}" msiexec "$@" </dev/null >/dev/null 2>&1 || rc=$?; echo "$rc"; }
 install() { msiexec /i "$(wine_path "$1")" /qn /l*v "$(wine_path "$work/$2.log")" "${@:3}"; }
 # The product codes of the uninstall entries named Korekta Bloku.
 uninstall_entries() {
-  "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s </dev/null 2>/dev/null |
+  "${wine[@]}" reg query "HKLM\\$view\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s </dev/null 2>/dev/null |
     tr -d '\r' | awk '/^HKEY/ { n = split($0, p, "\\"); key = p[n] } /DisplayName +REG_SZ +Korekta Bloku$/ { print key }'
 }
-# A text value of an uninstall entry. reg query would print it in the
-# console's code page; reg export writes UTF-16.
-entry_value() {
+# A text value of a key under HKLM (nothing when the key is missing). reg
+# query would print it in the console's code page; reg export writes UTF-16.
+key_value() {
   rm -f "$work/entry.reg"
-  "$wine" reg export "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" \
-    "$(wine_path "$work/entry.reg")" /y </dev/null >/dev/null 2>&1 || return 0
+  "${wine[@]}" reg export "HKLM\\$1" "$(wine_path "$work/entry.reg")" /y </dev/null >/dev/null 2>&1 || return 0
   iconv -f UTF-16 -t UTF-8 "$work/entry.reg" | tr -d '\r' |
     sed -n "s/^\"$2\"=\"\(.*\)\"\$/\\1/p" | sed 's/\\\\/\\/g'
+}
+# A text value of an uninstall entry.
+entry_value() { key_value "$view\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" "$2"; }
+# The folder the package remembers for upgrades, in its own registry view
+# only.
+expect_remembered() {
+  [[ "$(key_value "$view\\Zorv\\KorektaBloku" InstallDir)" == "$1" ]] ||
+    fail "HKLM\\$view\\Zorv\\KorektaBloku holds InstallDir '$(key_value "$view\\Zorv\\KorektaBloku" InstallDir)', not '$1'"
+  [[ -z "$(key_value "$other_view\\Zorv\\KorektaBloku" InstallDir)" ]] ||
+    fail "the $arch package wrote HKLM\\$other_view\\Zorv\\KorektaBloku"
 }
 shortcuts() { find "$drive_c" -name 'Korekta Bloku.lnk' | wc -l; }
 expect_programs() {
@@ -255,18 +272,19 @@ expect_kept "$dir" install
 [[ "$(entry_value "$product_code" Publisher)" == Zorv ]] || fail "the entry's publisher"
 [[ "$(entry_value "$product_code" InstallLocation)" == 'C:\ZORV\' ]] ||
   fail "the entry's install location: $(entry_value "$product_code" InstallLocation)"
+expect_remembered 'C:\ZORV\'
 cmp -s "$drive_c/windows/Installer/$product_code/$icon" "$root/src/app/resources/korekta-bloku.ico" ||
   fail "Apps & features does not show our icon"
 
 # The installed korekta.exe against ppekk-sim, with the vendor DLL stand-in.
 cp "$build/bin/FMINTERFACEDLL.DLL" "$dir/"
-"$wine" "$build/bin/ppekk-sim.exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
+"${wine[@]}" "$build/bin/ppekk-sim.exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
   </dev/null >/dev/null 2>&1 &
 sim_pid=$!
 for _ in $(seq 600); do [[ -s "$work/port" ]] && break; sleep 0.05; done
 [[ -s "$work/port" ]] || fail "ppekk-sim did not start"
 port="$(tr -d '\r\n' <"$work/port")"
-out="$("$wine" "$dir/korekta.exe" --host "127.0.0.1:$port" get-error </dev/null 2>"$work/korekta.err")" ||
+out="$("${wine[@]}" "$dir/korekta.exe" --host "127.0.0.1:$port" get-error </dev/null 2>"$work/korekta.err")" ||
   fail "the installed korekta.exe failed: $(cat "$work/korekta.err")"
 [[ "$(tr -d '\r' <<<"$out")" == "1;7;0;0" ]] || fail "the installed korekta.exe printed '$out'"
 kill "$sim_pid" 2>/dev/null || true
@@ -301,6 +319,7 @@ expect_no_programs "$dir"
 expect_kept "$dir" uninstall FMINTERFACEDLL.DLL
 [[ -z "$(uninstall_entries)" ]] || fail "the uninstall left the entry $(uninstall_entries)"
 [[ "$(shortcuts)" == 0 ]] || fail "the uninstall left the shortcut"
+[[ -z "$(key_value "$view\\Zorv\\KorektaBloku" InstallDir)" ]] || fail "the uninstall left the remembered folder"
 
 # INSTALLDIR with a space and Slovak letters, where no start batch is yet:
 # the package's is installed, and stays when the programs go; an upgrade
@@ -314,6 +333,7 @@ expect_programs "$drive_c/$slovak"
 expect_batch "$drive_c/$slovak" install
 [[ "$(entry_value "$product_code" InstallLocation)" == "$(windir "$slovak")\\" ]] ||
   fail "the entry's install location: $(entry_value "$product_code" InstallLocation)"
+expect_remembered "$(windir "$slovak")\\"
 [[ "$(install "$work/next.msi" upgrade-stays)" == 0 ]] ||
   fail "the upgrade without INSTALLDIR failed (see $work/upgrade-stays.log)"
 expect_programs "$drive_c/$slovak"
@@ -330,4 +350,4 @@ expect_batch "$drive_c/$other" uninstall
 
 [[ -z "$(find "$HOME" -mindepth 1 -print -quit)" ]] ||
   fail "wine wrote into the home folder: $(find "$HOME" -mindepth 1 | head -n 5)"
-echo "check-msi: $(basename "$msi") ok (static, and under wine64)"
+echo "check-msi: $(basename "$msi") ok (static, and under wine: $arch)"

@@ -5,15 +5,17 @@
 #   scripts/check-package.sh ARCHIVE [--run]
 #
 # --run starts demo/ppekk-sim and asks demo/korekta for the pending error
-# record; a Windows package runs under wine64 (WINEPREFIX as set up by
-# scripts/wine.sh).
+# record; a Windows package runs under the caller's wine session: wine64
+# for x64 programs (scripts/wine.sh), the 32-bit wine for i686 ones, inside
+# a session of scripts/wine32.sh (it unpacks into build/ for that: the
+# 32-bit wine sees this checkout only).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/wine.sh"
-windows_wine="$wine"
 archive="$(realpath "$1")"
 run="${2:-}"
-work="$(mktemp -d)"
+mkdir -p "$root/build"
+work="$(mktemp -d "$root/build/check-package.XXXXXX")"
 sim_pid=
 cleanup() {
   [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null || true
@@ -23,8 +25,8 @@ trap cleanup EXIT
 fail() { echo "check-package: $archive: $*" >&2; exit 1; }
 
 case "$archive" in
-  *.zip) unzip -q "$archive" -d "$work"; exe=.exe; lib=FMINTERFACEDLL.DLL; wine="$windows_wine" ;;
-  *.tar.gz) tar xzf "$archive" -C "$work"; exe=; lib=libFMInterfaceDLL.so; wine= ;;
+  *.zip) unzip -q "$archive" -d "$work"; exe=.exe; lib=FMINTERFACEDLL.DLL ;;
+  *.tar.gz) tar xzf "$archive" -C "$work"; exe=; lib=libFMInterfaceDLL.so; wine=() ;;
   *) fail "not a package" ;;
 esac
 top="$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
@@ -44,14 +46,17 @@ cmp -s "$top/korekta-bloku-readme.txt" "$root/packaging/README.txt" ||
 [[ ! -e "$top/$lib" ]] || fail "$lib stands next to the programs and would shadow the vendor's"
 
 if [[ "$run" == "--run" ]]; then
+  if [[ -n "$exe" ]] && wine_pe_i686 "$top/demo/korekta.exe"; then
+    source "$root/scripts/wine32.sh"
+  fi
   cd "$top/demo"
-  $wine "./ppekk-sim$exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
+  "${wine[@]}" "./ppekk-sim$exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
     </dev/null >/dev/null 2>&1 &
   sim_pid=$!
   for _ in $(seq 200); do [[ -s "$work/port" ]] && break; sleep 0.05; done
   [[ -s "$work/port" ]] || fail "demo/ppekk-sim did not start"
   port="$(tr -d '\r\n' < "$work/port")"
-  out="$($wine "./korekta$exe" --host "127.0.0.1:$port" get-error </dev/null)" ||
+  out="$("${wine[@]}" "./korekta$exe" --host "127.0.0.1:$port" get-error </dev/null)" ||
     fail "demo/korekta get-error failed"
   [[ "$out" == "1;7;0;0" ]] || fail "demo/korekta printed '$out'"
   grep -q "^host=127.0.0.1:$port$" zorvcfg.ini || fail "the demo's zorvcfg.ini lacks the host"

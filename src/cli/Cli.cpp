@@ -7,6 +7,8 @@
 #include <ostream>
 
 #include "Version.h"
+#include "cli/CommandOutcome.h"
+#include "cli/Status.h"
 #include "cli/Trace.h"
 #include "config/Config.h"
 #include "errors/Errors.h"
@@ -22,6 +24,18 @@ namespace Zorv {
 namespace {
 
 constexpr const char* kVersion = "korekta " ZORV_VERSION;
+
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
+constexpr const char* kExitCodes =
+    "Exit codes: 0 done; 1 the PPEKK or the library reported an error (its text on stderr); 2 the\n"
+    "command was not understood.\n"
+    "status prints one line and exits with 0 when no error is pending, 1 when one is, 3 when the\n"
+    "PPEKK could not be asked or its B51 or F11 could not be read, 4 when the interface library\n"
+    "could not be loaded (2: not understood). With --no-recovery it starts, reconnects and\n"
+    "destroys nothing: 3 where it would have.\n"
+    "--json prints one JSON object on stdout, with the same exit codes; the read-me lists its fields.";
 
 constexpr const char* kHostProblem =
     "expected HOST:PORT, where HOST is a host name or IPv4 address of printable characters without "
@@ -165,6 +179,7 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
                  "korekta"};
     app.set_version_flag("--version", kVersion);
     app.require_subcommand(1);
+    app.footer(kExitCodes);
     std::string host;
     app.add_option("--host", host, "PPEKK address HOST:PORT (saved as the configured host)")
         ->type_name("HOST:PORT")
@@ -173,6 +188,9 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
     app.add_flag("--trace", trace, "Write every library call and recovery step to stderr");
     bool noJournal = false;
     app.add_flag("--no-journal", noJournal, "Write nothing to korekta-bloku.log beside the program");
+    bool json = false;
+    CLI::Option* jsonOpt =
+        app.add_flag("--json", json, "Print the outcome as one JSON object (UTF-8) on stdout, nothing else");
 
     CLI::App* connect = app.add_subcommand("connect", "Open a connection, print Opened, close it");
     CLI::App* getError = app.add_subcommand("get-error", "Print the PPEKK's pending error record (B51)");
@@ -189,6 +207,11 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
     fixError->callback([&] {
         if (!now && codeOpt->count() == 0) throw CLI::RequiredError("CODE or --now");
     });
+    CLI::App* status = app.add_subcommand(
+        "status", "Print whether an error is pending (B51 item 1) and the state (F11 item 5)");
+    bool noRecovery = false;
+    status->add_flag("--no-recovery", noRecovery,
+                     "Only ask: start no PPEKK, reconnect nothing, destroy no receipt");
 
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -204,19 +227,32 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
         // say that a command is missing.
         const std::vector<std::string> left = app.remaining();
         const bool unknown = app.get_subcommands().empty() && !left.empty() && !left.front().starts_with("-");
-        io.err << "korekta: " << (unknown ? "unknown command: " + left.front() : std::string(e.what())) << "\n"
-               << "usage: korekta [--host HOST:PORT] [--trace] [--no-journal] connect | get-error | get-var NAME |"
-                  " fix-error (CODE | --now)\n";
-        return 2;
+        const std::string problem = unknown ? "unknown command: " + left.front() : std::string(e.what());
+        io.err << "korekta: " << problem << "\n"
+               << "usage: korekta [--host HOST:PORT] [--trace] [--no-journal] [--json] connect | get-error |"
+                  " get-var NAME | fix-error (CODE | --now) | status [--no-recovery]\n";
+        if (jsonOpt->count() > 0) {
+            CommandOutcome outcome;
+            if (!app.get_subcommands().empty()) outcome.command = app.get_subcommands().front()->get_name();
+            outcome.exitCode = kUsageError;
+            outcome.error = ErrorFacts{"UsageError", std::nullopt, std::nullopt, problem};
+            io.out << jsonText(outcome) << "\n";
+        }
+        return kUsageError;
     }
 
+    CommandOutcome outcome;
+    outcome.command = app.get_subcommands().front()->get_name();
+    if (!host.empty()) outcome.host = host;
     // The command as the journal tells it, rebuilt from what was
-    // understood, so that nothing but known options and values is written.
+    // understood, so that nothing but known options and values is written;
+    // --json changes how the outcome is shown, not what happened.
     std::string commandLine = host.empty() ? std::string() : "--host " + host + " ";
     if (trace) commandLine += "--trace ";
-    commandLine += app.get_subcommands().front()->get_name();
+    commandLine += outcome.command;
     if (getVar->parsed()) commandLine += " " + shownArgument(varName);
     if (fixError->parsed()) commandLine += " " + (now ? std::string("--now") : shownArgument(code));
+    if (noRecovery) commandLine += " --no-recovery";
     // Asked for before the wrapper, so that it outlives the configuration.
     Journal* journal = noJournal ? nullptr : io.journal();
     JournalCommand command(journal, commandLine);
@@ -225,41 +261,63 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
     if (trace) tracer = std::make_unique<Trace>(io.err, io.env);
     ObserverFanOut observers{tracer.get(), journal};
     Wrapper* wrapper = nullptr;
+    PpekkStatus ppekkStatus;
+    using Json = nlohmann::ordered_json;
+    if (getError->parsed()) outcome.fields["record"] = nullptr;
+    if (getVar->parsed()) outcome.fields.update(Json{{"variable", varName}, {"text", nullptr}});
     try {
         wrapper = io.wrapper();
         Wrapper& w = *wrapper;
+        w.setRecovery(!noRecovery);
         const ObserverScope observed(w, observers.target());
-        std::string shown;
         if (connect->parsed()) {
             openWith(w, host);
-            shown = "Opened";
-            io.out << shown << "\n";
+            outcome.output = "Opened";
             w.close();
         } else if (getError->parsed()) {
             openWith(w, host);
-            shown = Platform::ansiToUtf8(w.getVarWrapper().getString("B51"));
-            io.out << shown << "\n";
+            outcome.output = Platform::ansiToUtf8(w.getVarWrapper().getString("B51"));
+            outcome.fields["record"] = outcome.output;
         } else if (getVar->parsed()) {
             openWith(w, host);
-            shown = Platform::ansiToUtf8(w.getVarWrapper().getString(varName));
-            io.out << shown << "\n";
+            outcome.output = Platform::ansiToUtf8(w.getVarWrapper().getString(varName));
+            outcome.fields["text"] = outcome.output;
         } else if (fixError->parsed()) {
             const std::string text = now ? localDateText(io.env.now()) : ppekkText(code);
             openWith(w, host);
             w.korektaBloku(text.c_str());
-            shown = "Corrected";
-            io.out << shown << "\n";
+            outcome.output = "Corrected";
+        } else if (status->parsed()) {
+            openWith(w, host);
+            askStatus(w, ppekkStatus);
+            tellStatus(ppekkStatus, nullptr, outcome);
         }
-        command.ok(shown);
     } catch (const std::exception& e) {
-        const std::string text = errorTextUtf8(e);
-        command.failed(text);
-        io.err << text << "\n";
-        reportUnsavedHost(io, wrapper, host);
-        return 1;
+        if (status->parsed()) {
+            tellStatus(ppekkStatus, &e, outcome);
+        } else {
+            outcome.error = describeError(e);
+            outcome.exitCode = kFailed;
+        }
+    }
+    if (wrapper && wrapper->config) outcome.host = Platform::ansiToUtf8(wrapper->config->host);
+
+    // status tells a failure in its one line too; every other command in
+    // the error's text.
+    if (outcome.error) {
+        command.failed(outcome.output.empty() ? outcome.error->text : outcome.output);
+    } else {
+        command.ok(outcome.output);
+    }
+    if (json) {
+        io.out << jsonText(outcome) << "\n";
+    } else if (!outcome.output.empty()) {
+        io.out << outcome.output << "\n";
+    } else if (outcome.error) {
+        io.err << outcome.error->text << "\n";
     }
     reportUnsavedHost(io, wrapper, host);
-    return 0;
+    return outcome.exitCode;
 }
 
 }  // namespace Zorv

@@ -31,6 +31,10 @@ public:
     T get(const std::string& name, std::uint32_t position);
     template <typename T>
     static T convert(const std::string& item);
+    // The item at `position` of `items`, the items of variable `name`,
+    // converted: what get gives for a text already read.
+    template <typename T>
+    static T itemAt(const std::string& name, const std::vector<std::string>& items, std::uint32_t position);
 
     std::int32_t devNum;
     Wrapper* wrapper;
@@ -41,7 +45,11 @@ std::int32_t GetVarWrapper::convert<std::int32_t>(const std::string& item);
 
 template <typename T>
 T GetVarWrapper::get(const std::string& name, std::uint32_t position) {
-    std::vector<std::string> items = getItems(name);
+    return itemAt<T>(name, getItems(name), position);
+}
+
+template <typename T>
+T GetVarWrapper::itemAt(const std::string& name, const std::vector<std::string>& items, std::uint32_t position) {
     if (items.size() <= position) {
         throw RangeError("Function " + name + " did not return anything at index " +
                          std::to_string(position));

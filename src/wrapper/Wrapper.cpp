@@ -118,12 +118,15 @@ void Wrapper::execute(FunctionWrap& action) {
     if (Fm::isEKasaSpecific(code)) throw EKasaSpecificError(request, code);
     switch (code) {
         case Fm::kPpekkNotAnswering:
+            if (!recovery_) throw InvalidResponseError(request, code);
             startRule(action, code, previous);
             return;
         case Fm::kStateForbids:
+            if (!recovery_) throw InvalidStateError(request, readState());
             stateRule(action, code, previous, request);
             return;
         case Fm::kTcpFailed:
+            if (!recovery_) throw TcpError(request);
             reconnectRule(action, code, previous, request);
             return;
         case Fm::kPpekkSpecific:

@@ -56,6 +56,12 @@ public:
     // Runs `action` until it answers 0 or an error is thrown.
     void execute(FunctionWrap& action);
 
+    // With recovery off the executor repairs nothing, for a caller that
+    // only asks: -1 is an InvalidResponseError (no PPEKK is started), 52 an
+    // InvalidStateError with the state read (no receipt is destroyed),
+    // -10201 a TcpError (no reconnect). 253 is told as always. On by default.
+    void setRecovery(bool on) { recovery_ = on; }
+
     // Reports every attempt and recovery step to `observer` (not owned)
     // from now on; null stops reporting. Unset it before it goes.
     void setObserver(ExecutionObserver* observer) { observer_ = observer; }
@@ -82,6 +88,7 @@ private:
     FmApi api_;
     Env& env_;
     int depth_ = 0;
+    bool recovery_ = true;
     ExecutionObserver* observer_ = nullptr;
 };
 

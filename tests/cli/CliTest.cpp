@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/Cli.h"
+#include "fm/LibraryError.h"
 #include "journal/Journal.h"
 #include "support/JournalLines.h"
 #include "support/Process.h"
@@ -22,13 +26,27 @@ protected:
     Cli() {
         // Every library call that answers a code takes 0.4 ms.
         fm.onCall = [this](const std::string&) { env.clock += 4000; };
+        resetPpekk();
+    }
+    // A PPEKK with a pending error 48 in state 1 that answers every call.
+    void resetPpekk() {
+        fm.setVariable("B51", {"1;48;0"});
+        fm.setVariable("F11", {"0;0;0;0;0;1"});
+        fm.setDefault("openFM", 0);
+        config.localhost = true;
+        config.host = "127.0.0.1:30000";
     }
     ~Cli() override { fm.onCall = nullptr; }
 
     int run(const std::vector<std::string>& args) {
         out.str("");
         err.str("");
-        Zorv::CliIo io{out, err, [this] { return wrapper.get(); }, env,
+        Zorv::CliIo io{out, err,
+                       [this] {
+                           if (libraryMissing) throw Zorv::LibraryError("Interface library L could not be loaded");
+                           return wrapper.get();
+                       },
+                       env,
                        [this] {
                            ++journalRequests;
                            return &journal;
@@ -44,10 +62,22 @@ protected:
         return std::regex_replace(err.str(), std::regex("0x[0-9a-fA-F]+"), "H");
     }
 
+    // Runs with --json first: standard output must be one JSON object on
+    // one line, and nothing else may be said; it is returned parsed.
+    nlohmann::json runJson(std::vector<std::string> args) {
+        args.insert(args.begin(), "--json");
+        lastExit = run(args);
+        const std::string text = out.str();
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+        return nlohmann::json::parse(text);
+    }
+
     std::ostringstream out;
     std::ostringstream err;
     Zorv::Journal journal{tmp.path(), "korekta"};
     int journalRequests = 0;
+    bool libraryMissing = false;
+    int lastExit = -1;
 };
 
 const char* const kWrongText =
@@ -236,5 +266,250 @@ TEST_F(Cli, JournalShowsTheCommandLineAsUnderstood) {
         const std::vector<std::string> texts = journalTexts();
         ASSERT_FALSE(texts.empty()) << r.line;
         EXPECT_EQ(texts.front(), r.line);
+    }
+}
+
+// ---- status
+
+TEST_F(Cli, StatusReadsB51AndF11OverOneConnection) {
+    fm.setVariable("B51", {"1;7;0;0"});
+    EXPECT_EQ(run({"status"}), 1);
+    EXPECT_EQ(out.str(), "PPEKK error 7: ned\xC3\xA1 sa pripoji\xC5\xA5 k CHD\xC3\x9A (state 1)\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(fm.entries(), (std::vector<std::string>{"openFM", "createResultObject", "getVariableResultObject",
+                                                      "getResultObjectLength", "getResultObjectString",
+                                                      "destroyResultObject", "createResultObject",
+                                                      "getVariableResultObject", "getResultObjectLength",
+                                                      "getResultObjectString", "destroyResultObject"}));
+    EXPECT_EQ(fm.argsOf("getVariableResultObject"), (std::vector<std::string>{"1,B51", "1,F11"}));
+}
+
+TEST_F(Cli, StatusWithoutRecoveryStartsNothingAndTheNextCommandRecoversAgain) {
+    fm.script("openFM", {-1});
+    EXPECT_EQ(run({"status", "--no-recovery"}), 3);
+    EXPECT_EQ(out.str(),
+              "could not ask the PPEKK: FMInterfaceDLL invalid response code: -1 on request: openFM(127.0.0.1:30000)\n");
+    EXPECT_EQ(launches(), 0);
+    EXPECT_FALSE(tmp.exists("PPEKK"));
+
+    fm.script("openFM", {-1});
+    fm.setVariable("B51", {"0;0;0;0"});
+    EXPECT_EQ(run({"status"}), 0);
+    EXPECT_EQ(out.str(), "no pending error (state 1)\n");
+    EXPECT_EQ(launches(), 1);
+}
+
+TEST_F(Cli, JournalTellsStatusAndJsonChangesNothingInIt) {
+    fm.setVariable("B51", {"1;7;0;0"});
+    const std::vector<std::vector<std::string>> commands = {
+        {"status"}, {"status", "--no-recovery"}, {"get-error"}, {"get-var", "F11"}, {"fix-error", "T"}, {"connect"}};
+    for (const auto& args : commands) {
+        std::filesystem::remove(Zorv::Testing::fsPath(tmp.file(Zorv::Journal::kFileName)));
+        const int plain = run(args);
+        const std::vector<std::string> without = journalTexts();
+        std::filesystem::remove(Zorv::Testing::fsPath(tmp.file(Zorv::Journal::kFileName)));
+        runJson(args);
+        EXPECT_EQ(lastExit, plain) << args.front();
+        EXPECT_EQ(journalTexts(), without) << args.front();
+    }
+    std::filesystem::remove(Zorv::Testing::fsPath(tmp.file(Zorv::Journal::kFileName)));
+    run({"status", "--no-recovery"});
+    EXPECT_EQ(journalTexts(),
+              (std::vector<std::string>{"status --no-recovery", "openFM(127.0.0.1:30000) -> 0",
+                                        "getVariableResultObj(1,B51,H) -> 0", "getVariableResultObj(1,F11,H) -> 0",
+                                        "status --no-recovery -> ok: PPEKK error 7: ned\xC3\xA1 sa pripoji\xC5\xA5 k "
+                                        "CHD\xC3\x9A (state 1)"}));
+}
+
+// ---- --json: every command, a success and each kind of failure
+
+namespace {
+
+struct JsonCase {
+    const char* what;
+    std::function<void(Zorv::Testing::FakeFm&, Zorv::Config&)> setup;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* json;  // what standard output must parse to
+};
+
+const JsonCase kJsonCases[] = {
+    {"ConnectOpens", [](auto&, auto&) {}, {"connect"}, 0,
+     R"j({"success":true,"command":"connect","host":"127.0.0.1:30000","exitCode":0,"output":"Opened","error":null})j"},
+    // "č" is 0xE8 in Windows-1250.
+    {"GetErrorSlovakRecord", [](auto& fm, auto&) { fm.setVariable("B51", {"1;7;\xE8"}); }, {"get-error"}, 0,
+     R"j({"success":true,"command":"get-error","host":"127.0.0.1:30000","exitCode":0,"output":"1;7;\u010d",
+         "record":"1;7;\u010d","error":null})j"},
+    {"GetVarQuotesAndControlCharacters", [](auto& fm, auto&) { fm.setVariable("Q1", {"a\"b\\c\x01\x1f\t\r\nd"}); },
+     {"get-var", "Q1"}, 0,
+     R"j({"success":true,"command":"get-var","host":"127.0.0.1:30000","exitCode":0,
+         "output":"a\"b\\c\u0001\u001f\t\r\nd","variable":"Q1","text":"a\"b\\c\u0001\u001f\t\r\nd","error":null})j"},
+    {"FixErrorCorrects", [](auto&, auto&) {}, {"--host", "10.0.0.9:31000", "fix-error", "\xC5\xA5"}, 0,
+     R"j({"success":true,"command":"fix-error","host":"10.0.0.9:31000","exitCode":0,"output":"Corrected",
+         "error":null})j"},
+    {"StatusPending", [](auto& fm, auto&) { fm.setVariable("B51", {"1;7;0;0"}); }, {"status"}, 1,
+     R"j({"success":true,"command":"status","host":"127.0.0.1:30000","exitCode":1,
+         "output":"PPEKK error 7: ned\u00e1 sa pripoji\u0165 k CHD\u00da (state 1)","record":"1;7;0;0",
+         "ppekkCode":7,"ppekkCodeText":"ned\u00e1 sa pripoji\u0165 k CHD\u00da","state":1,"pending":true,
+         "error":null})j"},
+    {"StatusNothingPending", [](auto& fm, auto&) { fm.setVariable("B51", {"0;0;0;0"}); }, {"status"}, 0,
+     R"j({"success":true,"command":"status","host":"127.0.0.1:30000","exitCode":0,
+         "output":"no pending error (state 1)","record":"0;0;0;0","ppekkCode":0,"ppekkCodeText":null,"state":1,
+         "pending":false,"error":null})j"},
+    {"PPEKSpecificError", [](auto& fm, auto&) { fm.script("korektaBloku", {253}); }, {"fix-error", "T"}, 1,
+     R"j({"success":false,"command":"fix-error","host":"127.0.0.1:30000","exitCode":1,"output":null,
+         "error":{"class":"PPEKSpecificError","responseCode":253,"ppekkCode":48,
+         "ppekkCodeText":"parameter k oprave z\u00e1pisu je nespr\u00e1vny",
+         "text":"FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,T)\r\nTranslates to code: 48 - parameter k oprave z\u00e1pisu je nespr\u00e1vny"}})j"},
+    {"InvalidStateError", [](auto& fm, auto&) { fm.script("korektaBloku", {52}); }, {"fix-error", "T"}, 1,
+     R"j({"success":false,"command":"fix-error","host":"127.0.0.1:30000","exitCode":1,"output":null,
+         "error":{"class":"InvalidStateError","responseCode":52,"ppekkCode":null,"ppekkCodeText":null,
+         "text":"PPEK Invalid state: S1\r\nFunction call: korektaBloku(1,T)\r\nWhich supports only following states:\r\n"}})j"},
+    {"TcpError", [](auto& fm, auto&) { fm.script("korektaBloku", {-10201, -10201}); }, {"fix-error", "T"}, 1,
+     R"j({"success":false,"command":"fix-error","host":"127.0.0.1:30000","exitCode":1,"output":null,
+         "error":{"class":"TcpError","responseCode":-10201,"ppekkCode":null,"ppekkCodeText":null,
+         "text":"KX9100 is unable to communicate with ZORV PPEK\r\nError Details(TCP): FMInterfaceDLL invalid response code: -10201 on request: korektaBloku(1,T)"}})j"},
+    {"EKasaSpecificError", [](auto& fm, auto&) { fm.script("korektaBloku", {150}); }, {"fix-error", "T"}, 1,
+     R"j({"success":false,"command":"fix-error","host":"127.0.0.1:30000","exitCode":1,"output":null,
+         "error":{"class":"EKasaSpecificError","responseCode":150,"ppekkCode":null,"ppekkCodeText":null,
+         "text":"FMInterfaceDLL invalid response code: 150 on request: korektaBloku(1,T)"}})j"},
+    {"InvalidResponseError", [](auto& fm, auto&) { fm.script("openFM", {7}); }, {"connect"}, 1,
+     R"j({"success":false,"command":"connect","host":"127.0.0.1:30000","exitCode":1,"output":null,
+         "error":{"class":"InvalidResponseError","responseCode":7,"ppekkCode":null,"ppekkCodeText":null,
+         "text":"FMInterfaceDLL invalid response code: 7 on request: openFM(127.0.0.1:30000)"}})j"},
+    {"BatError",
+     [](auto& fm, auto& config) {
+         config.localhost = false;
+         fm.script("openFM", {-1});
+     },
+     {"connect"}, 1,
+     R"j({"success":false,"command":"connect","host":"127.0.0.1:30000","exitCode":1,"output":null,
+         "error":{"class":"BatError","responseCode":null,"ppekkCode":null,"ppekkCodeText":null,
+         "text":"Can't open ZORV PPEKK bat"}})j"},
+    {"RecoveryDepthError", [](auto& fm, auto&) { fm.setDefault("openFM", -10201); }, {"connect"}, 1,
+     R"j({"success":false,"command":"connect","host":"127.0.0.1:30000","exitCode":1,"output":null,
+         "error":{"class":"RecoveryDepthError","responseCode":null,"ppekkCode":null,"ppekkCodeText":null,
+         "text":"FMInterfaceDLL recovery stopped after 16 nested attempts on request: openFM(127.0.0.1:30000)"}})j"},
+    // An item that is not a number, with a quote and a control character
+    // in the error's own text.
+    {"ConversionError", [](auto& fm, auto&) { fm.setVariable("B51", {"1;x\"\x01;0"}); }, {"status"}, 3,
+     R"j({"success":false,"command":"status","host":"127.0.0.1:30000","exitCode":3,
+         "output":"B51 item 1 is not a number: Cannot convert 'x\"?' to '$i' (state 1)","record":"1;x\"\u0001;0",
+         "ppekkCode":null,"ppekkCodeText":null,"state":1,"pending":null,
+         "error":{"class":"ConversionError","responseCode":null,"ppekkCode":null,"ppekkCodeText":null,
+         "text":"Cannot convert 'x\"\u0001' to '$i'"}})j"},
+    {"RangeError", [](auto& fm, auto&) { fm.setVariable("F11", {"0;0"}); }, {"status"}, 3,
+     R"j({"success":false,"command":"status","host":"127.0.0.1:30000","exitCode":3,
+         "output":"F11 item 5 is not a number: Function F11 did not return anything at index 5","record":"1;48;0",
+         "ppekkCode":null,"ppekkCodeText":null,"state":null,"pending":null,
+         "error":{"class":"RangeError","responseCode":null,"ppekkCode":null,"ppekkCodeText":null,
+         "text":"Function F11 did not return anything at index 5"}})j"},
+    {"StatusTcpErrorWithoutRecovery", [](auto& fm, auto&) { fm.script("openFM", {-10201}); },
+     {"status", "--no-recovery"}, 3,
+     R"j({"success":false,"command":"status","host":"127.0.0.1:30000","exitCode":3,
+         "output":"could not ask the PPEKK: KX9100 is unable to communicate with ZORV PPEK | Error Details(TCP): FMInterfaceDLL invalid response code: -10201 on request: openFM(127.0.0.1:30000)",
+         "record":null,"ppekkCode":null,"ppekkCodeText":null,"state":null,"pending":null,
+         "error":{"class":"TcpError","responseCode":-10201,"ppekkCode":null,"ppekkCodeText":null,
+         "text":"KX9100 is unable to communicate with ZORV PPEK\r\nError Details(TCP): FMInterfaceDLL invalid response code: -10201 on request: openFM(127.0.0.1:30000)"}})j"},
+};
+
+}  // namespace
+
+TEST_F(Cli, JsonIsOneObjectAndTheExitCodeIsTheSameWithoutIt) {
+    for (const JsonCase& c : kJsonCases) {
+        SCOPED_TRACE(c.what);
+        resetPpekk();
+        c.setup(fm, config);
+        const nlohmann::json got = runJson(c.args);
+        EXPECT_EQ(got, nlohmann::json::parse(c.json)) << got.dump();
+        EXPECT_EQ(lastExit, c.exitCode);
+        // Nothing a script must parse goes to standard error.
+        EXPECT_EQ(err.str(), "");
+
+        // The same without --json: the exit code, and the output or the
+        // error's text as plain lines.
+        resetPpekk();
+        c.setup(fm, config);
+        EXPECT_EQ(run(c.args), c.exitCode);
+        const std::string output = got["output"].is_null() ? "" : got["output"].get<std::string>() + "\n";
+        const std::string error = got["output"].is_null() && !got["error"].is_null()
+                                      ? got["error"]["text"].get<std::string>() + "\n"
+                                      : "";
+        EXPECT_EQ(out.str(), output);
+        EXPECT_EQ(err.str(), error);
+    }
+}
+
+TEST_F(Cli, JsonWhenTheLibraryIsMissing) {
+    libraryMissing = true;
+    const nlohmann::json error = {{"class", "LibraryError"},
+                                  {"responseCode", nullptr},
+                                  {"ppekkCode", nullptr},
+                                  {"ppekkCodeText", nullptr},
+                                  {"text", "Interface library L could not be loaded"}};
+    nlohmann::json got = runJson({"status"});
+    EXPECT_EQ(lastExit, 4);
+    EXPECT_EQ(got, (nlohmann::json{{"success", false},
+                                   {"command", "status"},
+                                   {"host", nullptr},
+                                   {"exitCode", 4},
+                                   {"output", "could not load the interface library: Interface library L could not "
+                                              "be loaded"},
+                                   {"record", nullptr},
+                                   {"ppekkCode", nullptr},
+                                   {"ppekkCodeText", nullptr},
+                                   {"state", nullptr},
+                                   {"pending", nullptr},
+                                   {"error", error}}));
+    got = runJson({"--host", "10.0.0.9:31000", "get-error"});
+    EXPECT_EQ(lastExit, 1);
+    EXPECT_EQ(got, (nlohmann::json{{"success", false},
+                                   {"command", "get-error"},
+                                   {"host", "10.0.0.9:31000"},
+                                   {"exitCode", 1},
+                                   {"output", nullptr},
+                                   {"record", nullptr},
+                                   {"error", error}}));
+    EXPECT_EQ(run({"status"}), 4);
+    EXPECT_EQ(out.str(), "could not load the interface library: Interface library L could not be loaded\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(Cli, UsageErrorsExitTwoWithAndWithoutJson) {
+    struct Row {
+        std::vector<std::string> args;
+        const char* command;  // null: none was understood
+        std::string problem;
+    } rows[] = {
+        {{"frobnicate"}, nullptr, "unknown command: frobnicate"},
+        {{}, nullptr, "A subcommand is required"},
+        {{"status", "--now"}, "status", "The following argument was not expected: --now"},
+        {{"get-var", "F 11"}, "get-var", "NAME: a variable name is letters and digits, such as F11"},
+        {{"--host", "nowhere", "status"}, "status", "--host: expected HOST:PORT"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.problem);
+        EXPECT_EQ(run(r.args), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str().rfind("korekta: " + r.problem, 0), 0u) << err.str();
+
+        const nlohmann::json got = runJson(r.args);
+        EXPECT_EQ(lastExit, 2);
+        EXPECT_EQ(got["success"], false);
+        EXPECT_EQ(got["command"], r.command ? nlohmann::json(r.command) : nlohmann::json(nullptr));
+        EXPECT_EQ(got["host"], nullptr);
+        EXPECT_EQ(got["exitCode"], 2);
+        EXPECT_EQ(got["error"]["class"], "UsageError");
+        EXPECT_EQ(got["error"]["text"].get<std::string>().rfind(r.problem, 0), 0u) << got.dump();
+    }
+    EXPECT_EQ(fm.count("openFM"), 0u);
+    EXPECT_EQ(journalRequests, 0);
+}
+
+TEST_F(Cli, HelpTellsTheExitCodesAndStatus) {
+    EXPECT_EQ(run({"--help"}), 0);
+    for (const char* said : {"status", "--json", "--no-recovery", "0 when no error is pending, 1 when one is, 3 when",
+                             "4 when the interface library"}) {
+        EXPECT_NE(out.str().find(said), std::string::npos) << said << "\n" << out.str();
     }
 }

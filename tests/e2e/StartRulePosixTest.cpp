@@ -166,3 +166,19 @@ TEST(TraceStart, FailedBatchShowsItsExitCodeBeforeTheError) {
     EXPECT_EQ(t.events, (std::vector<std::string>{"openFM(HOST) -> -1", "start PPEKK: batch exit 2"}));
     EXPECT_EQ(t.rest, "Start bat responded with error: 2\n");
 }
+
+// status runs the start rule as every command does; with --no-recovery it
+// only asks, and no start batch runs.
+TEST_F(LateSimulator, StatusStartsThePpekkButNotWithoutRecovery) {
+    E2E::Result r = app.run({"status", "--no-recovery"}, {comspec});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.out, "could not ask the PPEKK: FMInterfaceDLL invalid response code: -1 on request: openFM(" +
+                         loopback(port) + ")\n");
+    EXPECT_FALSE(tmp.exists("interpreter.args"));
+    EXPECT_FALSE(std::filesystem::exists(app.file("PPEKK")));
+
+    r = app.run({"status"}, {comspec});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "no pending error (state 1)\n");
+    EXPECT_TRUE(tmp.exists("interpreter.args"));
+}

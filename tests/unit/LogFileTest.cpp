@@ -1,6 +1,6 @@
 // Platform::LogFile: lines appended whole, the file renamed once it has
 // reached its limit, by one writer only, and a file that cannot be written
-// skipped. Runs on every platform (under wine64 for Windows).
+// skipped. Runs on every platform (under wine for Windows).
 
 #include <gtest/gtest.h>
 

@@ -248,3 +248,39 @@ TEST_F(Recovery, EndlessReopenChainStopsAtTheBound) {
     EXPECT_EQ(fm.count("openFM"), 16u);
     EXPECT_FALSE(wrapper->isConnected());
 }
+
+// ---- Recovery off (korekta status --no-recovery): asked, nothing repaired
+
+TEST_F(Recovery, OffReportsEachRecoverableCodeAndRepairsNothing) {
+    fm.setVariable("F11", {"0;0;0;0;0;3"});
+    struct Row {
+        std::int32_t code;
+        std::string text;
+    } rows[] = {
+        {-1, "FMInterfaceDLL invalid response code: -1 on request: korektaBloku(1,T)"},
+        {52, "PPEK Invalid state: S3\r\nFunction call: korektaBloku(1,T)\r\nWhich supports only following states:\r\n"},
+        {-10201, "KX9100 is unable to communicate with ZORV PPEK\r\nError Details(TCP): "
+                 "FMInterfaceDLL invalid response code: -10201 on request: korektaBloku(1,T)"},
+        {253, "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,T)\r\n"
+              "Translates to code: 48 - parameter k oprave z\xE1pisu je nespr\xE1vny"},
+    };
+    wrapper->open();
+    wrapper->setRecovery(false);
+    for (const Row& r : rows) {
+        fm.calls.clear();
+        fm.script("korektaBloku", {r.code});
+        EXPECT_EQ(thrownBy<InvalidResponseError>([&] { wrapper->korektaBloku("T"); }), r.text) << r.code;
+        EXPECT_EQ(fm.count("korektaBloku"), 1u) << r.code;
+        EXPECT_EQ(fm.count("clearDisplay") + fm.count("destroyParagon") + fm.count("closeFM") + fm.count("openFM"),
+                  0u)
+            << r.code;
+        EXPECT_TRUE(wrapper->isConnected()) << r.code;
+    }
+    EXPECT_EQ(launches(), 0);
+
+    // And on again: the same -1 starts the PPEKK.
+    wrapper->setRecovery(true);
+    fm.script("korektaBloku", {-1});
+    wrapper->korektaBloku("T");
+    EXPECT_EQ(launches(), 1);
+}

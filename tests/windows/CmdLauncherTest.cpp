@@ -51,18 +51,30 @@ TEST(CmdLauncher, FirstStartWritesTheBatchWhichEndsWithTwoWithoutThePpekk) {
     EXPECT_NE(r.err.find("Vybrana cesta k PPEKK neexistuje"), std::string::npos) << r.err;
 }
 
-TEST(CmdLauncher, PpekkBatchStartsTheSimulatorAndTheOpenSucceeds) {
+namespace {
+
+// korekta in kFolder, with the PPEKK's own batch beside it, which starts
+// the simulator on `port` (the guard stops it).
+class PpekkBatch : public ::testing::Test {
+protected:
+    PpekkBatch() {
+        std::filesystem::create_directories(app.file("PPEKK"));
+        tmp.write(std::string(kFolder) + "\\PPEKK\\EKasaPPEKK_2.bat",
+                  "@echo off\r\n\"" + Zorv::Testing::programPath("ppekk-sim") + "\" --listen " +
+                      StandinTest::loopback(port) + " --journal \"" + tmp.file("journal") + "\" --var \"B51=1;7;0;0\"" +
+                      " --pid-file \"" + pidFile + "\"\r\n");
+    }
+
     TempFolder tmp;
     const unsigned short port = StandinTest::freePort();
     const std::string pidFile = tmp.file("sim.pid");
-    E2E::PidFileGuard guard(pidFile);
-    AppFolder app(tmp, iniFor(StandinTest::loopback(port), true, 5000), "korekta", kFolder);
-    std::filesystem::create_directories(app.file("PPEKK"));
-    tmp.write(std::string(kFolder) + "\\PPEKK\\EKasaPPEKK_2.bat",
-              "@echo off\r\n\"" + Zorv::Testing::programPath("ppekk-sim") + "\" --listen " +
-                  StandinTest::loopback(port) + " --journal \"" + tmp.file("journal") +
-                  "\" --pid-file \"" + pidFile + "\"\r\n");
+    E2E::PidFileGuard guard{pidFile};
+    AppFolder app{tmp, iniFor(StandinTest::loopback(port), true, 5000), "korekta", kFolder};
+};
 
+}  // namespace
+
+TEST_F(PpekkBatch, StartsTheSimulatorAndTheOpenSucceeds) {
     E2E::Result r = app.run({"connect"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "Opened\n");
@@ -77,6 +89,23 @@ TEST(CmdLauncher, PpekkBatchStartsTheSimulatorAndTheOpenSucceeds) {
         Zorv::Testing::journalTexts(app.read(Zorv::Journal::kFileName), StandinTest::loopback(port)),
         {"start, version 1.0, folder " + app.path(), "connect", "openFM(HOST) -> -1", "start PPEKK: batch exit 1"},
         {"call again: openFM(HOST)", "openFM(HOST) -> 0", "connect -> ok: Opened", "exit"});
+}
+
+// status starts the PPEKK as every command does; with --no-recovery it
+// only asks, and cmd.exe never runs.
+TEST_F(PpekkBatch, StatusStartsThePpekkButNotWithoutRecovery) {
+    E2E::Result r = app.run({"status", "--no-recovery"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(std::filesystem::exists(app.file("PPEKK\\start_PPEKK.bat")));
+
+    r = app.run({"--json", "status"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("{\"success\":true,\"command\":\"status\",", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\"output\":\"PPEKK error 7: ned\xC3\xA1 sa pripoji\xC5\xA5 k CHD\xC3\x9A (state 1)\""),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(std::filesystem::exists(app.file("PPEKK\\start_PPEKK.bat")));
 }
 
 TEST(CmdLauncher, AnEditedBatchRunsAsEditedEvenWithPercentSignsInTheFolder) {

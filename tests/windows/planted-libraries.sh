@@ -6,9 +6,9 @@
 # WINEDLLOVERRIDES from the environment it starts in only (not from one a
 # program hands a child), so it is set here, for the whole run.
 #
-#   tests/windows/planted-libraries.sh PROGRAM
+#   tests/windows/planted-libraries.sh EMULATOR... PROGRAM   (EMULATOR: the
+#                                    build's, such as scripts/wine.sh run)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
 # Not planted, since wine's own DLLs ask for them where Windows' never
 # would: version (imported by wine's user32, which Windows' does not) and
 # msimg32 (delay-loaded by wine's uxtheme in a way that passes over the
@@ -17,4 +17,4 @@ names=uxtheme,comctl32,dwmapi,bcrypt,crypt32,cryptsp,cryptbase,rsaenh,wintrust,i
 names+=,wsock32,dnsapi,winmm,dbghelp,imagehlp,propsys,profapi,netapi32,winhttp,shcore
 export ZORV_PLANTED_NAMES="$names"
 export WINEDLLOVERRIDES="mscoree,mshtml=;$names=n,b"
-exec "$root/scripts/wine.sh" run "$1"
+exec "$@"
