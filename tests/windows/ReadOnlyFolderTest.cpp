@@ -12,9 +12,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "SimProcess.h"
 #include "Win32TestSupport.h"
@@ -26,11 +25,6 @@ namespace Zorv::Testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(fsPath(path), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class ReadOnlyFolder : public ::testing::Test {
 protected:
