@@ -45,12 +45,12 @@ declare -A times
 round() {
   local install upgrade uninstall copy
   local dir="$WINEPREFIX/drive_c/ZORV"
-  install="$(ms "$wine" msiexec /i "$(wine_path "$msi")" /qn)"
+  install="$(ms "${wine[@]}" msiexec /i "$(wine_path "$msi")" /qn)"
   [[ -f "$dir/KorektaBloku/korekta.exe" ]] || { echo "msi_install: nothing installed" >&2; exit 1; }
-  upgrade="$(ms "$wine" msiexec /i "$(wine_path "$work/next.msi")" /qn)"
-  uninstall="$(ms "$wine" msiexec /x "$(wine_path "$work/next.msi")" /qn)"
+  upgrade="$(ms "${wine[@]}" msiexec /i "$(wine_path "$work/next.msi")" /qn)"
+  uninstall="$(ms "${wine[@]}" msiexec /x "$(wine_path "$work/next.msi")" /qn)"
   [[ ! -e "$dir/KorektaBloku/korekta.exe" ]] || { echo "msi_install: nothing uninstalled" >&2; exit 1; }
-  copy="$(ms "$wine" cmd /c xcopy /q /y /i "$(wine_path "$files")" 'C:\ZORV\Copy')"
+  copy="$(ms "${wine[@]}" cmd /c xcopy /q /y /i "$(wine_path "$files")" 'C:\ZORV\Copy')"
   [[ -f "$dir/Copy/korekta.exe" ]] || { echo "msi_install: nothing copied" >&2; exit 1; }
   rm -rf "$dir"
   if [[ "$1" == count ]]; then

@@ -69,4 +69,4 @@ if [[ -n "$compare" ]]; then
 fi
 programs+=("$(wine_path "$work/baseline/gui_baseline_win32.exe")" "$(wine_path "$work/baseline/gui_baseline_win32_cc6.exe")"
            "$(wine_path "$work/program/korekta-bloku.exe")")
-"$wine" "$bin/win32_startup_driver.exe" --runs "$runs" "${programs[@]}"
+"${wine[@]}" "$bin/win32_startup_driver.exe" --runs "$runs" "${programs[@]}"

@@ -10,7 +10,11 @@ target_include_directories(zorv_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(zorv_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(zorv_asio INTERFACE Threads::Threads)
 if(WIN32)
-  target_link_libraries(zorv_asio INTERFACE ws2_32 mswsock)
+  # Asio's select reactor in place of its I/O completion ports, whose
+  # accept imports MSWSOCK.DLL: no known DLL, so a copy beside the demo's
+  # programs would be loaded. A few sockets at a time need nothing more.
+  target_compile_definitions(zorv_asio INTERFACE ASIO_DISABLE_IOCP)
+  target_link_libraries(zorv_asio INTERFACE ws2_32)
 endif()
 
 find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)

@@ -7,8 +7,13 @@
 #
 #   cmake -DFILES=DIR -DVERSION=1.0.1 -DARCH=x86|x64 -DOUTPUT=FILE.msi [-DWXS=FILE]
 #         -P cmake/ZorvMsi.cmake
-#     packs korekta.exe, korekta-bloku.exe and README.txt of DIR as the
-#     given version: the tests build other versions this way.
+#     packs korekta.exe, korekta-bloku.exe and korekta-bloku-readme.txt of
+#     DIR as the given version: the tests build other versions this way.
+#
+# The start batch PPEKK\start_PPEKK.bat comes from its one source,
+# src/ppekk/start_PPEKK.bat, from which the launcher takes its text too.
+# Its component is then marked permanent and never overwritten (msibuild),
+# which wixl cannot say: a desk's own batch is never replaced or removed.
 #
 # The package's version is the project's MAJOR.MINOR.PATCH (PATCH 0 when
 # absent): Windows Installer compares only three fields, so a fourth would
@@ -59,13 +64,14 @@ function(zorv_build_msi files version arch output wxs)
   set(work "${output}.files")
   file(REMOVE_RECURSE "${work}")
   file(MAKE_DIRECTORY "${work}")
-  foreach(f korekta.exe korekta-bloku.exe README.txt)
+  foreach(f korekta.exe korekta-bloku.exe korekta-bloku-readme.txt)
     if(NOT EXISTS "${files}/${f}")
       message(FATAL_ERROR "MSI: ${files}/${f} is missing")
     endif()
     file(COPY "${files}/${f}" DESTINATION "${work}")
   endforeach()
-  file(COPY "${zorv_msi_source_dir}/src/app/resources/korekta-bloku.ico" DESTINATION "${work}")
+  file(COPY "${zorv_msi_source_dir}/src/app/resources/korekta-bloku.ico"
+    "${zorv_msi_source_dir}/src/ppekk/start_PPEKK.bat" DESTINATION "${work}")
 
   file(REMOVE "${output}")
   execute_process(
@@ -82,6 +88,29 @@ function(zorv_build_msi files version arch output wxs)
   if(NOT rc STREQUAL "0" OR said_upper MATCHES "WARNING|CRITICAL" OR NOT EXISTS "${output}")
     file(REMOVE "${output}")
     message(FATAL_ERROR "MSI: wixl (exit ${rc}) failed or warned for ${output}:\n${said}")
+  endif()
+
+  # Permanent (16) and never overwritten (128), and 64-bit (256) in the x64
+  # package as wixl made it.
+  find_program(msibuild msibuild)
+  if(NOT msibuild)
+    file(REMOVE "${output}")
+    message(FATAL_ERROR "MSI: msibuild not found; install msitools with scripts/install-deps.sh --windows")
+  endif()
+  if(win64)
+    set(batch_attributes 400)
+  else()
+    set(batch_attributes 144)
+  endif()
+  execute_process(
+    COMMAND "${msibuild}" "${output}" -q
+      "UPDATE `Component` SET `Attributes` = ${batch_attributes} WHERE `Component` = 'StartBatch'"
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE said
+    ERROR_VARIABLE said)
+  if(NOT rc STREQUAL "0")
+    file(REMOVE "${output}")
+    message(FATAL_ERROR "MSI: msibuild (exit ${rc}) could not mark the start batch in ${output}:\n${said}")
   endif()
   message(STATUS "MSI: ${output} (version ${msi_version}, product code {${product_code}})")
 endfunction()

@@ -4,14 +4,15 @@
 #   korekta-bloku-<version>-<platform>.zip / .tar.gz
 #     korekta, korekta-bloku      the programs; the vendor's interface
 #                                 library goes next to them
-#     README.txt                  for the technician
+#     korekta-bloku-readme.txt    for the technician (packaging/README.txt),
+#                                 named so as not to replace a desk's own
 #     demo/                       the same programs with our stand-in
 #                                 interface library and ppekk-sim, kept
 #                                 apart so the vendor's library is never
 #                                 shadowed by ours
 #   korekta-bloku-<version>-x86.msi / -x64.msi (cmake/ZorvMsi.cmake)
-#     the programs and README.txt, installed into C:\ZORV\KorektaBloku;
-#     never the demo
+#     the programs, the read-me and, where there is none, PPEKK\start_PPEKK.bat,
+#     installed into the cash desk's folder C:\ZORV; never the demo
 set(zorv_programs korekta)
 if(TARGET korekta-bloku)
   list(APPEND zorv_programs korekta-bloku)
@@ -22,7 +23,7 @@ install(TARGETS FMInterfaceDLL
   RUNTIME DESTINATION demo
   LIBRARY DESTINATION demo
   ARCHIVE DESTINATION lib EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.txt DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.txt DESTINATION . RENAME korekta-bloku-readme.txt)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -49,9 +50,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
 
-# Windows: the stand-in exports exactly the 11 entry points, and nothing we
-# ship needs a DLL beyond Windows' own. `check_pe` runs it on any Windows
-# build (the i686 one cannot run tests here); the tests run it too.
+# What ships is checked on every build, which fails on a fault: on
+# Windows, the stand-in exports exactly the 11 entry points, every image
+# imports only DLLs that Windows takes from its known set and is built for
+# ASLR and DEP, and the window program opens no console; on Linux, every
+# program is position-independent, with full RELRO, a stack that is not
+# executable and the stack protector. The tests run the same checks.
 if(WIN32 AND CMAKE_OBJDUMP)
   set(zorv_pe_files $<TARGET_FILE:FMInterfaceDLL> $<TARGET_FILE:ppekk-sim>)
   foreach(p ${zorv_programs})
@@ -65,10 +69,23 @@ if(WIN32 AND CMAKE_OBJDUMP)
   endif()
   set(zorv_check_pe ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:FMInterfaceDLL>
       "-DFILES=${zorv_pe_list}" "-DGUI=${zorv_gui_files}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckPe.cmake)
-  add_custom_target(check_pe COMMAND ${zorv_check_pe} VERBATIM)
+  add_custom_target(check_pe ALL COMMAND ${zorv_check_pe} VERBATIM)
   add_dependencies(check_pe FMInterfaceDLL ppekk-sim ${zorv_programs})
   if(ZORV_BUILD_TESTS)
     add_test(NAME windows_pe_exports_and_imports COMMAND ${zorv_check_pe})
     set_tests_properties(windows_pe_exports_and_imports PROPERTIES LABELS windows)
+  endif()
+elseif(NOT WIN32 AND CMAKE_READELF AND NOT ZORV_BUILD_FUZZ)
+  set(zorv_elf_programs)
+  foreach(p ${zorv_programs} ppekk-sim)
+    list(APPEND zorv_elf_programs $<TARGET_FILE:${p}>)
+  endforeach()
+  list(JOIN zorv_elf_programs "|" zorv_elf_list)
+  set(zorv_check_elf ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} "-DPROGRAMS=${zorv_elf_list}"
+      -DLIBRARIES=$<TARGET_FILE:FMInterfaceDLL> -P ${PROJECT_SOURCE_DIR}/cmake/CheckElf.cmake)
+  add_custom_target(check_elf ALL COMMAND ${zorv_check_elf} VERBATIM)
+  add_dependencies(check_elf FMInterfaceDLL ppekk-sim ${zorv_programs})
+  if(ZORV_BUILD_TESTS)
+    add_test(NAME elf_hardening COMMAND ${zorv_check_elf})
   endif()
 endif()

@@ -6,7 +6,8 @@ include(GoogleTest)
 # the same RESOURCE_LOCK never run at the same time. Its main (see
 # tests/support/TestMain.cpp) points ZORV_TEST_TMP at a temp folder of its
 # own, ZORV_BIN_DIR at the built programs, and Qt at the offscreen platform.
-# A cross build runs them through CMAKE_CROSSCOMPILING_EMULATOR (wine64).
+# A cross build runs them through CMAKE_CROSSCOMPILING_EMULATOR (wine64, or
+# the 32-bit wine of scripts/wine32.sh for i686).
 function(zorv_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})

@@ -1,5 +1,4 @@
-# x86_64 Windows with MinGW-w64. Programs run under wine64 here, so this
-# build carries the Windows tests.
+# x86_64 Windows with MinGW-w64. Programs run under the host's wine64.
 set(ZORV_MINGW_TRIPLET x86_64-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/MinGW.cmake)
 # Through scripts/wine.sh, which holds wine's path and settings.

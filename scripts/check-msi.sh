@@ -6,13 +6,15 @@
 #   scripts/check-msi.sh BUILD [--wine]
 #
 # Static checks (msitools): what the package installs, its architecture,
-# version, product and upgrade codes, component GUIDs, shortcut, icon,
-# folder rights, and README.txt; a build that makes wixl warn fails.
+# version, product and upgrade codes, component GUIDs, shortcut, icon, the
+# read-me and the start batch, and that nothing in it changes any rights;
+# a build that makes wixl warn fails.
 #
-# --wine (x64 packages only; this kernel runs no 32-bit programs) installs,
-# runs, upgrades, downgrades and uninstalls under wine64 on a prefix of its
-# own, with winemenubuilder off and HOME pointed at an empty folder that
-# must stay empty.
+# --wine installs, runs, upgrades, downgrades and uninstalls under wine on a
+# prefix of its own, with winemenubuilder off and HOME pointed at an empty
+# folder that must stay empty: the x64 package under wine64, the x86 one
+# under the 32-bit wine of scripts/wine32.sh (64-bit Windows with its 32-bit
+# registry view), entered here unless the caller has entered it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/wine.sh"
@@ -31,7 +33,6 @@ arch="$(cpack_var CPACK_ZORV_MSI_ARCH)"
 [[ -n "$version" && -n "$arch" ]] || fail "$build is no Windows build with a package"
 msi="$build/package/korekta-bloku-$version-$arch.msi"
 [[ -f "$msi" ]] || fail "$msi is missing (cpack --preset ...)"
-[[ "$mode" != "--wine" || "$arch" == x64 ]] || fail "--wine needs the x64 package"
 
 # The next version: PATCH + 1 (PATCH 0 when the project's version has none).
 IFS=. read -r major minor patch <<<"$version"
@@ -50,6 +51,8 @@ cleanup() {
   if [[ -n "$prefix" ]]; then
     WINEPREFIX="$prefix" wine_server_stop
   fi
+  # The 32-bit wine's chroot, when this check entered it.
+  ! declare -F wine32_leave >/dev/null || wine32_leave
   # The prefix is large; msiexec's logs stay for a failed run.
   rm -rf "$work/wine"
   [[ -n "$keep_work" ]] || rm -rf "$work"
@@ -69,20 +72,35 @@ build_msi() {
 }
 
 # --- What the package installs -------------------------------------------
+# Into the cash desk's folder: the programs, a read-me named after them (a
+# desk's folder may hold a README.txt of its own) and the start batch.
+programs=(korekta.exe korekta-bloku.exe korekta-bloku-readme.txt)
+batch=PPEKK/start_PPEKK.bat
 files="$work/files"
 mkdir -p "$files"
 msiextract -C "$work/extract" "$msi" >/dev/null
 installed="$(find "$work/extract" -type f -printf '%P\n' | sort)"
-expected="$(printf 'ZORV/KorektaBloku/%s\n' README.txt korekta-bloku.exe korekta.exe | sort)"
+expected="$(printf 'ZORV/%s\n' "${programs[@]}" "$batch" | sort)"
 [[ "$installed" == "$expected" ]] || fail "$msi installs:"$'\n'"$installed"
-cp "$work/extract/ZORV/KorektaBloku/"* "$files/"
+for f in "${programs[@]}"; do cp "$work/extract/ZORV/$f" "$files/"; done
 [[ "$(table "$msi" File | cut -f3 | sed 's/^.*|//' | sort)" == \
-   "$(printf '%s\n' README.txt korekta-bloku.exe korekta.exe | sort)" ]] ||
-  fail "the File table is not exactly the two programs and README.txt"
+   "$(printf '%s\n' "${programs[@]}" start_PPEKK.bat | sort)" ]] ||
+  fail "the File table is not exactly the two programs, the read-me and the start batch"
 
+# The start batch: the bytes the launcher writes, from their one source;
+# permanent (16) and never overwritten (128), so that a desk's own batch is
+# neither replaced nor removed.
+cmp -s "$work/extract/ZORV/$batch" "$root/src/ppekk/start_PPEKK.bat" ||
+  fail "$batch differs from src/ppekk/start_PPEKK.bat"
+batch_attributes="$(table "$msi" Component | awk -F'\t' '$1 == "StartBatch" { print $4 }')"
+(( batch_attributes & 16 && batch_attributes & 128 )) ||
+  fail "the start batch's component is not permanent and never overwritten (attributes '$batch_attributes')"
+
+# The registry view a package of this architecture writes on 64-bit Windows,
+# and the other one (an x86 package's keys go under WOW6432Node).
 case "$arch" in
-  x86) template='Intel;1033'; pe='PE32 executable' ;;
-  x64) template='x64;1033'; pe='PE32+ executable' ;;
+  x86) template='Intel;1033'; pe='PE32 executable'; view='Software\WOW6432Node'; other_view='Software' ;;
+  x64) template='x64;1033'; pe='PE32+ executable'; view='Software'; other_view='Software\WOW6432Node' ;;
   *) fail "unknown architecture $arch" ;;
 esac
 msiinfo suminfo "$msi" | tr -d '\r' | grep -qx "Template: $template" ||
@@ -91,34 +109,40 @@ for f in korekta.exe korekta-bloku.exe; do
   file -b "$files/$f" | grep -q "^$pe" || fail "$f is not a $pe: $(file -b "$files/$f")"
 done
 
-# README.txt: the repository's, CR LF throughout, naming this version.
-cmp -s "$files/README.txt" "$root/packaging/README.txt" ||
-  fail "README.txt differs from packaging/README.txt"
-[[ "$(grep -c $'\r$' "$files/README.txt")" == "$(wc -l <"$files/README.txt")" &&
-   "$(tail -c 1 "$files/README.txt" | od -An -tx1)" == " 0a" ]] || fail "README.txt has a line without CR LF"
-head -n 1 "$files/README.txt" | grep -qx $'Korekta Bloku '"$version"$'\r' ||
-  fail "README.txt is not titled Korekta Bloku $version"
-grep -q "korekta-bloku-$version-x86.msi" "$files/README.txt" ||
-  fail "README.txt does not name korekta-bloku-$version-x86.msi"
+# The read-me: the repository's, CR LF throughout, naming this version.
+readme="$files/korekta-bloku-readme.txt"
+cmp -s "$readme" "$root/packaging/README.txt" ||
+  fail "korekta-bloku-readme.txt differs from packaging/README.txt"
+[[ "$(grep -c $'\r$' "$readme")" == "$(wc -l <"$readme")" &&
+   "$(tail -c 1 "$readme" | od -An -tx1)" == " 0a" ]] || fail "the read-me has a line without CR LF"
+head -n 1 "$readme" | grep -qx $'Korekta Bloku '"$version"$'\r' ||
+  fail "the read-me is not titled Korekta Bloku $version"
+grep -q "korekta-bloku-$version-x86.msi" "$readme" ||
+  fail "the read-me does not name korekta-bloku-$version-x86.msi"
 
-# Version, per-machine, shortcut, icon, folder rights.
+# Version, per-machine, the default folder, shortcut, icon.
 [[ "$(property "$msi" ProductVersion)" == "$version3" ]] || fail "ProductVersion is not $version3"
 [[ "$(property "$msi" ALLUSERS)" == 1 ]] || fail "not a per-machine package"
-table "$msi" Directory | grep -qx $'INSTALLDIR\tZORVDIR\tKorektaBloku' &&
-  table "$msi" Directory | grep -qx $'ZORVDIR\tWindowsVolume\tZORV' ||
-  fail "the default folder is not [WindowsVolume]ZORV\\KorektaBloku"
+table "$msi" Directory | grep -qx $'INSTALLDIR\tWindowsVolume\tZORV' &&
+  table "$msi" Directory | grep -qx $'PPEKKDIR\tINSTALLDIR\tPPEKK' ||
+  fail "the default folder is not [WindowsVolume]ZORV with PPEKK in it"
 table "$msi" Shortcut | awk -F'\t' '$2 == "ProgramMenuFolder" && $3 == "Korekta Bloku" && $5 == "[#korekta_bloku.exe]"' |
   grep -q . || fail "no Start-menu shortcut to korekta-bloku.exe"
 icon="$(property "$msi" ARPPRODUCTICON)"
 table "$msi" Icon | cut -f1 | grep -qx "$icon" &&
   cmp -s "$work/Icon/Icon.$icon" "$root/src/app/resources/korekta-bloku.ico" ||
   fail "Apps & features gets no icon, or not ours"
-# 3122: an executable named by a property, deferred, not impersonated.
-table "$msi" CustomAction | awk -F'\t' '$2 == 3122 && index($4, "\"[INSTALLDIR].\" /grant *S-1-5-32-545:(OI)(CI)M")' |
-  grep -q . || fail "no deferred icacls grant of modify rights to Users"
-[[ "$(table "$msi" CustomAction | awk -F'\t' '$2 == 3122 { print $3 }' | head -n 1)" == ZORV_ICACLS ]] &&
-  [[ "$(table "$msi" CustomAction | awk -F'\t' '$3 == "ZORV_ICACLS" && $2 != 3122 { print $4 }')" == '[SystemFolder]icacls.exe' ]] ||
-  fail "icacls is not the system's"
+# The package grants no one anything: no custom action runs a program at
+# all (nor one that changes rights), and no table sets permissions.
+! table "$msi" CustomAction | grep -qiE 'icacls|cacls|takeown|setacl|/grant|\.exe' ||
+  fail "a custom action runs a program: $(table "$msi" CustomAction | grep -iE 'icacls|cacls|takeown|setacl|/grant|\.exe')"
+# The custom action types that run a DLL, a program or a script (the low
+# six bits of the type); only setting a property or a folder remains.
+[[ -z "$(table "$msi" CustomAction | awk -F'\t' '{ t = $2 % 64 }
+      t ~ /^(1|2|5|6|17|18|21|22|34|37|38|50|53|54)$/')" ]] ||
+  fail "a custom action runs code"
+! (cd "$work" && msiinfo tables "$msi") | grep -qxE 'LockPermissions|MsiLockPermissionsEx' ||
+  fail "the package sets permissions"
 
 # The x64 package's components are 64-bit ones (registry view included).
 [[ "$(table "$msi" Component | awk -F'\t' -v want="$([[ $arch == x64 ]] && echo 256 || echo 0)" \
@@ -168,90 +192,113 @@ if [[ "$mode" != "--wine" ]]; then
   exit 0
 fi
 
-# --- Under wine64 -----------------------------------------------------------
+# --- Under wine ------------------------------------------------------------
 build_msi "$after" "$work/after.msi" || fail "building $after failed: $(cat "$work/after.msi.out")"
+if [[ "$arch" == x86 ]]; then
+  source "$root/scripts/wine32.sh"
+  wine32_enter
+fi
 wine_isolated "$work"
 prefix="$WINEPREFIX"
 wine_server_start >/dev/null
 drive_c="$WINEPREFIX/drive_c"
 # msiexec PACKAGE-OR-/x ... : its exit code (wine passes the low 8 bits on).
-msiexec() { local rc=0; "$wine" msiexec "$@" </dev/null >/dev/null 2>&1 || rc=$?; echo "$rc"; }
+msiexec() { local rc=0; "${wine[@]}" msiexec "$@" </dev/null >/dev/null 2>&1 || rc=$?; echo "$rc"; }
 install() { msiexec /i "$(wine_path "$1")" /qn /l*v "$(wine_path "$work/$2.log")" "${@:3}"; }
 # The product codes of the uninstall entries named Korekta Bloku.
 uninstall_entries() {
-  "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s </dev/null 2>/dev/null |
+  "${wine[@]}" reg query "HKLM\\$view\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s </dev/null 2>/dev/null |
     tr -d '\r' | awk '/^HKEY/ { n = split($0, p, "\\"); key = p[n] } /DisplayName +REG_SZ +Korekta Bloku$/ { print key }'
 }
-# A text value of an uninstall entry. reg query would print it in the
-# console's code page; reg export writes UTF-16.
-entry_value() {
+# A text value of a key under HKLM (nothing when the key is missing). reg
+# query would print it in the console's code page; reg export writes UTF-16.
+key_value() {
   rm -f "$work/entry.reg"
-  "$wine" reg export "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" \
-    "$(wine_path "$work/entry.reg")" /y </dev/null >/dev/null 2>&1 || return 0
+  "${wine[@]}" reg export "HKLM\\$1" "$(wine_path "$work/entry.reg")" /y </dev/null >/dev/null 2>&1 || return 0
   iconv -f UTF-16 -t UTF-8 "$work/entry.reg" | tr -d '\r' |
     sed -n "s/^\"$2\"=\"\(.*\)\"\$/\\1/p" | sed 's/\\\\/\\/g'
+}
+# A text value of an uninstall entry.
+entry_value() { key_value "$view\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" "$2"; }
+# The folder the package remembers for upgrades, in its own registry view
+# only.
+expect_remembered() {
+  [[ "$(key_value "$view\\Zorv\\KorektaBloku" InstallDir)" == "$1" ]] ||
+    fail "HKLM\\$view\\Zorv\\KorektaBloku holds InstallDir '$(key_value "$view\\Zorv\\KorektaBloku" InstallDir)', not '$1'"
+  [[ -z "$(key_value "$other_view\\Zorv\\KorektaBloku" InstallDir)" ]] ||
+    fail "the $arch package wrote HKLM\\$other_view\\Zorv\\KorektaBloku"
 }
 shortcuts() { find "$drive_c" -name 'Korekta Bloku.lnk' | wc -l; }
 expect_programs() {
   local dir="$1" f
-  for f in korekta.exe korekta-bloku.exe README.txt; do
+  for f in "${programs[@]}"; do
     cmp -s "$dir/$f" "$files/$f" || fail "$dir/$f is missing or not the package's"
   done
 }
 expect_no_programs() {
   local dir="$1" f
-  for f in korekta.exe korekta-bloku.exe README.txt; do
+  for f in "${programs[@]}"; do
     [[ ! -e "$dir/$f" ]] || fail "$dir/$f is still there"
   done
 }
+expect_batch() {
+  cmp -s "$1/$batch" "$root/src/ppekk/start_PPEKK.bat" || fail "$1/$batch is not the package's ($2)"
+}
 
-# Install into the default folder.
-dir="$drive_c/ZORV/KorektaBloku"
+# Install into the default folder, the cash desk's C:\ZORV, which already
+# holds a README.txt, zorvcfg.ini and start batch of the desk's own: each
+# is kept byte for byte, here and through the upgrade and the uninstall.
+dir="$drive_c/ZORV"
+mkdir -p "$dir/PPEKK"
+printf 'The cash desk'"'"'s own notes.\r\n' >"$dir/README.txt"
+printf '@ECHO OFF\r\nREM edited at this cash desk\r\nexit /B 1' >"$dir/$batch"
+printf '[GENERAL]\ncfgPass=desk\n' >"$dir/zorvcfg.ini"
+mkdir -p "$work/kept"
+cp "$dir/README.txt" "$dir/$batch" "$dir/zorvcfg.ini" "$work/kept/"
+expect_kept() {
+  local f
+  for f in README.txt zorvcfg.ini "$batch" "${@:3}"; do
+    cmp -s "$1/$f" "$work/kept/$(basename "$f")" || fail "$1/$f was not kept byte for byte ($2)"
+  done
+}
 [[ "$(install "$msi" install)" == 0 ]] || fail "msiexec /i failed (see $work/install.log)"
 expect_programs "$dir"
-[[ "$(find "$dir" -mindepth 1 | wc -l)" == 3 ]] || fail "the install folder holds more than the package"
+expect_kept "$dir" install
+[[ "$(find "$dir" -mindepth 1 | wc -l)" == 7 ]] ||
+  fail "the install folder holds more than the package and the desk's files: $(find "$dir" -mindepth 1)"
 [[ "$(shortcuts)" == 1 ]] || fail "no Start-menu shortcut"
 [[ "$(uninstall_entries)" == "$product_code" ]] || fail "the uninstall entries are: $(uninstall_entries)"
 [[ "$(entry_value "$product_code" DisplayVersion)" == "$version3" ]] || fail "the entry's version"
 [[ "$(entry_value "$product_code" Publisher)" == Zorv ]] || fail "the entry's publisher"
-[[ "$(entry_value "$product_code" InstallLocation)" == 'C:\ZORV\KorektaBloku\' ]] ||
+[[ "$(entry_value "$product_code" InstallLocation)" == 'C:\ZORV\' ]] ||
   fail "the entry's install location: $(entry_value "$product_code" InstallLocation)"
+expect_remembered 'C:\ZORV\'
 cmp -s "$drive_c/windows/Installer/$product_code/$icon" "$root/src/app/resources/korekta-bloku.ico" ||
   fail "Apps & features does not show our icon"
 
 # The installed korekta.exe against ppekk-sim, with the vendor DLL stand-in.
 cp "$build/bin/FMINTERFACEDLL.DLL" "$dir/"
-"$wine" "$build/bin/ppekk-sim.exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
+"${wine[@]}" "$build/bin/ppekk-sim.exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
   </dev/null >/dev/null 2>&1 &
 sim_pid=$!
 for _ in $(seq 600); do [[ -s "$work/port" ]] && break; sleep 0.05; done
 [[ -s "$work/port" ]] || fail "ppekk-sim did not start"
 port="$(tr -d '\r\n' <"$work/port")"
-out="$("$wine" "$dir/korekta.exe" --host "127.0.0.1:$port" get-error </dev/null 2>"$work/korekta.err")" ||
+out="$("${wine[@]}" "$dir/korekta.exe" --host "127.0.0.1:$port" get-error </dev/null 2>"$work/korekta.err")" ||
   fail "the installed korekta.exe failed: $(cat "$work/korekta.err")"
 [[ "$(tr -d '\r' <<<"$out")" == "1;7;0;0" ]] || fail "the installed korekta.exe printed '$out'"
 kill "$sim_pid" 2>/dev/null || true
 wait "$sim_pid" 2>/dev/null || true
 sim_pid=
-grep -q "^host=127.0.0.1:$port$" "$dir/zorvcfg.ini" || fail "korekta.exe wrote no zorvcfg.ini beside itself"
-
-# The cash desk's files: kept byte for byte by an upgrade and an uninstall.
-mkdir -p "$dir/PPEKK"
-printf '@ECHO OFF\r\nREM edited at this cash desk\r\nexit /B 1' >"$dir/PPEKK/start_PPEKK.bat"
-printf 'devNum=7\n' >>"$dir/zorvcfg.ini"
-mkdir -p "$work/kept"
-cp "$dir/zorvcfg.ini" "$dir/FMINTERFACEDLL.DLL" "$dir/PPEKK/start_PPEKK.bat" "$work/kept/"
-expect_kept() {
-  local f
-  for f in zorvcfg.ini FMINTERFACEDLL.DLL PPEKK/start_PPEKK.bat; do
-    cmp -s "$1/$f" "$work/kept/$(basename "$f")" || fail "$1/$f was not kept byte for byte ($2)"
-  done
-}
+grep -q "^host=127.0.0.1:$port$" "$dir/zorvcfg.ini" || fail "korekta.exe wrote no host into the desk's zorvcfg.ini"
+grep -q "^cfgPass=desk$" "$dir/zorvcfg.ini" || fail "korekta.exe lost the desk's keys in zorvcfg.ini"
+# As the programs left it, with the vendor's library beside it.
+cp "$dir/zorvcfg.ini" "$dir/FMINTERFACEDLL.DLL" "$work/kept/"
 
 # Upgrade to the next version: in place, one entry, the files kept.
 [[ "$(install "$work/next.msi" upgrade)" == 0 ]] || fail "the upgrade failed (see $work/upgrade.log)"
 expect_programs "$dir"
-expect_kept "$dir" upgrade
+expect_kept "$dir" upgrade FMINTERFACEDLL.DLL
 [[ "$(uninstall_entries)" == "$next_code" ]] || fail "after the upgrade the entries are: $(uninstall_entries)"
 [[ "$(entry_value "$next_code" DisplayVersion)" == "$next" ]] || fail "the upgraded entry's version"
 [[ "$(shortcuts)" == 1 ]] || fail "the upgrade left $(shortcuts) shortcuts"
@@ -269,20 +316,24 @@ expect_programs "$dir"
 [[ "$(msiexec /x "$(wine_path "$work/next.msi")" /qn /l*v "$(wine_path "$work/uninstall.log")")" == 0 ]] ||
   fail "msiexec /x failed (see $work/uninstall.log)"
 expect_no_programs "$dir"
-expect_kept "$dir" uninstall
+expect_kept "$dir" uninstall FMINTERFACEDLL.DLL
 [[ -z "$(uninstall_entries)" ]] || fail "the uninstall left the entry $(uninstall_entries)"
 [[ "$(shortcuts)" == 0 ]] || fail "the uninstall left the shortcut"
+[[ -z "$(key_value "$view\\Zorv\\KorektaBloku" InstallDir)" ]] || fail "the uninstall left the remembered folder"
 
-# INSTALLDIR with a space and Slovak letters; an upgrade without it stays
-# there, one with it moves the programs.
+# INSTALLDIR with a space and Slovak letters, where no start batch is yet:
+# the package's is installed, and stays when the programs go; an upgrade
+# without INSTALLDIR stays there, one with it moves the programs.
 slovak='Pokladňa 2/Korekta Účtenky'
 other='Korekta Bloku'
 windir() { local p="C:\\${1//\//\\}"; printf '%s' "$p"; }
 [[ "$(install "$msi" installdir "INSTALLDIR=$(windir "$slovak")")" == 0 ]] ||
   fail "msiexec /i INSTALLDIR= failed (see $work/installdir.log)"
 expect_programs "$drive_c/$slovak"
+expect_batch "$drive_c/$slovak" install
 [[ "$(entry_value "$product_code" InstallLocation)" == "$(windir "$slovak")\\" ]] ||
   fail "the entry's install location: $(entry_value "$product_code" InstallLocation)"
+expect_remembered "$(windir "$slovak")\\"
 [[ "$(install "$work/next.msi" upgrade-stays)" == 0 ]] ||
   fail "the upgrade without INSTALLDIR failed (see $work/upgrade-stays.log)"
 expect_programs "$drive_c/$slovak"
@@ -291,10 +342,12 @@ expect_no_programs "$dir"
   fail "the upgrade with INSTALLDIR failed (see $work/upgrade-moves.log)"
 expect_programs "$drive_c/$other"
 expect_no_programs "$drive_c/$slovak"
+expect_batch "$drive_c/$slovak" "the programs moved away"
 [[ "$(msiexec /x "$(wine_path "$work/after.msi")" /qn)" == 0 ]] || fail "msiexec /x failed"
 expect_no_programs "$drive_c/$other"
+expect_batch "$drive_c/$other" uninstall
 [[ -z "$(uninstall_entries)" ]] || fail "the last uninstall left the entry $(uninstall_entries)"
 
 [[ -z "$(find "$HOME" -mindepth 1 -print -quit)" ]] ||
   fail "wine wrote into the home folder: $(find "$HOME" -mindepth 1 | head -n 5)"
-echo "check-msi: $(basename "$msi") ok (static, and under wine64)"
+echo "check-msi: $(basename "$msi") ok (static, and under wine: $arch)"

@@ -5,15 +5,17 @@
 #   scripts/check-package.sh ARCHIVE [--run]
 #
 # --run starts demo/ppekk-sim and asks demo/korekta for the pending error
-# record; a Windows package runs under wine64 (WINEPREFIX as set up by
-# scripts/wine.sh).
+# record; a Windows package runs under the caller's wine session: wine64
+# for x64 programs (scripts/wine.sh), the 32-bit wine for i686 ones, inside
+# a session of scripts/wine32.sh (it unpacks into build/ for that: the
+# 32-bit wine sees this checkout only).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/wine.sh"
-windows_wine="$wine"
 archive="$(realpath "$1")"
 run="${2:-}"
-work="$(mktemp -d)"
+mkdir -p "$root/build"
+work="$(mktemp -d "$root/build/check-package.XXXXXX")"
 sim_pid=
 cleanup() {
   [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null || true
@@ -23,31 +25,38 @@ trap cleanup EXIT
 fail() { echo "check-package: $archive: $*" >&2; exit 1; }
 
 case "$archive" in
-  *.zip) unzip -q "$archive" -d "$work"; exe=.exe; lib=FMINTERFACEDLL.DLL; wine="$windows_wine" ;;
-  *.tar.gz) tar xzf "$archive" -C "$work"; exe=; lib=libFMInterfaceDLL.so; wine= ;;
+  *.zip) unzip -q "$archive" -d "$work"; exe=.exe; lib=FMINTERFACEDLL.DLL ;;
+  *.tar.gz) tar xzf "$archive" -C "$work"; exe=; lib=libFMInterfaceDLL.so; wine=() ;;
   *) fail "not a package" ;;
 esac
 top="$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
 [[ "$(basename "$top")" == "$(basename "$archive" | sed 's/\.zip$//; s/\.tar\.gz$//')" ]] ||
   fail "top folder is $(basename "$top")"
 
-for f in README.txt "korekta$exe" "korekta-bloku$exe" "demo/korekta$exe" "demo/korekta-bloku$exe" \
+for f in korekta-bloku-readme.txt "korekta$exe" "korekta-bloku$exe" "demo/korekta$exe" "demo/korekta-bloku$exe" \
          "demo/ppekk-sim$exe" "demo/$lib"; do
   [[ -f "$top/$f" ]] || fail "$f is missing"
 done
-cmp -s "$top/README.txt" "$root/packaging/README.txt" || fail "README.txt is not packaging/README.txt"
+# Named after the programs: a README.txt in the folder they go into is
+# someone else's.
+cmp -s "$top/korekta-bloku-readme.txt" "$root/packaging/README.txt" ||
+  fail "korekta-bloku-readme.txt is not packaging/README.txt"
+[[ ! -e "$top/README.txt" ]] || fail "README.txt would replace one in the folder the programs go into"
 # The vendor's library goes next to the programs: ours must not be there.
 [[ ! -e "$top/$lib" ]] || fail "$lib stands next to the programs and would shadow the vendor's"
 
 if [[ "$run" == "--run" ]]; then
+  if [[ -n "$exe" ]] && wine_pe_i686 "$top/demo/korekta.exe"; then
+    source "$root/scripts/wine32.sh"
+  fi
   cd "$top/demo"
-  $wine "./ppekk-sim$exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
+  "${wine[@]}" "./ppekk-sim$exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
     </dev/null >/dev/null 2>&1 &
   sim_pid=$!
   for _ in $(seq 200); do [[ -s "$work/port" ]] && break; sleep 0.05; done
   [[ -s "$work/port" ]] || fail "demo/ppekk-sim did not start"
   port="$(tr -d '\r\n' < "$work/port")"
-  out="$($wine "./korekta$exe" --host "127.0.0.1:$port" get-error </dev/null)" ||
+  out="$("${wine[@]}" "./korekta$exe" --host "127.0.0.1:$port" get-error </dev/null)" ||
     fail "demo/korekta get-error failed"
   [[ "$out" == "1;7;0;0" ]] || fail "demo/korekta printed '$out'"
   grep -q "^host=127.0.0.1:$port$" zorvcfg.ini || fail "the demo's zorvcfg.ini lacks the host"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12, as root. Safe to run again.
 #   scripts/install-deps.sh             the Linux build, its tests and the window
-#   scripts/install-deps.sh --windows   also the MinGW-w64 cross compilers, wine, and
-#                                       wixl and msitools for the Windows Installer package
+#   scripts/install-deps.sh --windows   also the MinGW-w64 cross compilers, wine, wixl and
+#                                       msitools for the Windows Installer package, and
+#                                       debootstrap for the 32-bit wine's chroot (which
+#                                       scripts/wine32.sh makes under build/)
 set -euo pipefail
 packages=(
   g++ cmake make pkg-config
@@ -18,6 +20,7 @@ if [[ "${1:-}" == "--windows" ]]; then
     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools
     wine64 wine fonts-wine imagemagick locales
     wixl msitools
+    debootstrap
   )
 fi
 missing=()

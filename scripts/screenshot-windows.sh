@@ -1,45 +1,59 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the Windows window program into
+# Takes a screenshot of the Windows window program, by default into
 # docs/screenshot-windows.png. Builds nothing: it runs an already built
 # korekta-bloku.exe (with the interface library beside it) from a temp copy
-# under wine64, on an Xvfb display and a wine prefix of its own
-# (build/wine-screenshot), waits for its window, grabs the screen with
-# ImageMagick's import and cuts the window out. The program is the one we
-# ship; it knows nothing of being photographed.
+# under wine (wine64 for an x86_64 build, the 32-bit wine of
+# scripts/wine32.sh for the i686 one), on an Xvfb display and a wine prefix
+# of its own (build/wine-screenshot, build/wine32-screenshot), waits for its
+# window, grabs the screen with ImageMagick's import and cuts the window
+# out. The program is the one we ship; it knows nothing of being
+# photographed.
 #
-#   scripts/screenshot-windows.sh [bin-dir]     default: build/win64/bin
+#   scripts/screenshot-windows.sh [bin-dir [out.png]]   default: build/win64/bin
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bin="${1:-$root/build/win64/bin}"
-out="$root/docs/screenshot-windows.png"
+bin="$(realpath "${1:-$root/build/win64/bin}")"
+out="$(realpath -m "${2:-$root/docs/screenshot-windows.png}")"
 caption=" Korekta Bloku ZORV "
 
 for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do
   if [[ ! -f "$bin/$f" ]]; then
-    echo "screenshot-windows: $bin/$f is missing; build the win64 preset first" >&2
+    echo "screenshot-windows: $bin/$f is missing; build the win64 or win32 preset first" >&2
     exit 1
   fi
 done
 source "$root/scripts/wine.sh"
-for tool in Xvfb import xwininfo "$wine"; do
+for tool in Xvfb import xwininfo "${wine[0]}"; do
   if ! command -v "$tool" >/dev/null; then
     echo "screenshot-windows: $tool is missing; run scripts/install-deps.sh --windows" >&2
     exit 1
   fi
 done
 
-wine_settings "$root/build/wine-screenshot"
-work="$(mktemp -d)"
+# The 32-bit wine sees this checkout only: the copy goes under build/.
+mkdir -p "$root/build"
+work="$(mktemp -d "$root/build/screenshot.XXXXXX")"
+if wine_pe_i686 "$bin/korekta-bloku.exe"; then
+  source "$root/scripts/wine32.sh"
+  wine32_setup
+  wine_settings "$root/build/wine32-screenshot"
+  session_start=wine32_session_start session_stop=wine32_session_stop
+else
+  wine_settings "$root/build/wine-screenshot"
+  session_start=wine_session_start session_stop=wine_session_stop
+fi
 cleanup() {
-  wine_session_stop
+  "$session_stop"
   rm -rf "$work"
 }
 trap cleanup EXIT
-wine_session_start 800x600x24
+trap 'exit 130' INT
+trap 'exit 143' TERM
+"$session_start" 800x600x24
 
 cp "$bin/korekta-bloku.exe" "$bin/FMINTERFACEDLL.DLL" "$work/"
-(cd "$work" && exec "$wine" ./korekta-bloku.exe </dev/null >/dev/null 2>&1) &
+(cd "$work" && exec "${wine[@]}" ./korekta-bloku.exe </dev/null >/dev/null 2>&1) &
 
 shown=
 for _ in $(seq 600); do

@@ -3,10 +3,15 @@
 #   1. Linux (preset linux): all tests;
 #   2. Windows x86_64 (preset win64): all tests under wine64, with one warm
 #      wine server and an Xvfb display for the window tests;
-#   3. Windows i686 (preset win32): built and linked, and its exports and
-#      imports checked (this kernel cannot run 32-bit programs).
-# Each makes its packages and checks them; the Windows Installer packages
-# are checked statically, and the x64 one also under wine64.
+#   3. Windows i686 (preset win32, what ships): its exports and imports
+#      checked, then all tests under the 32-bit wine of scripts/wine32.sh
+#      (an amd64 Debian chroot under build/, made on the first run and kept;
+#      32-bit code runs through qemu-i386), the same way.
+# Each makes its packages and checks them: the zips' demos run, and the
+# Windows Installer packages are checked statically and then installed,
+# run, upgraded, downgraded and removed under their wine.
+#
+#   scripts/test.sh [linux] [win64] [win32]    the given builds only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -15,51 +20,98 @@ stamp() { echo "== test: $* (${SECONDS}s)"; }
 # A package's file name without its ending, as CPack names it from the
 # project's version.
 package() { sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "build/$1/CPackConfig.cmake"; }
+# An interrupted run still stops its wine sessions (the EXIT traps below).
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-bash scripts/install-deps.sh --windows
+stages=("$@")
+((${#stages[@]})) || stages=(linux win64 win32)
+for s in "${stages[@]}"; do
+  [[ "$s" =~ ^(linux|win64|win32)$ ]] || { echo "usage: scripts/test.sh [linux] [win64] [win32]" >&2; exit 2; }
+done
+wanted() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
-stamp "linux"
-cmake --preset linux
-cmake --build --preset linux
-ctest --preset linux --timeout 300
-cpack --preset linux
-bash scripts/check-package.sh "build/linux/package/$(package linux).tar.gz" --run
+if [[ "${stages[*]}" == linux ]]; then
+  bash scripts/install-deps.sh
+else
+  bash scripts/install-deps.sh --windows
+fi
 
-stamp "windows dependencies"
-bash scripts/win-deps.sh x86_64-w64-mingw32
-bash scripts/win-deps.sh i686-w64-mingw32
+if wanted linux; then
+  stamp "linux"
+  cmake --preset linux
+  cmake --build --preset linux
+  ctest --preset linux --timeout 300
+  cpack --preset linux
+  bash scripts/check-package.sh "build/linux/package/$(package linux).tar.gz" --run
+fi
 
-stamp "win64 build"
-cmake --preset win64
-cmake --build --preset win64
+if wanted win64 || wanted win32; then
+  bash scripts/locales.sh
+  export LOCPATH="$root/build/locales"
+  unset LC_ALL LC_CTYPE LC_MESSAGES
+fi
+# Both Windows builds run their tests twice: as on a western Windows (ANSI
+# code page 1252), and as on a Slovak one (1250, OEM 852) whose system texts
+# stay English, since the window tests find wine's own dialogs by their
+# English words. Only where wine itself failed to start a program does a
+# test run once more (see scripts/wine-ctest.sh); the Linux run repeats
+# nothing.
+western=(env LANG=en_US.UTF-8)
+slovak=(env LANG=sk_SK.UTF-8 LC_MESSAGES=en_US.UTF-8)
 
-stamp "win64 tests under wine64"
-source scripts/wine.sh
-wine_settings "$root/build/wine"
-trap wine_session_stop EXIT
-wine_session_start 1280x1024x24
-bash scripts/locales.sh
-export LOCPATH="$root/build/locales"
-unset LC_ALL LC_CTYPE LC_MESSAGES
-# Twice: as on a western Windows (ANSI code page 1252), and as on a Slovak
-# one (1250, OEM 852) whose system texts stay English, since the window
-# tests find wine's own dialogs by their English words. Only where wine
-# itself failed to start a program does a test run once more (see
-# scripts/wine-ctest.sh); the Linux run above repeats nothing.
-stamp "win64 tests, code page 1252"
-LANG=en_US.UTF-8 bash scripts/wine-ctest.sh --timeout 300
-stamp "win64 tests, code page 1250"
-LANG=sk_SK.UTF-8 LC_MESSAGES=en_US.UTF-8 bash scripts/wine-ctest.sh --timeout 300
-cpack --preset win64
-bash scripts/check-package.sh "build/win64/package/$(package win64).zip" --run
-wine_session_stop
-bash scripts/check-msi.sh build/win64 --wine
+if wanted win64; then
+  stamp "win64 dependencies"
+  bash scripts/win-deps.sh x86_64-w64-mingw32
+  stamp "win64 build"
+  cmake --preset win64
+  cmake --build --preset win64
 
-stamp "win32 build and checks"
-cmake --preset win32
-cmake --build --preset win32
-cmake --build --preset win32 --target check_pe
-cpack --preset win32
-bash scripts/check-package.sh "build/win32/package/$(package win32).zip"
-bash scripts/check-msi.sh build/win32
+  stamp "win64 tests under wine64"
+  source scripts/wine.sh
+  wine_settings "$root/build/wine"
+  trap wine_session_stop EXIT
+  wine_session_start 1280x1024x24
+  stamp "win64 tests, code page 1252"
+  "${western[@]}" bash scripts/wine-ctest.sh win64 --timeout 300
+  stamp "win64 tests, code page 1250"
+  "${slovak[@]}" bash scripts/wine-ctest.sh win64 --timeout 300
+  cpack --preset win64
+  bash scripts/check-package.sh "build/win64/package/$(package win64).zip" --run
+  wine_session_stop
+  trap - EXIT
+  stamp "win64 installer under wine64"
+  bash scripts/check-msi.sh build/win64 --wine
+fi
+
+if wanted win32; then
+  stamp "win32 dependencies"
+  bash scripts/win-deps.sh i686-w64-mingw32
+  stamp "win32 build"
+  cmake --preset win32
+  cmake --build --preset win32
+  cmake --build --preset win32 --target check_pe
+  cpack --preset win32
+
+  stamp "win32: the 32-bit wine's chroot"
+  bash scripts/wine32.sh setup
+
+  stamp "win32 tests under the 32-bit wine"
+  source scripts/wine32.sh
+  wine_settings "$root/build/wine32"
+  trap wine32_session_stop EXIT
+  wine32_session_start 1280x1024x24
+  # The Slovak code page first: the desks the x86 package is for.
+  stamp "win32 tests, code page 1250"
+  "${slovak[@]}" bash scripts/wine-ctest.sh win32 --timeout 300
+  stamp "win32 tests, code page 1252"
+  "${western[@]}" bash scripts/wine-ctest.sh win32 --timeout 300
+  stamp "win32 package's demo"
+  bash scripts/check-package.sh "build/win32/package/$(package win32).zip" --run
+  wine_session_stop
+  stamp "win32 installer under the 32-bit wine"
+  bash scripts/check-msi.sh build/win32 --wine
+  wine32_session_stop
+  trap - EXIT
+fi
 stamp "all passed"

@@ -5,12 +5,17 @@
 # stopped together.
 #
 # Sourced (source scripts/wine.sh):
-#   $wine, $wineserver          the wine64 binaries
+#   wine, wineserver            the commands (arrays) that run a Windows
+#                               program and the wine server: "${wine[@]}";
+#                               the wine64 binaries here, the 32-bit wine's
+#                               chroot once scripts/wine32.sh is sourced
 #   wine_settings [PREFIX]      exports WINEPREFIX (default: build/wine),
 #                               WINEDEBUG and WINEDLLOVERRIDES
 #   wine_isolated DIR           the settings for a prefix of its own in
 #                               DIR/wine, away from this desktop (see below)
 #   wine_path PATH              a Unix path as wine's programs see it
+#   wine_pe_i686 FILE           true for an i686 Windows program or DLL,
+#                               which needs scripts/wine32.sh
 #   wine_server_start           makes the prefix when needed, starts its server
 #   wine_server_stop            stops the server and every wine process of it
 #   wine_session_start SCREEN   a private Xvfb display (DISPLAY exported),
@@ -31,8 +36,8 @@
 # would otherwise wait two seconds for one each time a window closes).
 
 _wine_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
+wine=(/usr/lib/wine/wine64)
+wineserver=(/usr/lib/wine/wineserver64)
 
 wine_settings() {
   export WINEPREFIX="${1:-${WINEPREFIX:-$_wine_root/build/wine}}"
@@ -53,6 +58,15 @@ wine_isolated() {
 
 # Wine's drive Z: is the Unix root.
 wine_path() { local p="${1//\//\\}"; printf 'Z:%s' "$p"; }
+
+# "PE\0\0" at the offset held in 0x3c, then the machine 0x014c.
+wine_pe_i686() {
+  local offset
+  [[ -f "$1" ]] || return 1
+  offset="$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')"
+  [[ "$offset" =~ ^[0-9]+$ ]] || return 1
+  [[ "$(od -An -tx1 -j"$offset" -N6 "$1" 2>/dev/null | tr -d ' \n')" == 504500004c01 ]]
+}
 
 # Says which step of the start failed, with the end of wine's own log: a
 # caller that hides our output, or removes the prefix, still shows why.
@@ -77,9 +91,9 @@ _wine_server_start_once() {
   local fresh="$1" fonts f
   mkdir -p "$WINEPREFIX" || return 1
   # Detached, with every descriptor pointed away from the caller.
-  setsid "$wineserver" -p </dev/null >/dev/null 2>&1 &
+  setsid "${wineserver[@]}" -p </dev/null >/dev/null 2>&1 &
   # Creates the prefix on first use; later runs return quickly.
-  setsid "$wine" wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1 ||
+  setsid "${wine[@]}" wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1 ||
     { _wine_start_failed "wineboot -i" $?; return 1; }
   fonts="$WINEPREFIX/drive_c/windows/Fonts"
   for f in tahoma.ttf tahomabd.ttf marlett.ttf; do
@@ -87,25 +101,25 @@ _wine_server_start_once() {
       { mkdir -p "$fonts" && cp "/usr/share/wine/fonts/$f" "$fonts/"; } || return 1
     fi
   done
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+  "${wine[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
     </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1 ||
     { _wine_start_failed "reg add" $?; return 1; }
   # The server that made a new prefix later makes every program start wait
   # some 20 s (seen a minute after wineboot); one started on the finished
   # prefix does not.
   if ((fresh)); then
-    "$wineserver" -k 2>/dev/null || true
-    "$wineserver" -w 2>/dev/null || true
-    setsid "$wineserver" -p </dev/null >/dev/null 2>&1 &
-    setsid "$wine" wineboot </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1 ||
+    "${wineserver[@]}" -k 2>/dev/null || true
+    "${wineserver[@]}" -w 2>/dev/null || true
+    setsid "${wineserver[@]}" -p </dev/null >/dev/null 2>&1 &
+    setsid "${wine[@]}" wineboot </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1 ||
       { _wine_start_failed wineboot $?; return 1; }
   fi
   echo "wine: server up for $WINEPREFIX"
 }
 
 wine_server_stop() {
-  "$wineserver" -k 2>/dev/null || true
-  "$wineserver" -w 2>/dev/null || true
+  "${wineserver[@]}" -k 2>/dev/null || true
+  "${wineserver[@]}" -w 2>/dev/null || true
 }
 
 _wine_xvfb_pid=
@@ -143,7 +157,7 @@ if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
   case "${1:-}" in
     start) wine_server_start ;;
     stop) wine_server_stop ;;
-    run) shift; exec "$wine" "$@" ;;
+    run) shift; exec "${wine[@]}" "$@" ;;
     *)
       echo "usage: scripts/wine.sh start|stop|run PROGRAM [ARGS...]" >&2
       exit 2

@@ -6,10 +6,13 @@
 
 #include "app/Program.h"
 #include "journal/Journal.h"
+#include "platform/Platform.h"
 #include "ui/win32/Win32Application.h"
 #include "wrapper/Wrapper.h"
 
 int main() {
+    // Before any library is loaded by name.
+    Zorv::Platform::restrictLibrarySearch();
     // First, so that it outlives the configuration and the wrapper.
     Zorv::Journal* journal = Zorv::Journal::forProcess("window");
     Zorv::Ui::Win32::Win32Application app;

@@ -11,6 +11,14 @@ namespace Zorv {
 
 namespace {
 
+// Whether the three bytes at `p` are U+2028 to U+202E (line and paragraph
+// separators, the bidirectional embeddings and overrides) or U+2066 to
+// U+2069 (the bidirectional isolates): a viewer would break the line there
+// or show the text after it in another order than it was written.
+bool reordersOrBreaks(const unsigned char* p) {
+    return p[0] == 0xE2 && ((p[1] == 0x80 && p[2] >= 0xA8 && p[2] <= 0xAE) || (p[1] == 0x81 && p[2] >= 0xA6 && p[2] <= 0xA9));
+}
+
 // `text` made fit for one line of the journal, cut at kMaxTextBytes (never
 // inside a character), appended to `out`.
 void appendOneLine(std::string& out, const std::string& text) {
@@ -31,6 +39,9 @@ void appendOneLine(std::string& out, const std::string& text) {
             // U+0080 to U+009F, control characters too.
             out += '?';
             ++i;
+        } else if (i + 2 < end && reordersOrBreaks(reinterpret_cast<const unsigned char*>(text.data()) + i)) {
+            out += '?';
+            i += 2;
         } else {
             out += static_cast<char>(c);
         }
@@ -56,13 +67,27 @@ bool Journal::startProcess() {
         note("the configuration could not be saved: " + path);
     };
     process_ = true;
-    note("start, version " ZORV_VERSION ", folder " + folder_);
+    std::string start = "start, version " ZORV_VERSION ", folder " + folder_;
+    if (const std::string own = moveToUserFolderIfDenied(); !own.empty()) {
+        start += "; this user may not write there, so this journal is in " + own;
+    }
+    note(start);
     return true;
 }
 
+std::string Journal::moveToUserFolderIfDenied() {
+    if (file_->ensureOpen() || !file_->writeDenied()) return {};
+    const std::string own = Platform::userStateFolder(kUserFolderWindows, kUserFolderPosix);
+    if (own.empty()) return {};
+    file_ = std::make_unique<Platform::LogFile>(pathInFolder(own, kFileName), pathInFolder(own, kOlderFileName),
+                                                limit_);
+    return own;
+}
+
 Journal::Journal(const std::string& folder, std::string source, Env& env, std::uint64_t limitBytes)
-    : file_(pathInFolder(folder, kFileName), pathInFolder(folder, kOlderFileName), limitBytes),
-      source_(std::move(source)), folder_(folder), env_(env),
+    : file_(std::make_unique<Platform::LogFile>(pathInFolder(folder, kFileName), pathInFolder(folder, kOlderFileName),
+                                                limitBytes)),
+      limit_(limitBytes), source_(std::move(source)), folder_(folder), env_(env),
       pid_(std::to_string(Platform::currentProcessId())) {}
 
 Journal::~Journal() {
@@ -105,17 +130,17 @@ void Journal::note(const std::string& text) {
         line_ += source_;
         line_ += ": ";
         appendOneLine(line_, text);
-        (void)file_.appendLine(line_);
+        (void)file_->appendLine(line_);
     } catch (...) {
         // Out of memory: the line is lost, the operator's work goes on.
     }
-    if (holds_ == 0) file_.close();
+    if (holds_ == 0) file_->close();
 }
 
 void Journal::hold() { ++holds_; }
 
 void Journal::release() {
-    if (holds_ > 0 && --holds_ == 0) file_.close();
+    if (holds_ > 0 && --holds_ == 0) file_->close();
 }
 
 JournalCommand::JournalCommand(Journal* journal, std::string command)

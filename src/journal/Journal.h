@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/Env.h"
@@ -28,18 +29,26 @@ public:
     static constexpr const char* kFileName = "korekta-bloku.log";
     static constexpr const char* kOlderFileName = "korekta-bloku.1.log";
     static constexpr std::uint64_t kLimitBytes = 1024 * 1024;
+    // The folder inside this user's own (Platform::userStateFolder) where
+    // the journal goes when the program's folder may not be written.
+    static constexpr const char* kUserFolderWindows = "Zorv\\KorektaBloku";
+    static constexpr const char* kUserFolderPosix = "korekta-bloku";
     // A longer text is cut, so that one pasted text cannot push the
     // history out of the file.
     static constexpr std::size_t kMaxTextBytes = 4096;
 
     // This process's journal, whose lines name the program `source`
-    // ("window", "korekta"), in the executable's folder. Made on the first
-    // call, before the process-wide configuration (Wrapper::processConfig),
-    // which it then reads and outlives. Null when [LOG] journal is 0 or
-    // when the executable's folder is not known.
-    // The first call writes the start line with the version and the folder;
-    // the end of the process writes the exit line, after the configuration's
-    // last save. Later calls return what the first one did.
+    // ("window", "korekta"), in the executable's folder, or, where this
+    // user may not write that folder (a technician made it read-only for
+    // cashiers), in the user's own folder (kUserFolderWindows,
+    // kUserFolderPosix). Made on the first call, before the process-wide
+    // configuration (Wrapper::processConfig), which it then reads and
+    // outlives. Null when [LOG] journal is 0 or when the executable's
+    // folder is not known.
+    // The first call writes the start line with the version, the folder and
+    // where the journal went when not there; the end of the process writes
+    // the exit line, after the configuration's last save. Later calls
+    // return what the first one did.
     static Journal* forProcess(const std::string& source);
 
     // A journal in `folder` whose lines name `source`, stamped by `env`'s
@@ -51,7 +60,9 @@ public:
     Journal& operator=(const Journal&) = delete;
 
     // Writes `text` (UTF-8) as one stamped line. Line breaks in it show as
-    // " | " and other control characters as "?". Never throws.
+    // " | "; other control characters, U+2028 and U+2029, and the
+    // bidirectional controls that reorder what a viewer shows, as "?".
+    // Never throws.
     void note(const std::string& text);
 
     // The file stays open from hold() to the matching release(), so each
@@ -63,9 +74,13 @@ public:
 private:
     void line(const std::string& text) override { note(text); }
     bool startProcess();
+    // When the program's folder refuses this user the journal, moves it to
+    // the user's own folder and returns that folder; else empty.
+    std::string moveToUserFolderIfDenied();
     void stamp(std::chrono::system_clock::time_point when);
 
-    Platform::LogFile file_;
+    std::unique_ptr<Platform::LogFile> file_;
+    std::uint64_t limit_;
     std::string source_;
     std::string folder_;
     Env& env_;

@@ -20,11 +20,16 @@ LogFile::LogFile(std::string path, std::string olderPath, std::uint64_t limitByt
 
 LogFile::~LogFile() { close(); }
 
+bool LogFile::ensureOpen() {
+    if (handle_ != -1) return true;
+    if (failed_) return false;
+    denied_ = false;
+    failed_ = !open();
+    return !failed_;
+}
+
 bool LogFile::appendLine(std::string_view line) {
-    if (handle_ == -1 && (failed_ || !open())) {
-        failed_ = true;
-        return false;
-    }
+    if (!ensureOpen()) return false;
     const bool written = writeLine(line);
     if (sinceCheck_ >= checkEvery_) {
         sinceCheck_ = 0;

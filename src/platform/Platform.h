@@ -121,8 +121,9 @@ bool replaceFileAtomically(const std::string& path, const std::string& content);
 // each line, waiting a few milliseconds at most for another's line. Nothing
 // here waits longer or reports an error: a file that
 // cannot be opened or written (a read-only folder, a full disk, something
-// other than a regular file at `path`, a symbolic link there) loses the
-// line, and the next line tries again only after close(). A line cut short
+// other than a regular file at `path`, a symbolic link there, a file with
+// a second name elsewhere: a hard link) loses the line, and the next line
+// tries again only after close(). A line cut short
 // by a full disk is ended when the file is next opened. The file is not
 // inherited by child processes. One thread at a time.
 class LogFile {
@@ -135,10 +136,18 @@ public:
     // Appends `line` (which should hold no line break) and the line end,
     // opening the file first when it is not open. True when it was written.
     bool appendLine(std::string_view line);
+    // Opens the file, as the next line would, when it is not open; true
+    // when it is open. Nothing is written.
+    bool ensureOpen();
+    // Whether the last open failed because the system refused this process
+    // the right to write there (a read-only folder or file, a read-only
+    // file system), as opposed to what stands at the name.
+    bool writeDenied() const { return denied_; }
     // Lets go of the file; the next line opens it again, wherever it is then.
     void close();
 
 private:
+    // Sets denied_ when it fails for want of the right to write.
     bool open();
     void rotateIfFull();
     bool write(std::string_view bytes);
@@ -153,8 +162,17 @@ private:
     // A descriptor (POSIX) or a HANDLE (Windows); -1 when not open.
     std::intptr_t handle_ = -1;
     bool failed_ = false;
+    bool denied_ = false;
     std::string buffer_;
 };
+
+// This user's own folder for a program's files that cannot stay beside the
+// program: Windows %LOCALAPPDATA%\`windowsName` (such as
+// "Zorv\\KorektaBloku"), POSIX $XDG_STATE_HOME/`posixName` or, when that
+// is unset or relative, ~/.local/state/`posixName`. Made when missing (on
+// POSIX readable by this user only). Empty when there is no such folder or
+// it cannot be made.
+std::string userStateFolder(const std::string& windowsName, const std::string& posixName);
 
 // Where a child process's standard stream goes.
 struct StreamTarget {
@@ -222,27 +240,38 @@ private:
     std::optional<int> exitCode_;
 };
 
-// Runs the system command interpreter with "/c", then `batchPath` and
-// `folder` as two arguments that neither split at blanks nor let any
-// character of theirs act on the interpreter (Windows: handed to cmd.exe
-// through its environment; POSIX: separate arguments, no shell). It reads
-// this process's standard input, and its standard output goes where this
-// process's standard error goes, so that nothing it prints mixes with a
-// result on standard output; a process without a standard error (a
-// Windows GUI program) leaves the interpreter its own console.
-// The interpreter is the program that COMSPEC names when COMSPEC holds an
-// absolute path (POSIX: "/..."; Windows: "X:\..." or "\\server\...").
-// Otherwise (unset, empty or relative) it is cmd.exe in the system folder
-// on Windows, and on POSIX `cmd` searched in the absolute entries of PATH
-// only, in their order: empty, "." and other relative entries are skipped.
-// The current folder is never searched, so a `cmd` planted there never
-// runs. Waits without a time limit and returns its exit code, or -1 when
-// no interpreter was found or it could not be started.
+// Runs the system command interpreter on the batch `batchPath` with the
+// argument `folder`, both so that they neither split at blanks nor let any
+// character of theirs act on the interpreter, in `folder` as its current
+// folder. It reads this process's standard input, and its standard output
+// goes where this process's standard error goes, so that nothing it prints
+// mixes with a result on standard output; a process without a standard
+// error (a Windows GUI program) leaves the interpreter its own console.
+// It inherits no handle of this process but its standard streams.
+//
+// Windows: cmd.exe of the system folder, whatever COMSPEC says, as
+// `cmd.exe /d /c` (no AutoRun command), the two paths handed to it through
+// its environment, where COMSPEC names that cmd.exe too (the batch's
+// `start` runs another batch through it). POSIX, where no such interpreter comes with the system:
+// the program that COMSPEC names when it holds an absolute path, else
+// `cmd` searched in the absolute entries of PATH only (empty, "." and
+// other relative entries are skipped, so a `cmd` planted in the current
+// folder never runs), with the arguments "/c", `batchPath` and `folder`.
+// Waits without a time limit and returns its exit code, or -1 when no
+// interpreter was found or it could not be started (`folder` missing too).
 int runCommandInterpreter(const std::string& batchPath, const std::string& folder);
 
 void sleepMilliseconds(std::uint32_t ms);
 
 std::uint32_t currentProcessId();
+
+// Every program's first step. Windows: from here on a library loaded by
+// name alone comes from the system folder only, never from the program's
+// folder, the current folder or PATH (where the system has that rule:
+// Windows 8, or 7 with its 2011 loader update; before it, the current
+// folder at least is left out). Libraries the program imports were loaded
+// before, which is why it imports only Windows' known DLLs. POSIX: nothing.
+void restrictLibrarySearch();
 
 // A loaded shared library. Closing it is the destructor's job.
 class SharedLibrary {

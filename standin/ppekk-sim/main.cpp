@@ -43,6 +43,8 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any library is loaded by name.
+    Zorv::Platform::restrictLibrarySearch();
     CLI::App app{"PPEKK simulator: answers the stand-in FMInterfaceDLL over TCP."};
     std::string listen = "127.0.0.1:30000";
     std::vector<std::string> vars, varFiles;

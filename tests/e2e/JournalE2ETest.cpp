@@ -119,6 +119,27 @@ TEST(Journal, ProgramsWritingAtOnceLeaveWholeLinesInTheirOrder) {
     }
 }
 
+// korekta-bloku.log hard-linked to a script elsewhere, and a host in
+// zorvcfg.ini that carries commands: the script is unchanged after the
+// command, which works as without a journal, and no journal is written.
+TEST(Journal, AHardLinkedJournalLeavesTheOtherFileAlone) {
+    TempFolder tmp;
+    const std::string host = "127.0.0.1&echo INJECTED>injected.txt&rem :9";
+    AppFolder app(tmp, iniFor(host, false));
+    const std::string script = "@echo off\r\nrem the technician's maintenance\r\n";
+    tmp.write("maintenance.cmd", script);
+    std::filesystem::create_hard_link(Zorv::Testing::fsPath(tmp.file("maintenance.cmd")),
+                                      Zorv::Testing::fsPath(app.file(Journal::kFileName)));
+    const E2E::Result r = app.run({"connect"});
+    const E2E::Result expected = app.run({"--no-journal", "connect"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, expected.exitCode);
+    EXPECT_EQ(r.out, expected.out);
+    EXPECT_EQ(r.err, expected.err);
+    EXPECT_EQ(tmp.read("maintenance.cmd"), script);
+    EXPECT_EQ(app.read(Journal::kFileName), script);
+}
+
 // A save that cannot replace zorvcfg.ini (a folder holds the name of its
 // temporary file) is noted with the file's path, each time.
 TEST(Journal, AFailedSaveIsNotedWithThePath) {

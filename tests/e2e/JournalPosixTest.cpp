@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "KorektaProcess.h"
@@ -39,21 +40,55 @@ void expectSame(const E2E::Result& a, const E2E::Result& b) {
     EXPECT_EQ(a.err, b.err);
 }
 
+// A program folder that the user may not write, as a technician sets it up
+// for cashiers: korekta and the window work as they do without a journal,
+// zorvcfg.ini stays as it was, a --host that cannot be kept is told, and
+// the journal goes to the user's own folder, its first line saying where.
+// As root the folder is written whatever its mode, so the programs run as
+// nobody there, for whom the folder (root's, mode 0755) is read-only.
+class ReadOnlyFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.isRunning());
+        std::filesystem::create_directories(state);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(state.c_str(), 65534, 65534), 0);
+            asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "/usr/bin/env"};
+        } else {
+            std::filesystem::permissions(app.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+            asUser = {"/usr/bin/env"};
+        }
+        asUser.push_back("XDG_STATE_HOME=" + state);
+    }
+    void TearDown() override {
+        std::filesystem::permissions(app.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+
+    // The user's journal, and its lines' texts.
+    std::string userJournalFolder() const { return state + "/" + Journal::kUserFolderPosix; }
+    std::vector<std::string> userJournal() const {
+        return Zorv::Testing::journalTexts(tmp.read("state/" + std::string(Journal::kUserFolderPosix) + "/" +
+                                                    Journal::kFileName),
+                                           sim.host());
+    }
+    std::string startLine() const {
+        return "start, version 1.0, folder " + app.path() + "; this user may not write there, so this journal is in " +
+               userJournalFolder();
+    }
+
+    TempFolder tmp;
+    SimProcess sim{tmp, withVars({"B51=1;0;0;0"})};
+    AppFolder app{tmp, iniFor(sim.host())};
+    const std::string state = tmp.file("state");
+    std::vector<std::string> asUser;
+};
+
 }  // namespace
 
-// As root the folder is written whatever its mode, so korekta runs as
-// nobody there, for whom the folder (root's, mode 0755) is read-only.
-TEST(JournalPosix, AReadOnlyFolderChangesNothingTheOperatorSees) {
-    TempFolder tmp;
-    SimProcess sim(tmp, withVars({"B51=1;0;0;0"}));
-    ASSERT_TRUE(sim.isRunning());
-    AppFolder app(tmp, iniFor(sim.host()));
-    std::vector<std::string> asUser = {"/usr/bin/env"};
-    if (::geteuid() == 0) {
-        asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    } else {
-        std::filesystem::permissions(app.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
-    }
+TEST_F(ReadOnlyFolder, KorektaWorksAsWithoutAJournalWhichGoesToTheUsersFolder) {
+    const std::string ini = app.config();
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"get-error"}, std::vector<std::string>{"fix-error", "nonsense"}}) {
         std::vector<std::string> noJournal = args;
@@ -62,8 +97,44 @@ TEST(JournalPosix, AReadOnlyFolderChangesNothingTheOperatorSees) {
         expectSame(with, runThrough(tmp, app, asUser, noJournal));
         EXPECT_EQ(with.exitCode, args.size() == 1 ? 0 : 1) << with.err;
     }
+    const E2E::Result host = runThrough(tmp, app, asUser, {"--host", sim.host(), "connect"});
+    EXPECT_EQ(host.exitCode, 0) << host.err;
+    EXPECT_EQ(host.out, "Opened\n");
+    EXPECT_EQ(host.err, "korekta: the host was not saved: " + app.file("zorvcfg.ini") +
+                            " could not be written (a read-only file or folder?)\n");
+
+    EXPECT_EQ(app.config(), ini);
     EXPECT_FALSE(std::filesystem::exists(app.file(Journal::kFileName)));
-    std::filesystem::permissions(app.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    const std::vector<std::string> lines = userJournal();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), startLine());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), startLine()), 3) << "one start line a run";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "get-error -> ok: 1;0;0;0"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "the configuration could not be saved: " + app.file("zorvcfg.ini")),
+              lines.end());
+}
+
+TEST_F(ReadOnlyFolder, TheWindowStartsAndEndsAndItsJournalIsInTheUsersFolder) {
+    AppFolder window(tmp, iniFor(sim.host()), "korekta-bloku-probe", "window");
+    std::filesystem::permissions(window.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    const std::string ini = window.config();
+    std::vector<std::string> run = asUser;
+    run.insert(run.end(), {"QT_QPA_PLATFORM=offscreen", "ZORV_UI_SCREENSHOT=" + state + "/shot.png",
+                           window.file("korekta-bloku-probe")});
+    const auto r = Zorv::Testing::runToEnd(run.front(), std::vector<std::string>(run.begin() + 1, run.end()),
+                                           tmp.path());
+    std::filesystem::permissions(window.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(state + "/shot.png"));
+    EXPECT_EQ(window.config(), ini);
+    EXPECT_FALSE(std::filesystem::exists(window.file(Journal::kFileName)));
+    EXPECT_EQ(userJournal(), (std::vector<std::string>{
+                                 "start, version 1.0, folder " + window.path() +
+                                     "; this user may not write there, so this journal is in " + userJournalFolder(),
+                                 "the configuration could not be saved: " + window.file("zorvcfg.ini"), "exit"}));
 }
 
 // A file size limit stands in for a full disk: the journal's writes fail

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "fm/FmLoader.h"
 #include "platform/Platform.h"
@@ -14,14 +13,6 @@ namespace fs = std::filesystem;
 
 namespace E2E {
 
-namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(Zorv::Testing::fsPath(path), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 std::string iniFor(const std::string& host, bool localhost, unsigned startupDelayMs) {
     return "[TCP]\nhost=" + host + "\nconnTimeout=2000\nreadTimeout=2000\nlocalhost=" +
@@ -44,9 +35,9 @@ std::string AppFolder::file(const std::string& name) const {
     return Zorv::Testing::pathText(Zorv::Testing::fsPath(dir_) / Zorv::Testing::fsPath(name));
 }
 
-std::string AppFolder::config() const { return readFile(file("zorvcfg.ini")); }
+std::string AppFolder::config() const { return Zorv::Testing::readFile(file("zorvcfg.ini")); }
 
-std::string AppFolder::read(const std::string& name) const { return readFile(file(name)); }
+std::string AppFolder::read(const std::string& name) const { return Zorv::Testing::readFile(file(name)); }
 
 void AppFolder::write(const std::string& name, const std::string& bytes) const {
     std::ofstream(Zorv::Testing::fsPath(file(name)), std::ios::binary) << bytes;

@@ -5,6 +5,8 @@
 //   env NAME              write the variable's value, or "(unset)"
 //   stdin                 copy standard input to standard output
 //   cwd                   write the current folder
+//   handle VALUE PATH     write "open" when the handle (descriptor) VALUE is
+//                         open here and names the file PATH, else "closed"
 //   exit N                end with exit code N
 //   sleep MS              wait
 //   relay PROGRAM ARGS... run PROGRAM with the later arguments, its standard
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/InheritedHandle.h"
 
 namespace {
 
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
         } else if (step == "cwd") {
             const std::u8string cwd = std::filesystem::current_path().u8string();
             write(StandardStream::out, std::string(cwd.begin(), cwd.end()));
+        } else if (step == "handle") {
+            const std::string path = i + 2 < args.size() ? args[i + 2] : "";
+            write(StandardStream::out, Zorv::Testing::holdsOpen(next, path) ? "open" : "closed"), i += 2;
         } else if (step == "exit") {
             return std::atoi(next.c_str());
         } else if (step == "relay") {

@@ -13,11 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(fsPath(path), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 Platform::StreamTarget streamAt(const std::string& path) {
     return path.empty() ? Platform::StreamTarget::null() : Platform::StreamTarget::file(path);
 }
@@ -25,6 +20,11 @@ Platform::StreamTarget streamAt(const std::string& path) {
 }  // namespace
 
 std::filesystem::path fsPath(const std::string& path) { return Platform::filePath(path); }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(fsPath(path), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 std::string pathText(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
@@ -93,8 +93,8 @@ RunResult runToEnd(const std::string& program, const std::vector<std::string>& a
             process.stop();
         }
     }
-    result.out = readAll(options.stdoutPath);
-    result.err = readAll(options.stderrPath);
+    result.out = readFile(options.stdoutPath);
+    result.err = readFile(options.stderrPath);
     return result;
 }
 

@@ -20,6 +20,8 @@ namespace Zorv::Testing {
 // A path as the programs hold it (UTF-8 on Windows), and back.
 std::filesystem::path fsPath(const std::string& path);
 std::string pathText(const std::filesystem::path& path);
+// The bytes of the file at `path`; empty when it cannot be read.
+std::string readFile(const std::string& path);
 
 // This process's environment; what children inherit. UTF-8 on Windows.
 void setEnv(const std::string& name, const std::string& value);

@@ -78,6 +78,16 @@ TEST_F(JournalTest, EachTextIsOneLine) {
         {"tab\tstays", "tab\tstays"},
         {"bell\x07 escape\x1B[31m del\x7F", "bell? escape?[31m del?"},
         {"C1 \xC2\x9B" "31m and \xC2\xA0 stays", "C1 ?31m and \xC2\xA0 stays"},
+        // U+2028 and U+2029 break the line in some viewers; U+202A to U+202E
+        // and U+2066 to U+2069 show what follows in another order.
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a?b?c"},
+        {"ok \xE2\x80\xAE" "gpj.exe", "ok ?gpj.exe"},
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "????"},
+        {"\xE2\x81\xA6" "x\xE2\x81\xA7" "y\xE2\x81\xA8" "z\xE2\x81\xA9", "?x?y?z?"},
+        // Their neighbours stay: U+2027, U+202F, U+2065, U+206A; and the
+        // three bytes cut short at the end stay as they came.
+        {"\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+        {"end \xE2\x80", "end \xE2\x80"},
         {"2026-12-16 14:02:07.412 [1] window: Fix Error 1\nforged", "2026-12-16 14:02:07.412 [1] window: Fix Error 1 | forged"},
     };
     for (const Row& r : rows) journal.note(r.text);

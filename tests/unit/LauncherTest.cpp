@@ -79,6 +79,22 @@ TEST(Launcher, PathsWithSpacesAndShellCharactersStayOneArgument) {
     EXPECT_EQ(cmd.args(), "/c\n" + folder + "/start_PPEKK.bat\n" + folder + "\n");
 }
 
+// A command the batch names bare is looked for in the PPEKK folder, never
+// in the folder the program was started from.
+TEST(Launcher, TheInterpreterRunsInThePpekkFolder) {
+    TempDir root, caller;
+    root.write("cmd.sh", "#!/bin/sh\npwd > \"" + root.file("cwd.txt") + "\"\nexit 1\n");
+    ::chmod(root.file("cmd.sh").c_str(), 0755);
+    ::setenv("COMSPEC", root.file("cmd.sh").c_str(), 1);
+    const std::string oldCwd = std::filesystem::current_path().string();
+    ASSERT_EQ(::chdir(caller.path().c_str()), 0);
+    auto env = interpreterEnv();
+    startPpekkIn(env, root.file("PPEKK"));
+    ASSERT_EQ(::chdir(oldCwd.c_str()), 0);
+    ::unsetenv("COMSPEC");
+    EXPECT_EQ(root.read("cwd.txt"), std::filesystem::canonical(root.file("PPEKK")).string() + "\n");
+}
+
 TEST(Launcher, OtherExitCodesAndMissingInterpreter) {
     for (int code : {0, 3, 255}) {
         TempDir root;
@@ -150,6 +166,8 @@ TEST(CommandInterpreter, OnlyAbsoluteComspecAndAbsolutePathEntries) {
         ::chmod(d.file(name).c_str(), 0755);
     };
     ::mkdir(cwd.file("bin").c_str(), 0755);
+    // The PPEKK folder, where the interpreter runs.
+    ::mkdir(cwd.file("folder").c_str(), 0755);
     script(cwd, "cmd", 3);
     script(cwd, "bin/cmd", 4);
     script(elsewhere, "cmd", 7);

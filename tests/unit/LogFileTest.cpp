@@ -1,6 +1,6 @@
 // Platform::LogFile: lines appended whole, the file renamed once it has
 // reached its limit, by one writer only, and a file that cannot be written
-// skipped. Runs on every platform (under wine64 for Windows).
+// skipped. Runs on every platform (under wine for Windows).
 
 #include <gtest/gtest.h>
 
@@ -129,6 +129,31 @@ TEST_F(LogFileTest, WhatCannotBeWrittenIsSkippedAndTriedAgainAfterClose) {
 
     LogFile nowhere(dir.file("missing") + Zorv::Platform::pathSeparator() + "x.log", older(), 1 << 20);
     EXPECT_FALSE(nowhere.appendLine("lost"));
+}
+
+// A file at the name that has a second name elsewhere (a hard link, which
+// a user may make to a file they can only read) is never written through;
+// a hard link at the older name is replaced by the rename, not written.
+TEST_F(LogFileTest, AHardLinkIsNeverWrittenThrough) {
+    using Zorv::Testing::fsPath;
+    const std::string script = "@echo off\r\nrem maintenance\r\n";
+    dir.write("maintenance.cmd", script);
+    std::filesystem::create_hard_link(fsPath(dir.file("maintenance.cmd")), fsPath(path()));
+    {
+        LogFile file(path(), older(), 1 << 20);
+        EXPECT_FALSE(file.appendLine("127.0.0.1&echo INJECTED>injected.txt&rem"));
+        file.close();
+        EXPECT_FALSE(file.appendLine("again, after close"));
+    }
+    EXPECT_EQ(dir.read("maintenance.cmd"), script);
+
+    std::filesystem::remove(fsPath(path()));
+    std::filesystem::create_hard_link(fsPath(dir.file("maintenance.cmd")), fsPath(older()));
+    LogFile file(path(), older(), 64);
+    for (int n = 1; n <= 4; ++n) EXPECT_TRUE(file.appendLine(numbered(n)));
+    file.close();
+    EXPECT_EQ(dir.read("maintenance.cmd"), script);
+    EXPECT_FALSE(olderLines().empty());
 }
 
 // Two processes appending at once, one keeping the file open, the other

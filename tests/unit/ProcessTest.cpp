@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
+#include "support/InheritedHandle.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -104,6 +105,37 @@ TEST(PlatformProcess, WorkingFolder) {
     options.workingFolder = folder;
     const Ran ran = run(dir, {"cwd"}, options);
     EXPECT_EQ(ran.out, folder + "\n");
+}
+
+// A handle this process made inheritable (a socket of the vendor library
+// would be one) reaches no child, however its streams are set: only the
+// standard streams are handed on.
+TEST(PlatformProcess, OnlyTheStandardStreamsAreInherited) {
+    TempDir dir;
+    dir.write("held", "held by the parent");
+    const std::string handle = Zorv::Testing::openInheritable(dir.file("held"));
+    ASSERT_FALSE(handle.empty());
+    ASSERT_TRUE(Zorv::Testing::holdsOpen(handle, dir.file("held"))) << "the check sees it where it is open";
+    dir.write("in", "typed\n");
+
+    struct Row {
+        const char* name;
+        StreamTarget input;
+    } rows[] = {
+        {"input inherited", {}},
+        {"input from a file", StreamTarget::file(dir.file("in"))},
+        {"input from the null device", StreamTarget::null()},
+    };
+    for (const Row& r : rows) {
+        ProcessOptions options;
+        options.input = r.input;
+        const Ran ran = run(dir, {"handle", handle, dir.file("held")}, options);
+        EXPECT_EQ(ran.out, "closed\n") << r.name;
+    }
+    // A grandchild whose output goes where the child's standard error goes,
+    // as the command interpreter's does.
+    const Ran relayed = run(dir, {"relay", echo(), "handle", handle, dir.file("held")});
+    EXPECT_EQ(relayed.err, "closed\n");
 }
 
 TEST(PlatformProcess, ProgramThatCannotStartIsAnErrorNotAnExitCode) {

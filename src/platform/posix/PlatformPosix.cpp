@@ -47,6 +47,24 @@ bool fileExists(const std::string& path) {
 
 void createDirectory(const std::string& path) { (void)::mkdir(path.c_str(), 0777); }
 
+std::string userStateFolder(const std::string&, const std::string& posixName) {
+    std::string folder;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') {
+        folder = state;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        folder = std::string(home) + "/.local/state";
+    } else {
+        return {};
+    }
+    folder += "/" + posixName;
+    // Each missing level, for this user only.
+    for (std::size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1)) {
+        (void)::mkdir(folder.substr(0, at).c_str(), 0700);
+    }
+    (void)::mkdir(folder.c_str(), 0700);
+    return isDirectory(folder) ? folder : std::string();
+}
+
 namespace {
 
 bool writeAll(int fd, std::string_view content) {
@@ -268,9 +286,14 @@ bool LogFile::open() {
     const int flags = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = ::open(path_.c_str(), O_RDWR | flags, 0666);
     if (fd < 0 && errno == EACCES) fd = ::open(path_.c_str(), O_WRONLY | flags, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        denied_ = errno == EACCES || errno == EPERM || errno == EROFS;
+        return false;
+    }
+    // A file with another name elsewhere (a hard link) is never written:
+    // a line would land in that file too.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
         ::close(fd);
         return false;
     }
@@ -332,6 +355,8 @@ bool LogFile::writeLine(std::string_view line) {
     buffer_ += '\n';
     return write(buffer_);
 }
+
+void restrictLibrarySearch() {}
 
 void sleepMilliseconds(std::uint32_t ms) {
     struct timespec ts;

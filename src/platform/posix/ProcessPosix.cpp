@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 extern char** environ;
@@ -50,6 +53,7 @@ int runCommandInterpreter(const std::string& batchPath, const std::string& folde
     if (interpreter.empty()) return -1;
     ProcessOptions options;
     options.output = StreamTarget::toStandardError();
+    options.workingFolder = folder;
     std::string error;
     auto process = Process::start(interpreter, {"/c", batchPath, folder}, options, error);
     return process ? process->wait() : -1;
@@ -66,6 +70,16 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
         env.push_back(item);
     }
     return env;
+}
+
+// Closes the descriptors from `low` to `high` in a child between fork and
+// exec; `limit` is one more than the highest that can be open.
+void closeRange(int low, int high, int limit) {
+    if (low > high) return;
+#if defined(__linux__)
+    if (::close_range(static_cast<unsigned>(low), static_cast<unsigned>(high), 0) == 0) return;
+#endif
+    for (int fd = low; fd <= high && fd < limit; ++fd) (void)::close(fd);
 }
 
 // The descriptor a child's stream is taken from: -1 for this process's
@@ -117,6 +131,10 @@ std::unique_ptr<Process> Process::start(const std::string& program, const std::v
     const bool outputToError = options.output.kind == StreamTarget::Kind::standardError;
     const char* folder = options.workingFolder.empty() ? nullptr : options.workingFolder.c_str();
     const pid_t parent = ::getpid();
+    struct rlimit files {};
+    const int limit = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                          ? static_cast<int>(std::min<rlim_t>(files.rlim_cur, 1 << 20))
+                          : 1 << 16;
 
     // Between fork and exec only async-signal-safe calls.
     const pid_t pid = ::fork();
@@ -132,6 +150,11 @@ std::unique_ptr<Process> Process::start(const std::string& program, const std::v
         ok = ok && (streams[1] < 0 || ::dup2(streams[1], 1) >= 0);
         ok = ok && (streams[2] < 0 || ::dup2(streams[2], 2) >= 0);
         ok = ok && (!folder || ::chdir(folder) == 0);
+        // The child keeps its standard streams and nothing else of this
+        // process, whether or not a descriptor was opened close-on-exec
+        // (the report pipe closes itself at exec).
+        closeRange(3, report[1] - 1, limit);
+        closeRange(report[1] + 1, std::numeric_limits<int>::max(), limit);
         if (ok) ::execve(argv[0], argv.data(), envp.data());
         const int failure = errno;
         (void)!::write(report[1], &failure, sizeof failure);

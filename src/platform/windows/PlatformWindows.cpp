@@ -106,6 +106,20 @@ bool fileExists(const std::string& path) { return attributesOf(path) != INVALID_
 
 void createDirectory(const std::string& path) { (void)::CreateDirectoryW(widePath(path).c_str(), nullptr); }
 
+std::string userStateFolder(const std::string& windowsName, const std::string&) {
+    const auto local = environmentVariable("LOCALAPPDATA");
+    if (!local || local->size() < 3 || (*local)[1] != ':') return {};
+    std::string folder = *local;
+    if (folder.back() != '\\') folder += '\\';
+    folder += windowsName;
+    // Each missing level, with the rights the user's profile passes on.
+    for (std::size_t at = folder.find('\\', local->size()); at != std::string::npos; at = folder.find('\\', at + 1)) {
+        createDirectory(folder.substr(0, at));
+    }
+    createDirectory(folder);
+    return isDirectory(folder) ? folder : std::string();
+}
+
 bool createNewFile(const std::string& path, std::string_view content) {
     Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -334,10 +348,18 @@ bool LogFile::open() {
     HANDLE h = ::CreateFileW(widePath(path_).c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE) {
+        // A folder at the name is refused as "access denied" too.
+        const DWORD code = ::GetLastError();
+        denied_ = (code == ERROR_ACCESS_DENIED && !isDirectory(path_)) || code == ERROR_WRITE_PROTECT;
+        return false;
+    }
+    // A file with another name elsewhere (a hard link) is never written:
+    // a line would land in that file too.
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        info.nNumberOfLinks != 1) {
         ::CloseHandle(h);
         return false;
     }
@@ -411,35 +433,6 @@ bool LogFile::writeLine(std::string_view line) {
 void sleepMilliseconds(std::uint32_t ms) { ::Sleep(ms); }
 
 std::uint32_t currentProcessId() { return ::GetCurrentProcessId(); }
-
-std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string& error) {
-    // The current folder is never searched, for the library's own
-    // dependencies either: they come from its folder and the system's, or,
-    // before Windows 8 without its loader update, beside it and on the
-    // standard path less the current folder.
-    static const bool searchFlags = [] {
-        ::SetDllDirectoryW(L"");
-        HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-        return kernel && ::GetProcAddress(kernel, "AddDllDirectory") != nullptr;
-    }();
-    const DWORD flags = searchFlags ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32
-                                    : LOAD_WITH_ALTERED_SEARCH_PATH;
-    HMODULE h = ::LoadLibraryExW(widePath(path).c_str(), nullptr, flags);
-    if (!h) {
-        const std::wstring wide = toWide(path);
-        error = systemMessage(::GetLastError(), wide.substr(wide.find_last_of(L"\\/") + 1));
-        return nullptr;
-    }
-    return std::unique_ptr<SharedLibrary>(new SharedLibrary(reinterpret_cast<void*>(h)));
-}
-
-SharedLibrary::~SharedLibrary() {
-    if (handle_) ::FreeLibrary(static_cast<HMODULE>(handle_));
-}
-
-void* SharedLibrary::symbol(const char* name) const {
-    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
-}
 
 void writeStandardStream(StandardStream which, std::string_view utf8) {
     HANDLE h = ::GetStdHandle(which == StandardStream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);

@@ -3,20 +3,18 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
+#include <vector>
 
 #include "platform/CommandLine.h"
 #include "platform/windows/Handle.h"
+#include "platform/windows/SystemFolder.h"
 #include "platform/windows/WideText.h"
 
 namespace Zorv::Platform {
 
 namespace {
-
-bool isAbsolute(const std::string& path) {
-    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
-    return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && path[0] == path[1];
-}
 
 // This process's environment block with `extra` (NAME=VALUE) replacing
 // variables of the same name, compared without case, or added.
@@ -91,6 +89,38 @@ HANDLE childStream(const StreamTarget& target, DWORD standard, bool output, std:
     return copy;
 }
 
+// A process attribute list naming the handles a child inherits.
+class AttributeList {
+public:
+    explicit AttributeList(std::vector<HANDLE>& handles) {
+        if (handles.empty()) return;
+        SIZE_T size = 0;
+        (void)::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (size == 0 || !::InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+        list_ = list;
+        if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
+                                         handles.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            return;
+        }
+        ready_ = true;
+    }
+    ~AttributeList() {
+        if (list_) ::DeleteProcThreadAttributeList(list_);
+    }
+    AttributeList(const AttributeList&) = delete;
+    AttributeList& operator=(const AttributeList&) = delete;
+
+    bool ready() const { return ready_; }
+    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+private:
+    std::vector<unsigned char> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+    bool ready_ = false;
+};
+
 }  // namespace
 
 std::unique_ptr<Process> Process::start(const std::string& program, const std::vector<std::string>& args,
@@ -104,20 +134,19 @@ std::unique_ptr<Process> Process::start(const std::string& program, const std::v
     }
     std::wstring environment = environmentWith(options.environment);
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+    STARTUPINFOEXW startupEx{};
+    STARTUPINFOW& startup = startupEx.StartupInfo;
+    startup.cb = sizeof startupEx;
     const StreamTarget* targets[] = {&options.input, &options.output, &options.error};
-    const bool redirected = std::any_of(std::begin(targets), std::end(targets),
-                                        [](const StreamTarget* t) { return t->kind != StreamTarget::Kind::inherit; });
     const bool ownsNone =
         !Handle::usable(::GetStdHandle(STD_ERROR_HANDLE)) && !Handle::usable(::GetStdHandle(STD_OUTPUT_HANDLE));
     const bool onlyOwn = std::none_of(std::begin(targets), std::end(targets), [](const StreamTarget* t) {
         return t->kind == StreamTarget::Kind::file || t->kind == StreamTarget::Kind::nullDevice;
     });
-    // A GUI program has no streams to hand on: the child then keeps its
-    // own console, as it would without any redirection.
+    // Each stream is handed on by name, this process's own ones too. A GUI
+    // program has none to hand on: the child then keeps its own console.
     Handle streams[3];
-    if (redirected && !(ownsNone && onlyOwn)) {
+    if (!(ownsNone && onlyOwn)) {
         const DWORD standard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
         for (int i = 0; i < 3; ++i) {
             streams[i].reset(childStream(*targets[i], standard[i], i > 0, error));
@@ -128,14 +157,33 @@ std::unique_ptr<Process> Process::start(const std::string& program, const std::v
         startup.hStdOutput = streams[1].get();
         startup.hStdError = streams[2].get();
     }
+    // The child inherits its standard streams and nothing else: not this
+    // process's other inheritable handles, such as the vendor library's
+    // sockets, which would otherwise live on in a started PPEKK. Windows 7's
+    // console handles (the low two bits set) are no kernel handles and may
+    // not be listed; the child reaches them through its console.
+    std::vector<HANDLE> inherited;
+    for (const Handle& h : streams) {
+        if (h.valid() && (reinterpret_cast<std::uintptr_t>(h.get()) & 3) != 3) inherited.push_back(h.get());
+    }
+    AttributeList attributes(inherited);
+    if (!inherited.empty() && !attributes.ready()) {
+        error = systemMessage(::GetLastError()) + " (the child's handle list)";
+        return nullptr;
+    }
 
     const std::wstring application = widePath(program);
     const std::wstring folder = toWide(options.workingFolder);
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;
     if (options.endsWithParent) flags |= CREATE_SUSPENDED;
+    if (!inherited.empty()) {
+        flags |= EXTENDED_STARTUPINFO_PRESENT;
+        startupEx.lpAttributeList = attributes.get();
+    }
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, environment.data(),
-                          folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+    // Without a list nothing is inherited at all.
+    if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, !inherited.empty(), flags,
+                          environment.data(), folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         const DWORD code = ::GetLastError();
         error = systemMessage(code, toWide(program)) + " (Windows error " + std::to_string(code) + ")";
         return nullptr;
@@ -186,15 +234,11 @@ void Process::kill() {
 }
 
 int runCommandInterpreter(const std::string& batchPath, const std::string& folder) {
-    std::string interpreter;
-    if (const auto comspec = environmentVariable("COMSPEC"); comspec && isAbsolute(*comspec)) {
-        interpreter = *comspec;
-    } else {
-        wchar_t system[MAX_PATH] = {};
-        const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return -1;
-        interpreter = fromWide(std::wstring(system, n)) + "\\cmd.exe";
-    }
+    // The system's own cmd.exe, whatever COMSPEC says, and /d: no AutoRun
+    // command runs before the batch.
+    const std::wstring system = systemFolder();
+    if (system.empty()) return -1;
+    const std::string interpreter = fromWide(system) + "\\cmd.exe";
     // The paths reach cmd.exe through two variables of the child's
     // environment: cmd expands a variable once and never rescans its text,
     // so a "%" in a folder name stays a "%", and inside the quotes blanks,
@@ -202,9 +246,15 @@ int runCommandInterpreter(const std::string& batchPath, const std::string& folde
     // the last quote of what follows /c, hence one more pair around it all.
     ProcessOptions options;
     options.windowsCommandLine =
-        "\"" + interpreter + "\" /c \"\"%KOREKTA_BLOKU_BATCH%\" \"%KOREKTA_BLOKU_FOLDER%\"\"";
-    options.environment = {"KOREKTA_BLOKU_BATCH=" + batchPath, "KOREKTA_BLOKU_FOLDER=" + folder};
+        "\"" + interpreter + "\" /d /c \"\"%KOREKTA_BLOKU_BATCH%\" \"%KOREKTA_BLOKU_FOLDER%\"\"";
+    // COMSPEC names the same cmd.exe for what the batch starts in turn:
+    // `start` runs a batch such as EKasaPPEKK_2.bat through it.
+    options.environment = {"KOREKTA_BLOKU_BATCH=" + batchPath, "KOREKTA_BLOKU_FOLDER=" + folder,
+                           "COMSPEC=" + interpreter};
     options.output = StreamTarget::toStandardError();
+    // cmd looks for a command named bare (the batch's ipconfig) in its
+    // current folder first: the PPEKK folder, not the caller's.
+    options.workingFolder = folder;
     std::string error;
     auto process = Process::start(interpreter, {}, options, error);
     return process ? process->wait() : -1;

@@ -9,6 +9,7 @@
 
 #include "platform/Platform.h"
 #include "platform/windows/WideText.h"
+#include "ui/win32/Win32CommonControls.h"
 #include "ui/win32/Win32Controls.h"
 #include "ui/win32/Win32Paint.h"
 
@@ -48,7 +49,7 @@ Win32Application::~Win32Application() = default;
 void Win32Application::initialize() {
     if (initialized_) return;
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
+    CommonControls::get().initCommonControlsEx(&controls);
 
     WNDCLASSEXW form{};
     form.cbSize = sizeof form;
@@ -81,11 +82,7 @@ bool Win32Application::trySetStyle(const std::string& name) {
 
     // A task dialog has a Close button of its own; without version 6 of
     // the common controls a message box stands in.
-    using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-    HMODULE common = GetModuleHandleW(L"comctl32.dll");
-    const auto taskDialog = common ? reinterpret_cast<TaskDialogIndirectFn>(
-                                         reinterpret_cast<void*>(GetProcAddress(common, "TaskDialogIndirect")))
-                                   : nullptr;
+    const auto taskDialog = CommonControls::get().taskDialogIndirect;
     const std::wstring text = Platform::toWide(styleNotFoundText(name));
     const std::wstring caption = title();
     if (taskDialog) {

@@ -6,6 +6,8 @@
 #include <climits>
 #include <utility>
 
+#include "ui/win32/Win32CommonControls.h"
+
 namespace Zorv::Ui::Win32 {
 
 namespace {
@@ -61,13 +63,13 @@ Win32Control::Win32Control(const FormContext& context, std::string name, int tab
     // The user data of a window belongs to whoever made it; found there,
     // the control costs its parent no call to the window system.
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowSubclass(window_, subclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    CommonControls::get().setWindowSubclass(window_, subclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
 // The form destroys the windows; what is left of one is only let go.
 Win32Control::~Win32Control() {
     if (!window_) return;
-    RemoveWindowSubclass(window_, subclassProc, kSubclassId);
+    CommonControls::get().removeWindowSubclass(window_, subclassProc, kSubclassId);
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
 }
 
@@ -115,17 +117,17 @@ LRESULT Win32Control::message(UINT message, WPARAM wParam, LPARAM lParam) {
 bool Win32Control::fromParent(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
 LRESULT Win32Control::passOn(UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefSubclassProc(window_, message, wParam, lParam);
+    return CommonControls::get().defSubclassProc(window_, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Win32Control::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                             DWORD_PTR self) {
     auto* control = reinterpret_cast<Win32Control*>(self);
     if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, subclassProc, kSubclassId);
+        CommonControls::get().removeWindowSubclass(window, subclassProc, kSubclassId);
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         control->window_ = nullptr;
-        return DefSubclassProc(window, message, wParam, lParam);
+        return CommonControls::get().defSubclassProc(window, message, wParam, lParam);
     }
     return control->message(message, wParam, lParam);
 }

@@ -1,7 +1,6 @@
 #include "ui/win32/Win32Form.h"
 
 #include <commctrl.h>
-#include <uxtheme.h>
 
 #include <algorithm>
 #include <functional>
@@ -11,6 +10,7 @@
 #include "ui/win32/Win32Controls.h"
 #include "ui/win32/Win32Dpi.h"
 #include "ui/win32/Win32Paint.h"
+#include "platform/windows/SystemFolder.h"
 #include "platform/windows/WideText.h"
 
 namespace Zorv::Ui::Win32 {
@@ -23,6 +23,14 @@ constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 int CALLBACK noteFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
+}
+
+// UxTheme is no known DLL: imported, a copy beside the program would be
+// loaded in its place. Without it the tooltip keeps the system's look.
+void setWindowTheme(HWND window, const wchar_t* app, const wchar_t* classes) {
+    using Fn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+    static const Fn set = Platform::systemFunction<Fn>(L"uxtheme.dll", "SetWindowTheme");
+    if (set) (void)set(window, app, classes);
 }
 
 bool fontInstalled(const std::string& family) {
@@ -363,11 +371,11 @@ void Win32Form::colourToolTip() {
     if (!toolTip_) return;
     if (const Look* look = context_.look) {
         // Colours of their own only without the system's visual style.
-        SetWindowTheme(toolTip_, L"", L"");
+        setWindowTheme(toolTip_, L"", L"");
         SendMessageW(toolTip_, TTM_SETTIPBKCOLOR, rgb(look->toolTipBase), 0);
         SendMessageW(toolTip_, TTM_SETTIPTEXTCOLOR, rgb(look->toolTipText), 0);
     } else {
-        SetWindowTheme(toolTip_, nullptr, nullptr);
+        setWindowTheme(toolTip_, nullptr, nullptr);
     }
 }
 

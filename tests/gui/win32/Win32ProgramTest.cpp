@@ -35,38 +35,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Search {
-    DWORD process;
-    std::wstring windowClass;
-    HWND found;
-};
-
-BOOL CALLBACK matchWindow(HWND window, LPARAM data) {
-    auto& s = *reinterpret_cast<Search*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (owner != s.process || !IsWindowVisible(window) || s.windowClass != name) return TRUE;
-    s.found = window;
-    return FALSE;
-}
-
-// A visible top-level window of class `windowClass` of process `process`.
-HWND windowOf(DWORD process, const wchar_t* windowClass) {
-    Search s{process, windowClass, nullptr};
-    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
-
-HWND waitForWindow(DWORD process, const wchar_t* windowClass) {
-    for (int i = 0; i < 3000; ++i) {
-        if (HWND w = windowOf(process, windowClass)) return w;
-        Sleep(10);
-    }
-    return nullptr;
-}
-
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;

@@ -34,7 +34,36 @@ LPARAM keyData(UINT virtualKey, bool up, bool extended) {
     return data;
 }
 
+struct Search {
+    DWORD process;
+    std::wstring windowClass;
+    HWND found;
+};
+
+BOOL CALLBACK matchWindow(HWND window, LPARAM data) {
+    auto& s = *reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != s.process || !IsWindowVisible(window) || s.windowClass != classOf(window)) return TRUE;
+    s.found = window;
+    return FALSE;
+}
+
 }  // namespace
+
+HWND windowOf(DWORD process, const wchar_t* windowClass) {
+    Search s{process, windowClass, nullptr};
+    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+HWND waitForWindow(DWORD process, const wchar_t* windowClass) {
+    for (int i = 0; i < 3000; ++i) {
+        if (HWND w = windowOf(process, windowClass)) return w;
+        Sleep(10);
+    }
+    return nullptr;
+}
 
 void pressKey(Ui::Win32::Win32Application& app, UINT virtualKey, bool extended) {
     HWND target = GetFocus();

@@ -22,6 +22,11 @@ void pressKey(Ui::Win32::Win32Application& app, UINT virtualKey, bool extended =
 // Each character typed on the focused window the same way.
 void typeText(Ui::Win32::Win32Application& app, const std::wstring& text);
 
+// A visible top-level window of class `windowClass` of another process
+// `process`, null when there is none; and the same, waiting up to 30 s.
+HWND windowOf(DWORD process, const wchar_t* windowClass);
+HWND waitForWindow(DWORD process, const wchar_t* windowClass);
+
 // Where `window` sits in its parent's client area.
 RECT placeInParent(HWND window);
 std::wstring textOf(HWND window);

@@ -1,0 +1,38 @@
+#include "ui/win32/Win32CommonControls.h"
+
+#include <stdexcept>
+
+#include "platform/windows/SystemFolder.h"
+
+namespace Zorv::Ui::Win32 {
+
+namespace {
+
+template <typename Fn>
+void find(HMODULE module, const char* name, Fn& slot) {
+    slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+CommonControls load() {
+    HMODULE module = Platform::systemLibrary(L"comctl32.dll");
+    if (!module) throw std::runtime_error("comctl32.dll could not be loaded from the system");
+    CommonControls c;
+    find(module, "InitCommonControlsEx", c.initCommonControlsEx);
+    find(module, "SetWindowSubclass", c.setWindowSubclass);
+    find(module, "DefSubclassProc", c.defSubclassProc);
+    find(module, "RemoveWindowSubclass", c.removeWindowSubclass);
+    find(module, "TaskDialogIndirect", c.taskDialogIndirect);
+    if (!c.initCommonControlsEx || !c.setWindowSubclass || !c.defSubclassProc || !c.removeWindowSubclass) {
+        throw std::runtime_error("comctl32.dll of the system lacks the window subclass functions");
+    }
+    return c;
+}
+
+}  // namespace
+
+const CommonControls& CommonControls::get() {
+    static const CommonControls controls = load();
+    return controls;
+}
+
+}  // namespace Zorv::Ui::Win32
