@@ -89,7 +89,7 @@ TEST(Launcher, TheInterpreterRunsInThePpekkFolder) {
     const std::string oldCwd = std::filesystem::current_path().string();
     ASSERT_EQ(::chdir(caller.path().c_str()), 0);
     auto env = interpreterEnv();
-    startPpekkIn(env, root.file("PPEKK"));
+    startPpekk(env, root.file("PPEKK"));
     ASSERT_EQ(::chdir(oldCwd.c_str()), 0);
     ::unsetenv("COMSPEC");
     EXPECT_EQ(root.read("cwd.txt"), std::filesystem::canonical(root.file("PPEKK")).string() + "\n");
