@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "errors/Errors.h"
 #include "journal/Journal.h"
+#include "process/ProcessObjects.h"
 #include "ui/Text.h"
 #include "wrapper/ObserverFanOut.h"
 #include "wrapper/Wrapper.h"
@@ -47,6 +48,11 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
         app.showException(text);
     }
     return 0;
+}
+
+int runProgram(Ui::Application& app, ProcessObjects& process) {
+    Journal* journal = process.journal();
+    return runProgram(app, [&process] { return process.wrapper(); }, kStyleName, journal);
 }
 
 }  // namespace Zorv::App

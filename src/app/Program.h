@@ -9,6 +9,7 @@
 
 namespace Zorv {
 class Journal;
+class ProcessObjects;
 class Wrapper;
 }
 
@@ -17,13 +18,15 @@ namespace Zorv::App {
 inline constexpr const char* kStyleName = "Onyx Blue";
 
 // Runs the program on `app` and returns its exit code, 0 on every path.
-// `wrapper` is asked once, while the window is built (the program passes
-// Zorv::Wrapper::instance). A missing interface library is reported in a
-// message box; any other escaping exception goes to the exception dialog.
-// `style` is the style to switch to. `journal`, when set, hears the
-// window's commands, the wrapper's events while the window runs, and what
-// ended the start-up in a box or the exception dialog.
+// `wrapper` is asked once, while the window is built. A missing interface
+// library is reported in a message box; any other escaping exception goes
+// to the exception dialog. `style` is the style to switch to. `journal`,
+// when set, hears the window's commands, the wrapper's events while the
+// window runs, and what ended the start-up in a box or the exception
+// dialog.
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
                const std::string& style = kStyleName, Journal* journal = nullptr);
+// The same with the journal and then the wrapper of `process`.
+int runProgram(Ui::Application& app, ProcessObjects& process);
 
 }  // namespace Zorv::App

@@ -33,9 +33,8 @@ inline constexpr const char* kCodeHint =
 class TForm1 {
 public:
     // Builds the window from its layout on `app`, then runs updateStatus.
-    // `wrapper` is not owned and must outlive the window; the program
-    // passes Zorv::Wrapper::instance(). `env`'s clock gives the time for
-    // Date.
+    // `wrapper` is not owned and must outlive the window. `env`'s clock
+    // gives the time for Date.
     TForm1(Ui::Application& app, Wrapper* wrapper, Env& env = Env::system());
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;

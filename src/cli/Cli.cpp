@@ -253,7 +253,6 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
     if (getVar->parsed()) commandLine += " " + shownArgument(varName);
     if (fixError->parsed()) commandLine += " " + (now ? std::string("--now") : shownArgument(code));
     if (noRecovery) commandLine += " --no-recovery";
-    // Asked for before the wrapper, so that it outlives the configuration.
     Journal* journal = noJournal ? nullptr : io.journal();
     JournalCommand command(journal, commandLine);
 

@@ -3,9 +3,7 @@
 #include <ctime>
 
 #include "Version.h"
-#include "config/Config.h"
 #include "config/ExeFolder.h"
-#include "wrapper/Wrapper.h"
 
 namespace Zorv {
 
@@ -51,28 +49,13 @@ void appendOneLine(std::string& out, const std::string& text) {
 
 }  // namespace
 
-Journal* Journal::forProcess(const std::string& source) {
-    // Made before the configuration, so that it is still here when the
-    // configuration saves itself at exit.
-    static Journal journal(exeFolder(), source);
-    static const bool on = journal.startProcess();
-    return on ? &journal : nullptr;
-}
-
-bool Journal::startProcess() {
-    if (folder_.empty()) return false;
-    Config& config = *Wrapper::processConfig();
-    if (!config.journal) return false;
-    config.saveFailed = [this](const std::string& path) {
-        note("the configuration could not be saved: " + path);
-    };
+void Journal::startProcess() {
     process_ = true;
     std::string start = "start, version " ZORV_VERSION ", folder " + folder_;
     if (const std::string own = moveToUserFolderIfDenied(); !own.empty()) {
         start += "; this user may not write there, so this journal is in " + own;
     }
     note(start);
-    return true;
 }
 
 std::string Journal::moveToUserFolderIfDenied() {

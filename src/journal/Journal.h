@@ -30,29 +30,15 @@ public:
     static constexpr const char* kOlderFileName = "korekta-bloku.1.log";
     static constexpr std::uint64_t kLimitBytes = 1024 * 1024;
     // The folder inside this user's own (Platform::userStateFolder) where
-    // the journal goes when the program's folder may not be written.
+    // a program's journal goes when its folder may not be written.
     static constexpr const char* kUserFolderWindows = "Zorv\\KorektaBloku";
     static constexpr const char* kUserFolderPosix = "korekta-bloku";
     // A longer text is cut, so that one pasted text cannot push the
     // history out of the file.
     static constexpr std::size_t kMaxTextBytes = 4096;
 
-    // This process's journal, whose lines name the program `source`
-    // ("window", "korekta"), in the executable's folder, or, where this
-    // user may not write that folder (a technician made it read-only for
-    // cashiers), in the user's own folder (kUserFolderWindows,
-    // kUserFolderPosix). Made on the first call, before the process-wide
-    // configuration (Wrapper::processConfig), which it then reads and
-    // outlives. Null when [LOG] journal is 0 or when the executable's
-    // folder is not known.
-    // The first call writes the start line with the version, the folder and
-    // where the journal went when not there; the end of the process writes
-    // the exit line, after the configuration's last save. Later calls
-    // return what the first one did.
-    static Journal* forProcess(const std::string& source);
-
-    // A journal in `folder` whose lines name `source`, stamped by `env`'s
-    // clock.
+    // A journal in `folder` whose lines name `source` ("window",
+    // "korekta"), stamped by `env`'s clock.
     Journal(const std::string& folder, std::string source, Env& env = Env::system(),
             std::uint64_t limitBytes = kLimitBytes);
     ~Journal() override;
@@ -71,9 +57,15 @@ public:
     void hold();
     void release();
 
+    // Makes this the running program's journal: moves it to the user's own
+    // folder (kUserFolderWindows, kUserFolderPosix) when this user may not
+    // write `folder` (a technician made it read-only for cashiers), writes
+    // the start line (the version, the folder, and where the journal went),
+    // and writes the exit line when it ends.
+    void startProcess();
+
 private:
     void line(const std::string& text) override { note(text); }
-    bool startProcess();
     // When the program's folder refuses this user the journal, moves it to
     // the user's own folder and returns that folder; else empty.
     std::string moveToUserFolderIfDenied();

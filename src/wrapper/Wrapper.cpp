@@ -11,20 +11,6 @@
 
 namespace Zorv {
 
-Config* Wrapper::processConfig() {
-    static Config config;
-    static const bool loaded = (config.load(), true);
-    (void)loaded;
-    return &config;
-}
-
-Wrapper* Wrapper::instance() {
-    // Function-local statics die in reverse order of construction: the
-    // wrapper (closeFM) goes before the configuration (which saves).
-    static Wrapper wrapper(processConfig(), FmLibrary::load(exeFolder()));
-    return &wrapper;
-}
-
 Wrapper::Wrapper(Config* config, std::unique_ptr<FmLibrary> library)
     : config(config), library_(std::move(library)), api_(library_->api()), env_(Env::system()) {}
 

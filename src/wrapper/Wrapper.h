@@ -1,8 +1,8 @@
 #pragma once
 // The wrapper object: the connection state with the PPEKK, the guarded
 // executor that judges every response code and applies the recovery rules,
-// and the operations the front ends use. One per process through
-// instance(); tests build their own on a private Config and a fake table.
+// and the operations the front ends use. One per program; tests build
+// their own on a private Config and a fake table.
 // Nothing here catches an exception: every failure reaches the caller as a
 // Zorv::Error subclass.
 
@@ -23,16 +23,9 @@ class GetVarWrapper;
 
 class Wrapper {
 public:
-    // The process-wide wrapper. The first call creates and loads the
-    // process-wide Config, loads the interface library from the executable's
-    // folder (LibraryError when it is missing or incomplete) and makes the
-    // wrapper, not connected. At exit the wrapper is destroyed (closeFM)
-    // before the Config (which saves).
-    static Wrapper* instance();
-    // The process-wide Config that instance() uses, created and loaded on
-    // the first call, for what must know it before the library is loaded.
-    static Config* processConfig();
-
+    // On the interface library `library`, which it owns and keeps loaded
+    // until closeFM has run.
+    Wrapper(Config* config, std::unique_ptr<FmLibrary> library);
     // Time, sleep and the start batch come from `env` (not owned).
     Wrapper(Config* config, const FmApi& api, Env& env);
     Wrapper(Config* config, const FmApi& api);
@@ -73,7 +66,6 @@ public:
     bool connected = false;
 
 private:
-    Wrapper(Config* config, std::unique_ptr<FmLibrary> library);
     void startRule(FunctionWrap& action, std::int32_t code, std::int32_t previous);
     void stateRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
                    const std::string& request);

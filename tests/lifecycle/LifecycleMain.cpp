@@ -1,4 +1,4 @@
-// Drives the process-wide wrapper the way a front end does, for tests of
+// Drives a program's wrapper the way a front end does, for tests of
 // start-up and process exit. Arguments: [host]. Exit 3 on LibraryError.
 
 #include <cstdio>
@@ -6,14 +6,16 @@
 
 #include "config/Config.h"
 #include "errors/Errors.h"
+#include "process/ProcessObjects.h"
 #include "wrapper/Wrapper.h"
 
 int main(int argc, char** argv) {
+    Zorv::ProcessObjects process("lifecycle");
     try {
-        Zorv::Wrapper* first = Zorv::Wrapper::instance();
+        Zorv::Wrapper* first = process.wrapper();
         // A second request must not read the file again.
         std::ofstream(first->config->filePath(), std::ios::binary | std::ios::trunc) << "[GENERAL]\ndevNum=9\n";
-        Zorv::Wrapper* second = Zorv::Wrapper::instance();
+        Zorv::Wrapper* second = process.wrapper();
         std::printf("same=%d devNum=%d\n", first == second, second->config->devNum);
         if (argc > 1) second->open(argv[1]);
     } catch (const Zorv::LibraryError& e) {

@@ -1,4 +1,4 @@
-// Start-up and exit of the process-wide wrapper, in a real process.
+// Start-up and exit of a program's wrapper, in a real process.
 
 #include <gtest/gtest.h>
 

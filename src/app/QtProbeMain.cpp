@@ -3,9 +3,9 @@
 // the whole-program tests. Built for them only and never shipped: it reads
 // settings from the environment.
 
-#include "app/WindowMain.h"
+#include "app/QtWindowMain.h"
 #include "ui/qt/FirstPaintProbe.h"
 
 int main(int argc, char** argv) {
-    return Zorv::App::windowMain(argc, argv, Zorv::Ui::Qt::watchFirstPaintFromEnvironment);
+    return Zorv::App::qtWindowMain(argc, argv, Zorv::Ui::Qt::watchFirstPaintFromEnvironment);
 }

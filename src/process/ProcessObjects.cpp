@@ -1,0 +1,41 @@
+#include "process/ProcessObjects.h"
+
+#include "config/Config.h"
+#include "config/ExeFolder.h"
+#include "fm/FmLoader.h"
+#include "journal/Journal.h"
+#include "wrapper/Wrapper.h"
+
+namespace Zorv {
+
+ProcessObjects::ProcessObjects(std::string source) : source_(std::move(source)) {}
+
+ProcessObjects::~ProcessObjects() = default;
+
+Config& ProcessObjects::config() {
+    if (!config_) {
+        config_ = std::make_unique<Config>();
+        config_->load();
+    }
+    return *config_;
+}
+
+Journal* ProcessObjects::journal() {
+    if (journalAsked_) return journal_.get();
+    journalAsked_ = true;
+    const std::string folder = exeFolder();
+    if (folder.empty() || !config().journal) return nullptr;
+    journal_ = std::make_unique<Journal>(folder, source_);
+    journal_->startProcess();
+    config_->saveFailed = [journal = journal_.get()](const std::string& path) {
+        journal->note("the configuration could not be saved: " + path);
+    };
+    return journal_.get();
+}
+
+Wrapper* ProcessObjects::wrapper() {
+    if (!wrapper_) wrapper_ = std::make_unique<Wrapper>(&config(), FmLibrary::load(exeFolder()));
+    return wrapper_.get();
+}
+
+}  // namespace Zorv

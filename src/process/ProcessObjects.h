@@ -1,0 +1,57 @@
+#pragma once
+// What a front end's process stands on: its support journal, the
+// configuration from zorvcfg.ini and the wrapper with the interface
+// library. The program makes one where it starts (in main) and asks for
+// each part when it first needs it; the parts end with it, in the reverse
+// order of the members below: closeFM, then the configuration is saved,
+// then the journal writes its exit line, having heard that save. An
+// abnormal end of the process (a crash, exit()) saves nothing.
+
+#include <memory>
+#include <string>
+
+namespace Zorv {
+
+class Config;
+class Journal;
+class Wrapper;
+
+class ProcessObjects {
+public:
+    // `source` names the program in the journal's lines ("window",
+    // "korekta").
+    explicit ProcessObjects(std::string source);
+    ~ProcessObjects();
+    ProcessObjects(const ProcessObjects&) = delete;
+    ProcessObjects& operator=(const ProcessObjects&) = delete;
+
+    // The journal in the executable's folder (or in this user's own folder
+    // when this user may not write there). The first request reads the
+    // configuration and writes the start line; null when [LOG] journal is
+    // 0 or the executable's folder is not known. Later requests return
+    // what the first one did.
+    Journal* journal();
+
+    // The wrapper, not connected, on the interface library from the
+    // executable's folder. The first request that succeeds makes it
+    // (reading the configuration when nothing has yet); a missing or
+    // incomplete library is a LibraryError, and the next request tries
+    // again.
+    Wrapper* wrapper();
+
+private:
+    // The configuration, made and loaded (zorvcfg.ini rewritten in normal
+    // form) on the first request.
+    Config& config();
+
+    std::string source_;
+    bool journalAsked_ = false;
+    // Each outlives those declared after it: the journal hears the
+    // configuration's last save, and the connection is closed before the
+    // configuration is saved.
+    std::unique_ptr<Journal> journal_;
+    std::unique_ptr<Config> config_;
+    std::unique_ptr<Wrapper> wrapper_;
+};
+
+}  // namespace Zorv
