@@ -73,7 +73,7 @@ TForm1::TForm1(Ui::Application& app, Wrapper* wrapper, Env& env)
     btnOpen = &form_->addButton(*Panel1, button("btnOpen", {24, 116, 121, 25}, 2, "Connect"));
 
     Ui::ControlSpec codeSpec = labeledEdit("edCode", {24, 191, 121, 21}, 3, "Error code", "");
-    codeSpec.hint = Ui::fromAnsi(kCodeHint);
+    codeSpec.hint = Ui::fromCp1250(kCodeHint);
     edCode = &form_->addLabeledEdit(*Panel1, codeSpec);
     edIpAddress = &form_->addLabeledEdit(
         *Panel1, labeledEdit("edIpAddress", {24, 40, 121, 21}, 4, "Ip address", "127.0.0.1"));
@@ -90,7 +90,7 @@ TForm1::TForm1(Ui::Application& app, Wrapper* wrapper, Env& env)
     StatusBar = &form_->addStatusBar(barSpec, {
         {70, Ui::TextAlign::center, "Ver. " ZORV_VERSION},
         {250, Ui::TextAlign::center, "Disconnected"},
-        {100, Ui::TextAlign::right, Ui::fromAnsi(kCopyright)},
+        {100, Ui::TextAlign::right, Ui::fromCp1250(kCopyright)},
     });
 
     btnFixErr->setOnClick([this] { btnFixErrClick(); });
@@ -153,7 +153,7 @@ void TForm1::btnGetErrClick() {
             Ui::BusyCursor busy(app_);
             text = wrapper->getVarWrapper().getString("B51");
         }
-        edCode->setText(Ui::fromAnsi(text));
+        edCode->setText(Ui::fromCp1250(text));
         command.ok(edCode->text());
     } catch (const std::exception& e) {
         reportCommandError(e, kGetErrorFailed, command);
@@ -186,13 +186,13 @@ void TForm1::btnFillDateClick() {
 void TForm1::reportCommandError(const std::exception& error, const char* message, JournalCommand& command) {
     const std::string text = errorTextUtf8(error);
     memo->append(text);
-    command.failed(text, Ui::fromAnsi(message));
-    app_.showMessage(Ui::fromAnsi(message));
+    command.failed(text, Ui::fromCp1250(message));
+    app_.showMessage(Ui::fromCp1250(message));
 }
 
 void TForm1::reportNotConnected(JournalCommand& command) {
-    command.outcome("not connected; box: " + Ui::fromAnsi(kNotConnected));
-    app_.showMessage(Ui::fromAnsi(kNotConnected));
+    command.outcome("not connected; box: " + Ui::fromCp1250(kNotConnected));
+    app_.showMessage(Ui::fromCp1250(kNotConnected));
 }
 
 }  // namespace Zorv::App

@@ -40,7 +40,7 @@ public:
     TForm1& operator=(const TForm1&) = delete;
 
     void updateStatus();
-    // edIpAddress ":" edPort, in the ANSI code page, to open(host).
+    // edIpAddress ":" edPort, in Windows-1250, to open(host).
     void connect();
     void btnOpenClick();
     void btnDisconnectClick();

@@ -130,7 +130,7 @@ void openWith(Wrapper& w, const std::string& host) {
     if (host.empty()) {
         w.open();
     } else {
-        w.open(Platform::utf8ToAnsi(host));
+        w.open(Platform::utf8ToCp1250(host));
     }
 }
 
@@ -154,7 +154,7 @@ std::string checkVariableName(const std::string& name) {
 // --host is kept as the configured host; the configuration saves itself
 // silently at exit, so a host it cannot keep is told here, once.
 void reportUnsavedHost(CliIo& io, Wrapper* w, const std::string& host) {
-    if (host.empty() || !w || !w->config || w->config->host != Platform::utf8ToAnsi(host)) return;
+    if (host.empty() || !w || !w->config || w->config->host != Platform::utf8ToCp1250(host)) return;
     if (w->config->save()) return;
     io.err << "korekta: the host was not saved: " << w->config->filePath()
            << " could not be written (a read-only file or folder?)\n";
@@ -275,11 +275,11 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
             w.close();
         } else if (getError->parsed()) {
             openWith(w, host);
-            outcome.output = Platform::ansiToUtf8(w.getVarWrapper().getString("B51"));
+            outcome.output = Platform::cp1250ToUtf8(w.getVarWrapper().getString("B51"));
             outcome.fields["record"] = outcome.output;
         } else if (getVar->parsed()) {
             openWith(w, host);
-            outcome.output = Platform::ansiToUtf8(w.getVarWrapper().getString(varName));
+            outcome.output = Platform::cp1250ToUtf8(w.getVarWrapper().getString(varName));
             outcome.fields["text"] = outcome.output;
         } else if (fixError->parsed()) {
             const std::string text = now ? localDateText(io.env.now()) : ppekkText(code);
@@ -299,7 +299,7 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
             outcome.exitCode = kFailed;
         }
     }
-    if (wrapper && wrapper->config) outcome.host = Platform::ansiToUtf8(wrapper->config->host);
+    if (wrapper && wrapper->config) outcome.host = Platform::cp1250ToUtf8(wrapper->config->host);
 
     // status tells a failure in its one line too; every other command in
     // the error's text.

@@ -46,7 +46,7 @@ ErrorFacts describeError(const std::exception& error) {
     return facts;
 }
 
-std::string ppekCodeTextUtf8(std::int32_t code) { return Platform::ansiToUtf8(ppekCodeText(code)); }
+std::string ppekCodeTextUtf8(std::int32_t code) { return Platform::cp1250ToUtf8(ppekCodeText(code)); }
 
 std::string jsonText(const CommandOutcome& outcome) {
     using Json = nlohmann::ordered_json;

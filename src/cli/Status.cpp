@@ -73,7 +73,7 @@ void tellStatus(const PpekkStatus& status, const std::exception* stopped, Comman
         outcome.exitCode = StatusExit::kNothingPending;
         outcome.output = "no pending error" + stateText(*status.state);
     }
-    outcome.fields["record"] = status.record ? Json(Platform::ansiToUtf8(*status.record)) : Json(nullptr);
+    outcome.fields["record"] = status.record ? Json(Platform::cp1250ToUtf8(*status.record)) : Json(nullptr);
     outcome.fields["ppekkCode"] = status.ppekCode ? Json(*status.ppekCode) : Json(nullptr);
     outcome.fields["ppekkCodeText"] = pending ? Json(ppekCodeTextUtf8(*status.ppekCode)) : Json(nullptr);
     outcome.fields["state"] = status.state ? Json(*status.state) : Json(nullptr);

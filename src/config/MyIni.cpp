@@ -54,7 +54,7 @@ bool MyIni::writeBack() {
     if (fileName_.empty() || !writeBack_) return false;
     writeBack_ = false;
     std::string bytes = serialise(sections_);
-    if (encoding_ != Encoding::ansi) {
+    if (encoding_ != Encoding::cp1250) {
         const bool bigEndian = encoding_ == Encoding::utf16be;
         bytes = (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Zorv::Platform::utf8ToUtf16(bytes, bigEndian);
     }
@@ -78,17 +78,17 @@ void MyIni::load(const std::string& fileName) {
 }
 
 std::string MyIni::inner(const std::string& text) const {
-    return encoding_ == Encoding::ansi ? text : Zorv::Platform::ansiToUtf8(text);
+    return encoding_ == Encoding::cp1250 ? text : Zorv::Platform::cp1250ToUtf8(text);
 }
 
 std::string MyIni::outer(const std::string& text) const {
-    return encoding_ == Encoding::ansi ? text : Zorv::Platform::utf8ToAnsi(text);
+    return encoding_ == Encoding::cp1250 ? text : Zorv::Platform::utf8ToCp1250(text);
 }
 
 MyIni::Document MyIni::parse(const std::string& bytes) {
     std::string utf8;
     bool bigEndian = false;
-    if (decodeUtf16(bytes, utf8, bigEndian)) return parseText(Zorv::Platform::utf8ToAnsi(utf8));
+    if (decodeUtf16(bytes, utf8, bigEndian)) return parseText(Zorv::Platform::utf8ToCp1250(utf8));
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return parseText(bytes.substr(3));
     return parseText(bytes);
 }

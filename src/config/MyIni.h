@@ -11,12 +11,11 @@
 // kMaxFileBytes, gives what was read before it. Nor is a document written
 // that would come to more than kMaxFileBytes, since the next read would
 // cut it: the file then stays as it was.
-// Text is bytes in the system code page (Windows-1250). A file saved as
-// UTF-16 with a byte-order mark is decoded: into that code page when it
-// holds every character, and is then written back in the normal form;
-// otherwise it is kept in UTF-16 (callers still see code-page text) and
-// written back as UTF-16 in its byte order, with its byte-order mark, so
-// no letter turns into "?".
+// Text is bytes in Windows-1250. A file saved as UTF-16 with a byte-order
+// mark is decoded: into Windows-1250 when it holds every character, and is
+// then written back in the normal form; otherwise it is kept in UTF-16
+// (callers still see Windows-1250 text) and written back as UTF-16 in its
+// byte order, with its byte-order mark, so no letter turns into "?".
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +41,8 @@ public:
 
     // Parses the bytes of an INI file: lines end at LF, CR LF or a lone CR;
     // a leading UTF-8 byte-order mark is skipped; UTF-16 (either byte order,
-    // with its byte-order mark) is decoded into the system code page; the
-    // first occurrence of a key wins.
+    // with its byte-order mark) is decoded into Windows-1250; the first
+    // occurrence of a key wins.
     static Document parse(const std::string& bytes);
     // Parses text already decoded: lines, sections and keys as above.
     static Document parseText(const std::string& text);
@@ -77,12 +76,12 @@ public:
     const Document& document() const { return sections_; }
 
 private:
-    enum class Encoding { ansi, utf16le, utf16be };
+    enum class Encoding { cp1250, utf16le, utf16be };
     struct NoWrite {};
     MyIni(const std::string& fileName, NoWrite);
     void load(const std::string& fileName);
     const std::string* find(const std::string& section, const std::string& key) const;
-    // A caller's code-page text in the document's own form, and back.
+    // A caller's Windows-1250 text in the document's own form, and back.
     std::string inner(const std::string& text) const;
     std::string outer(const std::string& text) const;
 
@@ -91,5 +90,5 @@ private:
     // False when the file could not be read whole, or once written: it is
     // then not written again.
     bool writeBack_ = true;
-    Encoding encoding_ = Encoding::ansi;
+    Encoding encoding_ = Encoding::cp1250;
 };

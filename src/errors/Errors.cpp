@@ -47,12 +47,12 @@ TextError::TextError(char32_t codePoint, std::size_t position)
 
 std::string ppekkText(const std::string& utf8) {
     if (const auto bad = Platform::firstUnencodable(utf8)) throw TextError(bad->codePoint, bad->position);
-    return Platform::utf8ToAnsi(utf8);
+    return Platform::utf8ToCp1250(utf8);
 }
 
 std::string errorTextUtf8(const std::exception& error) {
     if (dynamic_cast<const LibraryError*>(&error)) return error.what();
-    return Platform::ansiToUtf8(error.what());
+    return Platform::cp1250ToUtf8(error.what());
 }
 
 }  // namespace Zorv

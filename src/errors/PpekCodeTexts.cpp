@@ -78,7 +78,7 @@ const char* ppekCodeText(std::int32_t code) {
     // In Windows-1250, as every text of the wrapper layer; made on the first call.
     static const std::array<std::string, kCodeCount> texts = [] {
         std::array<std::string, kCodeCount> made;
-        for (std::size_t i = 0; i < kCodeCount; ++i) made[i] = Platform::utf8ToAnsi(kPpekCodeTexts[i]);
+        for (std::size_t i = 0; i < kCodeCount; ++i) made[i] = Platform::utf8ToCp1250(kPpekCodeTexts[i]);
         return made;
     }();
     return texts[static_cast<std::size_t>(code - 1)].c_str();

@@ -86,7 +86,7 @@ char32_t nextUtf8(std::string_view s, std::size_t& i) {
 }
 
 // The Windows-1250 byte of `c`, or 0 when it has none.
-char ansiByteOf(char32_t c) {
+char cp1250ByteOf(char32_t c) {
     if (c < 0x80) return static_cast<char>(c);
     for (std::size_t k = 0; k < kHigh.size(); ++k) {
         if (kHigh[k] == c) return static_cast<char>(0x80 + k);
@@ -96,10 +96,10 @@ char ansiByteOf(char32_t c) {
 
 }  // namespace
 
-std::string ansiToUtf8(const std::string& ansi) {
+std::string cp1250ToUtf8(const std::string& cp1250) {
     std::string out;
-    out.reserve(ansi.size() + ansi.size() / 2);
-    for (char b : ansi) {
+    out.reserve(cp1250.size() + cp1250.size() / 2);
+    for (char b : cp1250) {
         const auto byte = static_cast<unsigned char>(b);
         if (byte < 0x80) {
             out += b;
@@ -111,12 +111,12 @@ std::string ansiToUtf8(const std::string& ansi) {
     return out;
 }
 
-std::string utf8ToAnsi(const std::string& utf8) {
+std::string utf8ToCp1250(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const char32_t c = nextUtf8(utf8, i);
-        const char byte = ansiByteOf(c);
+        const char byte = cp1250ByteOf(c);
         out += byte || c == 0 ? byte : '?';
     }
     return out;
@@ -127,7 +127,7 @@ std::optional<Unencodable> firstUnencodable(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
         ++position;
         const char32_t c = nextUtf8(utf8, i);
-        if (c != 0 && ansiByteOf(c) == 0) return Unencodable{c, position};
+        if (c != 0 && cp1250ByteOf(c) == 0) return Unencodable{c, position};
     }
     return std::nullopt;
 }

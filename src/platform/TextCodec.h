@@ -15,10 +15,10 @@ namespace Zorv::Platform {
 
 // Bytes that have no UTF-8 form (the five bytes 1250 leaves unassigned)
 // become U+FFFD, never a control character; nothing is dropped silently.
-std::string ansiToUtf8(const std::string& ansi);
+std::string cp1250ToUtf8(const std::string& cp1250);
 // Characters without a Windows-1250 byte become "?", one per character;
 // so does each malformed UTF-8 sequence.
-std::string utf8ToAnsi(const std::string& utf8);
+std::string utf8ToCp1250(const std::string& utf8);
 
 // A character that has no Windows-1250 byte: its code point (U+FFFD for a
 // malformed UTF-8 sequence) and its position, counted in characters from 1.
@@ -26,7 +26,7 @@ struct Unencodable {
     char32_t codePoint;
     std::size_t position;
 };
-// The first such character of `utf8`; nothing when utf8ToAnsi would keep
+// The first such character of `utf8`; nothing when utf8ToCp1250 would keep
 // every character.
 std::optional<Unencodable> firstUnencodable(std::string_view utf8);
 // "U+0416" for a code point.

@@ -9,7 +9,7 @@
 namespace Zorv::Ui {
 
 // Bytes with no wide form show as U+FFFD.
-std::string fromAnsi(const std::string& ansi);
+std::string fromCp1250(const std::string& cp1250);
 
 // Splits at CR LF, CR or LF; n breaks give n + 1 lines, empty ones included.
 std::vector<std::string> splitLines(const std::string& text);

@@ -36,7 +36,7 @@ void invokeHandler(Application& app, const std::function<void()>& handler) noexc
     }
 }
 
-std::string fromAnsi(const std::string& ansi) { return Platform::ansiToUtf8(ansi); }
+std::string fromCp1250(const std::string& cp1250) { return Platform::cp1250ToUtf8(cp1250); }
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines(1);

@@ -4,8 +4,8 @@
 // logic is written once and runs on any backend (Qt, native Win32, and
 // in-memory for tests).
 //
-// Text here is "wide" text, held as UTF-8. The narrow system code page of
-// the wrapper layer is reached through Text.h. A Form owns its controls;
+// Text here is "wide" text, held as UTF-8. The wrapper layer's narrow
+// Windows-1250 text is reached through Text.h. A Form owns its controls;
 // the references it hands out stay valid as long as the Form lives.
 
 #include <exception>

@@ -7,8 +7,8 @@ namespace Zorv {
 
 namespace {
 
-// Request texts carry the operator's text in the system code page.
-std::string requestUtf8(const std::string& request) { return Platform::ansiToUtf8(request); }
+// Request texts carry the operator's text in Windows-1250.
+std::string requestUtf8(const std::string& request) { return Platform::cp1250ToUtf8(request); }
 
 struct Text {
     std::string operator()(const Event::Attempt& e) const {

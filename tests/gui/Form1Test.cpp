@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"EmptyAddress", "", "30000", ":30000"},
                       AddressCase{"BothEmpty", "", "", ":"},
                       AddressCase{"Untrimmed", " 10.0.0.5 ", "030000", " 10.0.0.5 :030000"},
-                      // Converted to the ANSI code page: ľ is 0xBE in Windows-1250.
+                      // Converted to Windows-1250, where ľ is 0xBE.
                       AddressCase{"Slovak", "pokladňa-ľ", "1", "poklad\xF2" "a-\xBE:1"}), [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Test, AddressWithLineBreaksIsPassedOnAndSavedOnOneLine) {
@@ -196,7 +196,7 @@ TEST_F(Form1Test, GetErrorPpekkFailureLogsItsTextAndKeepsTheField) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_THAT(lines[3], ::testing::StartsWith(
                               "FMInterfaceDLL invalid response code: 253 on request: "));
-    EXPECT_EQ(lines[4], "Translates to code: 4 - " + Ui::fromAnsi(ppekCodeText(4)));
+    EXPECT_EQ(lines[4], "Translates to code: 4 - " + Ui::fromCp1250(ppekCodeText(4)));
     EXPECT_EQ(fm.liveObjects(), 0u);
 }
 

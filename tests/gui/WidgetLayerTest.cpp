@@ -36,15 +36,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Text" + std::to_string(info.index); });
 
 struct CodePageCase {
-    std::string ansi;
+    std::string cp1250;
     std::string wide;
 };
 
 class CodePageTest : public ::testing::TestWithParam<CodePageCase> {};
 
 TEST_P(CodePageTest, ConvertsBothWays) {
-    EXPECT_EQ(fromAnsi(GetParam().ansi), GetParam().wide);
-    EXPECT_EQ(Zorv::ppekkText(GetParam().wide), GetParam().ansi);
+    EXPECT_EQ(fromCp1250(GetParam().cp1250), GetParam().wide);
+    EXPECT_EQ(Zorv::ppekkText(GetParam().wide), GetParam().cp1250);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows1250, CodePageTest,

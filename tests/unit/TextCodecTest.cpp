@@ -5,16 +5,16 @@
 using namespace Zorv::Platform;
 
 TEST(TextCodec, Windows1250RoundTrip) {
-    const std::string ansi = "Nepodarilo sa pripoji\x9D na PPEKK";
-    EXPECT_EQ(ansiToUtf8(ansi), "Nepodarilo sa pripojiť na PPEKK");
-    EXPECT_EQ(utf8ToAnsi("Nepodarilo sa pripojiť na PPEKK"), ansi);
-    EXPECT_EQ(ansiToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+    const std::string cp1250 = "Nepodarilo sa pripoji\x9D na PPEKK";
+    EXPECT_EQ(cp1250ToUtf8(cp1250), "Nepodarilo sa pripojiť na PPEKK");
+    EXPECT_EQ(utf8ToCp1250("Nepodarilo sa pripojiť na PPEKK"), cp1250);
+    EXPECT_EQ(cp1250ToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
 }
 
 TEST(TextCodec, UnconvertibleCharactersBecomeOneMarkEach) {
     struct Row {
         std::string utf8;
-        std::string ansi;
+        std::string cp1250;
     } rows[] = {
         {"a✓b", "a?b"},          // three bytes, not in Windows-1250
         {"x😀y", "x?y"},         // four bytes
@@ -22,9 +22,9 @@ TEST(TextCodec, UnconvertibleCharactersBecomeOneMarkEach) {
         {"\xE2\x9C", "?"},       // cut short at the end
         {"ť€", "\x9D\x80"},      // both have a Windows-1250 byte
     };
-    for (const auto& r : rows) EXPECT_EQ(utf8ToAnsi(r.utf8), r.ansi) << r.utf8;
+    for (const auto& r : rows) EXPECT_EQ(utf8ToCp1250(r.utf8), r.cp1250) << r.utf8;
     // 0x81 has no character in Windows-1250.
-    EXPECT_EQ(ansiToUtf8("a\x81z"), "a\xEF\xBF\xBDz");
+    EXPECT_EQ(cp1250ToUtf8("a\x81z"), "a\xEF\xBF\xBDz");
 }
 
 TEST(TextCodec, FirstCharacterWithoutAWindows1250Byte) {

@@ -10,7 +10,8 @@
 #include "platform/Platform.h"
 #include "platform/windows/WideText.h"
 #include "ui/win32/Win32CommonControls.h"
-#include "ui/win32/Win32Controls.h"
+#include "ui/win32/Win32Button.h"
+#include "ui/win32/Win32Panel.h"
 #include "ui/win32/Win32Paint.h"
 
 namespace Zorv::Ui::Win32 {

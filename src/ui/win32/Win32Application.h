@@ -3,8 +3,9 @@
 // Windows and the common controls, UTF-16 inside, the widget layer's UTF-8
 // outside. This is its application: the window classes, the message loop
 // with the keys of a dialog, the message boxes, the busy cursor and the
-// looks the executable carries. Its forms and controls are in Win32Form.h
-// and Win32Controls.h.
+// looks the executable carries. Its forms are in Win32Form.h; their
+// controls share Win32Control.h, one kind a file (Win32Panel.h,
+// Win32Button.h, Win32Field.h, Win32StatusBar.h).
 //
 // Layouts are drawn at 96 DPI. Every form scales them, and its font, to the
 // DPI of the monitor it is on, and again when it moves to another one

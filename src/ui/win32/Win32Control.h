@@ -19,6 +19,9 @@ namespace Zorv::Ui::Win32 {
 // The text `window` shows.
 std::wstring windowText(HWND window);
 
+// WS_TABSTOP for a control in Tab's round (a tab order of 0 or more).
+inline DWORD tabStop(int tabOrder) { return tabOrder >= 0 ? WS_TABSTOP : 0; }
+
 // What the controls of one form share. The form owns it and keeps it
 // current; its controls read it as they draw and place themselves.
 struct FormContext {

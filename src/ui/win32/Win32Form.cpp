@@ -7,7 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "ui/win32/Win32Controls.h"
+#include "ui/win32/Win32Button.h"
+#include "ui/win32/Win32Field.h"
+#include "ui/win32/Win32Panel.h"
+#include "ui/win32/Win32StatusBar.h"
 #include "ui/win32/Win32Dpi.h"
 #include "ui/win32/Win32Paint.h"
 #include "platform/windows/SystemFolder.h"

@@ -1,152 +1,20 @@
-#include "ui/win32/Win32Controls.h"
+#include "ui/win32/Win32Field.h"
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <utility>
-
+#include "platform/windows/WideText.h"
 #include "ui/Text.h"
 #include "ui/win32/Win32Paint.h"
-#include "platform/windows/WideText.h"
 
 namespace Zorv::Ui::Win32 {
 
 namespace {
-
-DWORD tabStop(int tabOrder) { return tabOrder >= 0 ? WS_TABSTOP : 0; }
 
 bool endsWithLineBreak(const std::wstring& text) {
     return !text.empty() && (text.back() == L'\n' || text.back() == L'\r');
 }
 
 }  // namespace
-
-// ---- Panel
-
-Win32Panel::Win32Panel(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth)
-    : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, kPanelClass, L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                  WS_EX_CONTROLPARENT) {
-    makeBrush();
-}
-
-Win32Panel::~Win32Panel() {
-    if (background_) DeleteObject(background_);
-}
-
-void Win32Panel::makeBrush() {
-    if (background_) DeleteObject(background_);
-    background_ = context_.look ? CreateSolidBrush(backdrop()) : nullptr;
-}
-
-COLORREF Win32Panel::backdrop() const {
-    return context_.look ? rgb(context_.look->frame(name()).background) : GetSysColor(COLOR_BTNFACE);
-}
-
-void Win32Panel::lookChanged() { makeBrush(); }
-
-LRESULT CALLBACK Win32Panel::classProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (routeFromChild(message, wParam, lParam, result)) return result;
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT Win32Panel::message(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_ERASEBKGND:
-            return 1;  // WM_PAINT fills it
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(window(), &ps);
-            RECT r;
-            GetClientRect(window(), &r);
-            paintPanel(dc, r, context_.look, name());
-            EndPaint(window(), &ps);
-            return 0;
-        }
-        default:
-            return passOn(message, wParam, lParam);
-    }
-}
-
-// ---- Button
-
-Win32Button::Win32Button(const FormContext& context, const Win32Panel& host, const ControlSpec& controlSpec,
-                         const Birth& birth)
-    : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, WC_BUTTONW, Platform::toWide(controlSpec.caption),
-                  (context.look ? BS_OWNERDRAW : BS_PUSHBUTTON) | tabStop(controlSpec.tabOrder), 0),
-      host_(host) {}
-
-void Win32Button::lookChanged() {
-    const LONG_PTR style = GetWindowLongPtrW(window(), GWL_STYLE);
-    SetWindowLongPtrW(window(), GWL_STYLE,
-                      (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | (context_.look ? BS_OWNERDRAW : BS_PUSHBUTTON));
-}
-
-bool Win32Button::pressByKey(HWND target, LPARAM keyData) {
-    if (!dynamic_cast<Win32Button*>(of(target))) return false;
-    const bool repeated = (keyData & (1L << 30)) != 0;
-    if (!repeated && IsWindowEnabled(target)) {
-        SendMessageW(GetParent(target), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(target), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(target));
-    }
-    return true;
-}
-
-LRESULT Win32Button::message(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_MOUSEMOVE:
-            if (!hovered_) {
-                hovered_ = true;
-                TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window(), 0};
-                TrackMouseEvent(&track);
-                if (context_.look) InvalidateRect(window(), nullptr, FALSE);
-            }
-            break;
-        case WM_MOUSELEAVE:
-            hovered_ = false;
-            if (context_.look) InvalidateRect(window(), nullptr, FALSE);
-            break;
-        default:
-            break;
-    }
-    return passOn(message, wParam, lParam);
-}
-
-bool Win32Button::fromParent(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    switch (message) {
-        case WM_COMMAND:
-            if (HIWORD(wParam) != BN_CLICKED) return false;
-            if (IsWindowEnabled(window())) invokeHandler(*context_.app, handler_);
-            result = 0;
-            return true;
-        case WM_DRAWITEM: {
-            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item.CtlType != ODT_BUTTON || !context_.look) return false;
-            draw(item);
-            result = TRUE;
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-void Win32Button::draw(const DRAWITEMSTRUCT& item) const {
-    ButtonState state = ButtonState::normal;
-    if (item.itemState & ODS_DISABLED) {
-        state = ButtonState::disabled;
-    } else if (item.itemState & ODS_SELECTED) {
-        state = ButtonState::pressed;
-    } else if (hovered_) {
-        state = ButtonState::hover;
-    }
-    HGDIOBJ old = SelectObject(item.hDC, context_.font);
-    paintButton(item.hDC, item.rcItem, *context_.look, state, (item.itemState & ODS_FOCUS) != 0, host_.backdrop(),
-                windowText(item.hwndItem), context_.dpi);
-    SelectObject(item.hDC, old);
-}
-
-// ---- Edit fields
 
 Win32Field::Win32Field(const FormContext& context, std::string name, int tabOrder, const Birth& birth,
                        const std::wstring& text, DWORD style, bool memo)
@@ -342,74 +210,6 @@ LRESULT Win32Memo::message(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return Win32Field::message(message, wParam, lParam);
-}
-
-// ---- Status bar
-
-Win32StatusBar::Win32StatusBar(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth,
-                               std::vector<StatusPanelSpec> panels)
-    : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, STATUSCLASSNAMEW, L"",
-                  CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | SBARS_SIZEGRIP, 0),
-      panels_(std::move(panels)) {
-    setParts();  // before their texts
-    for (int i = 0; i < panelCount(); ++i) show(i);
-}
-
-std::string Win32StatusBar::panelText(int index) const { return at(index).text; }
-
-void Win32StatusBar::setPanelText(int index, const std::string& text) {
-    at(index).text = text;
-    show(index);
-}
-
-void Win32StatusBar::place(const Bounds& bounds) {
-    if (moveTo(bounds) || partsDpi_ != context_.dpi) setParts();
-}
-
-void Win32StatusBar::setParts() {
-    std::vector<int> edges = statusPartEdges(panels_, context_.dpi);
-    SendMessageW(window(), SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
-    partsDpi_ = context_.dpi;
-}
-
-void Win32StatusBar::show(int index) {
-    std::wstring text = Platform::toWide(at(index).text);
-    // Tabs of the text itself would move it.
-    std::replace(text.begin(), text.end(), L'\t', L' ');
-    const TextAlign a = at(index).alignment;
-    text = (a == TextAlign::center ? L"\t" : a == TextAlign::right ? L"\t\t" : L"") + text;
-    SendMessageW(window(), SB_SETTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-LRESULT Win32StatusBar::message(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!context_.look) return passOn(message, wParam, lParam);
-    switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(window(), &ps);
-            paint(dc);
-            EndPaint(window(), &ps);
-            return 0;
-        }
-        default:
-            return passOn(message, wParam, lParam);
-    }
-}
-
-void Win32StatusBar::paint(HDC dc) const {
-    std::vector<StatusPart> parts;
-    for (std::size_t i = 0; i < panels_.size(); ++i) {
-        RECT part;
-        if (!SendMessageW(window(), SB_GETRECT, i, reinterpret_cast<LPARAM>(&part))) continue;
-        parts.push_back({part, Platform::toWide(panels_[i].text), panels_[i].alignment});
-    }
-    RECT r;
-    GetClientRect(window(), &r);
-    HGDIOBJ old = SelectObject(dc, context_.font);
-    paintStatusBar(dc, r, context_.look->frame(name()), parts, context_.dpi);
-    SelectObject(dc, old);
 }
 
 }  // namespace Zorv::Ui::Win32
