@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 #include "platform/Platform.h"
 #include "support/FreePort.h"
 
@@ -21,8 +21,8 @@ public:
         Zorv::Platform::ProcessOptions options;
         options.endsWithParent = true;
         std::string error;
-        process_ = Zorv::Platform::Process::start(Zorv::pathInFolder(Zorv::exeFolder(), program), args, options,
-                                                  error);
+        const std::string path = Zorv::Platform::pathInFolder(Zorv::Platform::exeFolder(), program);
+        process_ = Zorv::Platform::Process::start(path, args, options, error);
     }
     ~Sim() {
         if (!process_) return;

@@ -24,7 +24,7 @@ static void BM_GetStringB51(benchmark::State& state) {
         state.SkipWithError("ppekk-sim did not start");
         return;
     }
-    auto library = Zorv::FmLibrary::load(Zorv::exeFolder());
+    auto library = Zorv::FmLibrary::load(Zorv::Platform::exeFolder());
     Zorv::Config config("/nonexistent-folder-for-bench");
     config.host = host;
     config.devNum = 1;

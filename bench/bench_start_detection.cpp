@@ -50,7 +50,7 @@ private:
 }  // namespace
 
 int main() {
-    auto library = Zorv::FmLibrary::load(Zorv::exeFolder());
+    auto library = Zorv::FmLibrary::load(Zorv::Platform::exeFolder());
     Zorv::FmApi api = library->api();
     realOpen = api.openFM;
     api.openFM = timedOpen;

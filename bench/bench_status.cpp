@@ -24,7 +24,7 @@ void runCommand(benchmark::State& state, const std::vector<std::string>& args, i
         state.SkipWithError("ppekk-sim did not start");
         return;
     }
-    auto library = Zorv::FmLibrary::load(Zorv::exeFolder());
+    auto library = Zorv::FmLibrary::load(Zorv::Platform::exeFolder());
     Zorv::Config config("/nonexistent-folder-for-bench");
     config.host = host;
     config.localhost = false;

@@ -99,10 +99,10 @@ Config::Config(std::string folder) : folder_(std::move(folder)) {}
 
 Config::~Config() { (void)save(); }
 
-std::string Config::folder() const { return folder_.empty() ? exeFolder() : folder_; }
+std::string Config::folder() const { return folder_.empty() ? Platform::exeFolder() : folder_; }
 
 std::string Config::filePath() const {
-    return pathInFolder(folder(), "zorvcfg.ini");
+    return Platform::pathInFolder(folder(), "zorvcfg.ini");
 }
 
 void Config::load() {

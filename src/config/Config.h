@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 
 namespace Zorv {
 

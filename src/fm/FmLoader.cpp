@@ -1,6 +1,6 @@
 #include "fm/FmLoader.h"
 
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 #include "fm/ImageArchitecture.h"
 #include "fm/LibraryError.h"
 #include "platform/Platform.h"
@@ -38,7 +38,7 @@ FmLibrary::~FmLibrary() = default;
 
 std::unique_ptr<FmLibrary> FmLibrary::load(const std::string& folder) {
     const std::string file = interfaceLibraryFileName();
-    const std::string path = pathInFolder(folder, file);
+    const std::string path = Platform::pathInFolder(folder, file);
     std::string reason;
     auto lib = Platform::SharedLibrary::open(path, reason);
     if (!lib) {

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "Version.h"
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 
 namespace Zorv {
 
@@ -62,14 +62,14 @@ std::string Journal::moveToUserFolderIfDenied() {
     if (file_->ensureOpen() || !file_->writeDenied()) return {};
     const std::string own = Platform::userStateFolder(kUserFolderWindows, kUserFolderPosix);
     if (own.empty()) return {};
-    file_ = std::make_unique<Platform::LogFile>(pathInFolder(own, kFileName), pathInFolder(own, kOlderFileName),
-                                                limit_);
+    file_ = std::make_unique<Platform::LogFile>(Platform::pathInFolder(own, kFileName),
+                                                Platform::pathInFolder(own, kOlderFileName), limit_);
     return own;
 }
 
 Journal::Journal(const std::string& folder, std::string source, Env& env, std::uint64_t limitBytes)
-    : file_(std::make_unique<Platform::LogFile>(pathInFolder(folder, kFileName), pathInFolder(folder, kOlderFileName),
-                                                limitBytes)),
+    : file_(std::make_unique<Platform::LogFile>(Platform::pathInFolder(folder, kFileName),
+                                                Platform::pathInFolder(folder, kOlderFileName), limitBytes)),
       limit_(limitBytes), source_(std::move(source)), folder_(folder), env_(env),
       pid_(std::to_string(Platform::currentProcessId())) {}
 

@@ -1,6 +1,6 @@
 #include "ppekk/Launcher.h"
 
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 #include "errors/Errors.h"
 #include "platform/Env.h"
 #include "platform/Platform.h"
@@ -13,12 +13,12 @@ constexpr std::uint32_t kPauseAfterStartMs = 1000;
 
 }  // namespace
 
-std::string ppekkFolder(const std::string& base) { return pathInFolder(base, "PPEKK"); }
+std::string ppekkFolder(const std::string& base) { return Platform::pathInFolder(base, "PPEKK"); }
 
 void startPpekk(Env& env, const std::string& folder, const BatchExitHook& batchExited) {
     if (!Platform::isDirectory(folder)) Platform::createDirectory(folder);
 
-    const std::string batch = pathInFolder(folder, "start_PPEKK.bat");
+    const std::string batch = Platform::pathInFolder(folder, "start_PPEKK.bat");
     // Made only where nothing is: an edited batch stays in force. A failed
     // write shows up as the interpreter's exit code below.
     (void)Platform::createNewFile(batch, startBatchText());

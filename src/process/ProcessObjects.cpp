@@ -1,7 +1,7 @@
 #include "process/ProcessObjects.h"
 
 #include "config/Config.h"
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 #include "fm/FmLoader.h"
 #include "journal/Journal.h"
 #include "wrapper/Wrapper.h"
@@ -23,7 +23,7 @@ Config& ProcessObjects::config() {
 Journal* ProcessObjects::journal() {
     if (journalAsked_) return journal_.get();
     journalAsked_ = true;
-    const std::string folder = exeFolder();
+    const std::string folder = Platform::exeFolder();
     if (folder.empty() || !config().journal) return nullptr;
     journal_ = std::make_unique<Journal>(folder, source_);
     journal_->startProcess();
@@ -34,7 +34,7 @@ Journal* ProcessObjects::journal() {
 }
 
 Wrapper* ProcessObjects::wrapper() {
-    if (!wrapper_) wrapper_ = std::make_unique<Wrapper>(&config(), FmLibrary::load(exeFolder()));
+    if (!wrapper_) wrapper_ = std::make_unique<Wrapper>(&config(), FmLibrary::load(Platform::exeFolder()));
     return wrapper_.get();
 }
 

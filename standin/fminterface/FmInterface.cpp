@@ -3,7 +3,7 @@
 #include <mutex>
 #include <type_traits>
 
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 #include "config/MyIni.h"
 #include "fm/FmApi.h"
 #include "fminterface/PpekkLink.h"
@@ -52,9 +52,9 @@ State* state() {
 Standin::Limits readLimits() {
     Standin::Limits limits{std::chrono::milliseconds(Standin::kDefaultTimeoutMs),
                            std::chrono::milliseconds(Standin::kDefaultTimeoutMs)};
-    const std::string folder = Zorv::exeFolder();
+    const std::string folder = Zorv::Platform::exeFolder();
     if (folder.empty()) return limits;
-    const MyIni ini = MyIni::readOnly(Zorv::pathInFolder(folder, "zorvcfg.ini"));
+    const MyIni ini = MyIni::readOnly(Zorv::Platform::pathInFolder(folder, "zorvcfg.ini"));
     const auto ms = [&](const char* key) {
         const std::int32_t v = ini.get("TCP", key, Standin::kDefaultTimeoutMs);
         return std::chrono::milliseconds(v > 0 ? v : Standin::kDefaultTimeoutMs);

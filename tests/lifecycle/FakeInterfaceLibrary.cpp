@@ -11,7 +11,7 @@
 #include <string>
 #include <type_traits>
 
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 
 #include "fm/FmApi.h"
 
@@ -28,7 +28,8 @@ void logLine(const std::string& line) {
 
 long configSize() {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(Zorv::pathInFolder(Zorv::exeFolder(), "zorvcfg.ini"), ec);
+    const auto path = Zorv::Platform::pathInFolder(Zorv::Platform::exeFolder(), "zorvcfg.ini");
+    const auto size = std::filesystem::file_size(path, ec);
     return ec ? -1 : static_cast<long>(size);
 }
 

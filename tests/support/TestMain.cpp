@@ -4,7 +4,7 @@
 
 #include <gmock/gmock.h>
 
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 #include "platform/Platform.h"
 #include "support/Process.h"
 
@@ -13,12 +13,12 @@ int main(int argc, char** argv) {
     const auto setDefault = [](const char* name, const std::string& value) {
         if (getEnv(name).empty()) setEnv(name, value);
     };
-    const std::string bin = Zorv::exeFolder();
-    const std::string build = Zorv::folderOfPath(bin, Zorv::Platform::pathSeparator());
+    const std::string bin = Zorv::Platform::exeFolder();
+    const std::string build = Zorv::Platform::folderOfPath(bin, Zorv::Platform::pathSeparator());
     setDefault("QT_QPA_PLATFORM", "offscreen");
     setDefault("ZORV_BIN_DIR", bin);
     setDefault("ZORV_TEST_TMP",
-               Zorv::pathInFolder(Zorv::pathInFolder(build, "test-tmp"), ZORV_TEST_NAME));
+               Zorv::Platform::pathInFolder(Zorv::Platform::pathInFolder(build, "test-tmp"), ZORV_TEST_NAME));
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

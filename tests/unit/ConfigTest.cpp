@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "config/Config.h"
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 #include "config/HexBytes.h"
 #include "platform/Platform.h"
 #include "support/DefaultConfigFile.h"
@@ -257,11 +257,11 @@ TEST(ExeFolder, KeepsDotFoldersAndDropsDotComponents) {
         {"\\\\server\\share\\korekta.exe", '\\', "\\\\server\\share"},
         {"\\\\server\\share", '\\', ""},
     };
-    for (const auto& r : rows) EXPECT_EQ(Zorv::folderOfPath(r.path, r.separator), r.folder) << r.path;
+    for (const auto& r : rows) EXPECT_EQ(Zorv::Platform::folderOfPath(r.path, r.separator), r.folder) << r.path;
 }
 
 TEST(ExeFolder, IsTheRunningProgramsFolderWithoutATrailingSeparator) {
-    const std::string folder = Zorv::exeFolder();
+    const std::string folder = Zorv::Platform::exeFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(folder.back(), Zorv::Platform::pathSeparator());
     EXPECT_TRUE(Zorv::Platform::isDirectory(folder)) << folder;
@@ -269,6 +269,6 @@ TEST(ExeFolder, IsTheRunningProgramsFolderWithoutATrailingSeparator) {
 
 TEST(ExeFolder, PathInFolderPutsOneSeparatorBetween) {
     const std::string sep(1, Zorv::Platform::pathSeparator());
-    EXPECT_EQ(Zorv::pathInFolder("a", "b"), "a" + sep + "b");
-    EXPECT_EQ(Zorv::pathInFolder("a" + sep, "b"), "a" + sep + "b");
+    EXPECT_EQ(Zorv::Platform::pathInFolder("a", "b"), "a" + sep + "b");
+    EXPECT_EQ(Zorv::Platform::pathInFolder("a" + sep, "b"), "a" + sep + "b");
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "errors/Errors.h"
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 #include "platform/Platform.h"
 #include "ppekk/Launcher.h"
 #include "support/FakeEnv.h"

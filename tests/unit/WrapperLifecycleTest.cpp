@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "fm/FmLoader.h"
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 #include "platform/Platform.h"
 #include "support/DefaultConfigFile.h"
 #include "support/Process.h"
@@ -48,7 +48,7 @@ ProcessResult runIn(const TempDir& tmp, const std::string& folder, bool withLibr
 }
 
 std::string configIn(const std::string& folder) {
-    std::ifstream in(Zorv::pathInFolder(folder, "zorvcfg.ini"), std::ios::binary);
+    std::ifstream in(Zorv::Platform::pathInFolder(folder, "zorvcfg.ini"), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

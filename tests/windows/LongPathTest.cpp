@@ -8,7 +8,7 @@
 
 #include "SimProcess.h"
 #include "config/Config.h"
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 #include "fm/FmLoader.h"
 #include "platform/Platform.h"
 #include "ppekk/Launcher.h"
@@ -18,17 +18,17 @@
 #include "wrapper/Wrapper.h"
 
 using StandinTest::TempFolder;
-using Zorv::pathInFolder;
 namespace Platform = Zorv::Platform;
 
 namespace {
 
 // tmp\long\pokladničná zložka 4\...: past 260 characters, made level by level.
 std::string makeLongFolder(const TempFolder& tmp) {
-    std::string folder = pathInFolder(tmp.path(), "long");
+    std::string folder = Platform::pathInFolder(tmp.path(), "long");
     Platform::createDirectory(folder);
     while (folder.size() < 300) {
-        folder = pathInFolder(folder, "pokladni\xC4\x8Dn\xC3\xA1 zlo\xC5\xBEka " + std::to_string(folder.size()));
+        folder = Platform::pathInFolder(folder,
+                                        "pokladni\xC4\x8Dn\xC3\xA1 zlo\xC5\xBEka " + std::to_string(folder.size()));
         Platform::createDirectory(folder);
     }
     return folder;
@@ -36,9 +36,9 @@ std::string makeLongFolder(const TempFolder& tmp) {
 
 void copyInto(const std::string& folder, const std::string& file) {
     std::string bytes;
-    ASSERT_EQ(Platform::readRegularFile(pathInFolder(Zorv::Testing::binDir(), file), bytes, 64 << 20),
+    ASSERT_EQ(Platform::readRegularFile(Platform::pathInFolder(Zorv::Testing::binDir(), file), bytes, 64 << 20),
               Platform::ReadStatus::Read);
-    ASSERT_TRUE(Platform::createNewFile(pathInFolder(folder, file), bytes));
+    ASSERT_TRUE(Platform::createNewFile(Platform::pathInFolder(folder, file), bytes));
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ TEST(LongPath, LibraryConfigurationAndGetErrorWorkThere) {
     }
     EXPECT_EQ(text, "1;48;0");
     std::string saved;
-    ASSERT_EQ(Platform::readRegularFile(pathInFolder(folder, "zorvcfg.ini"), saved, 1 << 20),
+    ASSERT_EQ(Platform::readRegularFile(Platform::pathInFolder(folder, "zorvcfg.ini"), saved, 1 << 20),
               Platform::ReadStatus::Read);
     EXPECT_NE(saved.find("host=" + sim.host() + "\n"), std::string::npos) << saved;
 }
@@ -76,9 +76,9 @@ TEST(LongPath, LibraryConfigurationAndGetErrorWorkThere) {
 // not checked here.)
 TEST(LongPath, CmdRunsTheStartBatchThere) {
     TempFolder tmp;
-    const std::string ppekk = pathInFolder(makeLongFolder(tmp), "PPEKK");
+    const std::string ppekk = Platform::pathInFolder(makeLongFolder(tmp), "PPEKK");
     Platform::createDirectory(ppekk);
-    ASSERT_TRUE(Platform::createNewFile(pathInFolder(ppekk, "EKasaPPEKK_2.bat"), "@echo off\r\n"));
+    ASSERT_TRUE(Platform::createNewFile(Platform::pathInFolder(ppekk, "EKasaPPEKK_2.bat"), "@echo off\r\n"));
 
     int exitCode = 0;
     Zorv::Testing::FakeEnv env;
@@ -86,7 +86,7 @@ TEST(LongPath, CmdRunsTheStartBatchThere) {
     Zorv::startPpekk(env, ppekk, [&](int code) { exitCode = code; });
     EXPECT_EQ(exitCode, 1);
     std::string batch;
-    EXPECT_EQ(Platform::readRegularFile(pathInFolder(ppekk, "start_PPEKK.bat"), batch, 1 << 20),
+    EXPECT_EQ(Platform::readRegularFile(Platform::pathInFolder(ppekk, "start_PPEKK.bat"), batch, 1 << 20),
               Platform::ReadStatus::Read);
     EXPECT_EQ(batch, Zorv::startBatchText());
 }

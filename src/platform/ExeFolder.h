@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-namespace Zorv {
+namespace Zorv::Platform {
 
 // The running executable's folder: no trailing separator (a drive root
 // keeps its backslash, "C:\"), "." components removed, folder names that
@@ -16,4 +16,4 @@ std::string folderOfPath(const std::string& path, char separator);
 // `name` inside `folder`, with exactly one separator between them.
 std::string pathInFolder(const std::string& folder, const std::string& name);
 
-}  // namespace Zorv
+}  // namespace Zorv::Platform

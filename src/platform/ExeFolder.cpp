@@ -1,8 +1,8 @@
-#include "config/ExeFolder.h"
+#include "platform/ExeFolder.h"
 
 #include "platform/Platform.h"
 
-namespace Zorv {
+namespace Zorv::Platform {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string exeFolder() {
     return folderOfPath(Platform::executablePath(), Platform::pathSeparator());
 }
 
-}  // namespace Zorv
+}  // namespace Zorv::Platform
