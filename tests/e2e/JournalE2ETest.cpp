@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <map>
 
-#include "KorektaProcess.h"
-#include "SimProcess.h"
+#include "support/KorektaProcess.h"
+#include "support/SimProcess.h"
 #include "journal/Journal.h"
 #include "support/JournalLines.h"
 #include "support/Process.h"

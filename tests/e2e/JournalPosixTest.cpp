@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "KorektaProcess.h"
-#include "SimProcess.h"
+#include "support/KorektaProcess.h"
+#include "support/SimProcess.h"
 #include "journal/Journal.h"
 #include "support/JournalLines.h"
 #include "support/Process.h"

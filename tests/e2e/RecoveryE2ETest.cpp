@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "fm/FmLoader.h"
-#include "KorektaProcess.h"
+#include "support/KorektaProcess.h"
 #include "TraceLines.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "platform/Platform.h"
 
 using namespace StandinTest;

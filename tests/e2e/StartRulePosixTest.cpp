@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "KorektaProcess.h"
+#include "support/KorektaProcess.h"
 #include "TraceLines.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "journal/Journal.h"
 #include "support/JournalLines.h"
 

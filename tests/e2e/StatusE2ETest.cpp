@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "KorektaProcess.h"
-#include "SimProcess.h"
+#include "support/KorektaProcess.h"
+#include "support/SimProcess.h"
 #include "fm/FmLoader.h"
 #include "journal/Journal.h"
 #include "support/JournalLines.h"

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "KorektaProcess.h"
+#include "support/KorektaProcess.h"
 #include "journal/Journal.h"
 #include "support/DefaultConfigFile.h"
 #include "support/JournalLines.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "config/Config.h"
 #include "fm/FmLoader.h"
 #include "journal/Journal.h"

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "WindowJournalSession.h"
 #include "app/Unit1.h"
 #include "config/Config.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <thread>
 
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "ppekk-sim/Simulator.h"
 #include "protocol/Protocol.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "protocol/Protocol.h"
 
 using namespace std::string_literals;

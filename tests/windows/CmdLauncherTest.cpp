@@ -3,7 +3,7 @@
 // the launcher writes it.
 
 // Asio's winsock2.h must come before windows.h.
-#include "KorektaProcess.h"
+#include "support/KorektaProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "journal/Journal.h"
 #include "ppekk/Launcher.h"
 #include "platform/windows/WideText.h"

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "KorektaProcess.h"
-#include "SimProcess.h"
+#include "support/KorektaProcess.h"
+#include "support/SimProcess.h"
 #include "support/Process.h"
 
 using E2E::AppFolder;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "config/Config.h"
 #include "platform/ExeFolder.h"
 #include "fm/FmLoader.h"

@@ -4,7 +4,7 @@
 // would ask for it by name or a DLL it imports would.
 
 // Asio's winsock2.h must come before windows.h.
-#include "KorektaProcess.h"
+#include "support/KorektaProcess.h"
 
 #include <gtest/gtest.h>
 

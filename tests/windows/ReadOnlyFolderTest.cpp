@@ -6,7 +6,7 @@
 // saying where.
 
 // Asio's winsock2.h must come before windows.h.
-#include "KorektaProcess.h"
+#include "support/KorektaProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "Win32TestSupport.h"
 #include "journal/Journal.h"
 #include "support/JournalLines.h"

@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "KorektaProcess.h"
-#include "SimProcess.h"
+#include "support/KorektaProcess.h"
+#include "support/SimProcess.h"
 #include "support/Process.h"
 
 // After Asio's headers, which want winsock2.h before windows.h.

@@ -4,7 +4,7 @@
 // carries: manifest, icon, style and version.
 
 // Asio's winsock2.h must come before windows.h.
-#include "KorektaProcess.h"
+#include "support/KorektaProcess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

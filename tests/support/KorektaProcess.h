@@ -7,7 +7,7 @@
 
 #include <asio.hpp>
 
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 
 namespace E2E {
 

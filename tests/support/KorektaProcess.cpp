@@ -1,4 +1,4 @@
-#include "KorektaProcess.h"
+#include "support/KorektaProcess.h"
 
 #include <gtest/gtest.h>
 
