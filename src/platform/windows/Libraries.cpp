@@ -17,10 +17,8 @@ using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
 // SetDefaultDllDirectories and the LOAD_LIBRARY_SEARCH_* flags come with
 // Windows 8, and with Windows 7's 2011 loader update (KB2533623).
 SetDefaultDllDirectoriesFn setDefaultDllDirectories() {
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    return kernel ? reinterpret_cast<SetDefaultDllDirectoriesFn>(
-                        reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")))
-                  : nullptr;
+    return moduleFunction<SetDefaultDllDirectoriesFn>(::GetModuleHandleW(L"kernel32.dll"),
+                                                      "SetDefaultDllDirectories");
 }
 
 bool searchFlagsKnown() {

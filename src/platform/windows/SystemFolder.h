@@ -1,6 +1,6 @@
 #pragma once
 // What the programs take from Windows' system folder: its DLLs, loaded at
-// run time, and its programs. Windows only.
+// run time, their functions, and its programs. Windows only.
 //
 // A program imports only the DLLs that Windows takes from its known set
 // whatever the program's folder holds; any other system DLL it needs is
@@ -24,12 +24,18 @@ std::wstring systemFolder();
 // until the process ends.
 HMODULE systemLibrary(const wchar_t* name);
 
+// The function `name` of `module` (loaded already), as `Fn`; null when
+// either is missing.
+template <typename Fn>
+Fn moduleFunction(HMODULE module, const char* name) {
+    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name))) : nullptr;
+}
+
 // The function `name` of systemLibrary(`library`), as `Fn`; null when
 // either is missing.
 template <typename Fn>
 Fn systemFunction(const wchar_t* library, const char* name) {
-    HMODULE module = systemLibrary(library);
-    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name))) : nullptr;
+    return moduleFunction<Fn>(systemLibrary(library), name);
 }
 
 }  // namespace Zorv::Platform

@@ -10,7 +10,7 @@ namespace {
 
 template <typename Fn>
 void find(HMODULE module, const char* name, Fn& slot) {
-    slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    slot = Platform::moduleFunction<Fn>(module, name);
 }
 
 CommonControls load() {

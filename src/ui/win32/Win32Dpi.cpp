@@ -1,5 +1,6 @@
 #include "ui/win32/Win32Dpi.h"
 
+#include "platform/windows/SystemFolder.h"
 #include "ui/Layout.h"
 
 namespace Zorv::Ui::Win32 {
@@ -8,8 +9,7 @@ namespace {
 
 template <typename Fn>
 Fn user32(const char* name) {
-    HMODULE user = GetModuleHandleW(L"user32.dll");
-    return user ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user, name))) : nullptr;
+    return Platform::moduleFunction<Fn>(GetModuleHandleW(L"user32.dll"), name);
 }
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
