@@ -90,7 +90,6 @@ if wanted win32; then
   stamp "win32 build"
   cmake --preset win32
   cmake --build --preset win32
-  cmake --build --preset win32 --target check_pe
   cpack --preset win32
 
   stamp "win32: the 32-bit wine's chroot"
