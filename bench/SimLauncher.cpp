@@ -17,4 +17,14 @@ bool waitListening(unsigned short port, std::chrono::milliseconds limit) {
     return false;
 }
 
+LoopbackSim::LoopbackSim(std::vector<std::string> args)
+    : port_(Zorv::Testing::freePort()), host_("127.0.0.1:" + std::to_string(port_)),
+      sim_(listening(host_, std::move(args))),
+      ready_(sim_.started() && waitListening(port_, std::chrono::seconds(5))) {}
+
+std::vector<std::string> LoopbackSim::listening(const std::string& host, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--listen", host});
+    return args;
+}
+
 }  // namespace Bench

@@ -40,4 +40,21 @@ private:
 // Waits until something accepts connections on 127.0.0.1:port.
 bool waitListening(unsigned short port, std::chrono::milliseconds limit);
 
+// ppekk-sim listening on a free loopback port, started with `args` after
+// "--listen HOST"; ready() once it accepts connections, within 5 s.
+class LoopbackSim {
+public:
+    explicit LoopbackSim(std::vector<std::string> args);
+    bool ready() const { return ready_; }
+    const std::string& host() const { return host_; }
+
+private:
+    static std::vector<std::string> listening(const std::string& host, std::vector<std::string> args);
+
+    unsigned short port_;
+    std::string host_;
+    Sim sim_;
+    bool ready_;
+};
+
 }  // namespace Bench

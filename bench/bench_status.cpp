@@ -17,16 +17,14 @@
 namespace {
 
 void runCommand(benchmark::State& state, const std::vector<std::string>& args, int exitCode) {
-    const unsigned short port = Zorv::Testing::freePort();
-    const std::string host = "127.0.0.1:" + std::to_string(port);
-    Bench::Sim sim({"--listen", host, "--var", "B51=1;7;0;0"});
-    if (!sim.started() || !Bench::waitListening(port, std::chrono::seconds(5))) {
+    const Bench::LoopbackSim sim({"--var", "B51=1;7;0;0"});
+    if (!sim.ready()) {
         state.SkipWithError("ppekk-sim did not start");
         return;
     }
     auto library = Zorv::FmLibrary::load(Zorv::Platform::exeFolder());
     Zorv::Config config("/nonexistent-folder-for-bench");
-    config.host = host;
+    config.host = sim.host();
     config.localhost = false;
     Zorv::Wrapper wrapper(&config, library->api());
     std::ostringstream out;
