@@ -180,10 +180,9 @@ TEST_P(NothingChanges, WhenTheJournalCannotBeWritten) {
     std::filesystem::create_directory(Zorv::Testing::fsPath(blocked.file(Journal::kFileName)));
     AppFolder off(tmp, iniFor(sim.host()) + "[LOG]\njournal=0\n", "korekta", "off");
 
-    std::vector<std::string> noJournal = GetParam().args;
-    noJournal.insert(noJournal.begin(), "--no-journal");
     const E2E::Result expected = written.run(GetParam().args);
-    for (const E2E::Result& r : {blocked.run(GetParam().args), off.run(GetParam().args), written.run(noJournal)}) {
+    for (const E2E::Result& r : {blocked.run(GetParam().args), off.run(GetParam().args),
+                                 written.run(E2E::withOption("--no-journal", GetParam().args))}) {
         EXPECT_EQ(r.exitCode, expected.exitCode);
         EXPECT_EQ(r.out, expected.out);
         EXPECT_EQ(r.err, expected.err);

@@ -91,10 +91,8 @@ TEST_F(ReadOnlyFolder, KorektaWorksAsWithoutAJournalWhichGoesToTheUsersFolder) {
     const std::string ini = app.config();
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"get-error"}, std::vector<std::string>{"fix-error", "nonsense"}}) {
-        std::vector<std::string> noJournal = args;
-        noJournal.insert(noJournal.begin(), "--no-journal");
         const E2E::Result with = runThrough(tmp, app, asUser, args);
-        expectSame(with, runThrough(tmp, app, asUser, noJournal));
+        expectSame(with, runThrough(tmp, app, asUser, E2E::withOption("--no-journal", args)));
         EXPECT_EQ(with.exitCode, args.size() == 1 ? 0 : 1) << with.err;
     }
     const E2E::Result host = runThrough(tmp, app, asUser, {"--host", sim.host(), "connect"});

@@ -130,9 +130,7 @@ TEST_P(Status, ExitCodeAndLine) {
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
     EXPECT_EQ(r.err, "");
 
-    std::vector<std::string> jsonArgs = c.args;
-    jsonArgs.insert(jsonArgs.begin(), "--json");
-    const E2E::Result j = run(jsonArgs);
+    const E2E::Result j = run(E2E::withOption("--json", c.args));
     EXPECT_EQ(j.exitCode, c.exitCode);
     EXPECT_EQ(j.err, "");
     const nlohmann::json got = parsedJson(j);
@@ -140,7 +138,9 @@ TEST_P(Status, ExitCodeAndLine) {
     EXPECT_EQ(got["host"], host);
     EXPECT_EQ(got["exitCode"], c.exitCode);
     const std::string output = got["output"].is_string() ? got["output"].get<std::string>() : "";
-    EXPECT_EQ(output.substr(0, withHost(c.line, host).size()), withHost(c.line, host)) << output;
+    // The JSON run met a simulator of its own, on another port.
+    const std::string jsonLine = withHost(c.line, host);
+    EXPECT_EQ(output.substr(0, jsonLine.size()), jsonLine) << output;
     EXPECT_EQ(got["success"], c.exitCode <= 1);
 }
 
@@ -235,9 +235,7 @@ TEST_P(Json, IsOneObjectAScriptReadsBack) {
         return AppFolder(own, iniFor(host)).run(args);
     };
 
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), "--json");
-    const E2E::Result r = run(args);
+    const E2E::Result r = run(E2E::withOption("--json", c.args));
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.err, "");
     const nlohmann::json got = parsedJson(r);
@@ -263,9 +261,7 @@ TEST(Json, UsageErrorsExitTwoWithAndWithoutIt) {
         const E2E::Result plain = app.run(args);
         EXPECT_EQ(plain.exitCode, 2);
         EXPECT_EQ(plain.out, "");
-        std::vector<std::string> withJson = args;
-        withJson.insert(withJson.begin(), "--json");
-        const E2E::Result r = app.run(withJson);
+        const E2E::Result r = app.run(E2E::withOption("--json", args));
         EXPECT_EQ(r.exitCode, 2);
         const nlohmann::json got = parsedJson(r);
         EXPECT_EQ(got["exitCode"], 2);

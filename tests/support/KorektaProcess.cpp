@@ -68,6 +68,11 @@ RefusingPort::RefusingPort() {
     port_ = acceptor_.local_endpoint().port();
 }
 
+std::vector<std::string> withOption(const std::string& option, std::vector<std::string> args) {
+    args.insert(args.begin(), option);
+    return args;
+}
+
 PidFileGuard::~PidFileGuard() {
     std::ifstream in(Zorv::Testing::fsPath(pidFile_));
     std::uint32_t pid = 0;

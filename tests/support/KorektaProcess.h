@@ -62,6 +62,9 @@ private:
     unsigned short port_ = 0;
 };
 
+// `args` with `option` in front, where korekta reads its options.
+std::vector<std::string> withOption(const std::string& option, std::vector<std::string> args);
+
 // Ends the process whose id stands in `pidFile`, if any, when it goes.
 class PidFileGuard {
 public:
