@@ -8,13 +8,14 @@
 
 namespace Zorv {
 
-ProcessObjects::ProcessObjects(std::string source) : source_(std::move(source)) {}
+ProcessObjects::ProcessObjects(std::string source)
+    : source_(std::move(source)), folder_(Platform::exeFolder()) {}
 
 ProcessObjects::~ProcessObjects() = default;
 
 Config& ProcessObjects::config() {
     if (!config_) {
-        config_ = std::make_unique<Config>();
+        config_ = std::make_unique<Config>(folder_);
         config_->load();
     }
     return *config_;
@@ -23,9 +24,8 @@ Config& ProcessObjects::config() {
 Journal* ProcessObjects::journal() {
     if (journalAsked_) return journal_.get();
     journalAsked_ = true;
-    const std::string folder = Platform::exeFolder();
-    if (folder.empty() || !config().journal) return nullptr;
-    journal_ = std::make_unique<Journal>(folder, source_);
+    if (folder_.empty() || !config().journal) return nullptr;
+    journal_ = std::make_unique<Journal>(folder_, source_);
     journal_->startProcess();
     config_->saveFailed = [journal = journal_.get()](const std::string& path) {
         journal->note("the configuration could not be saved: " + path);
@@ -34,7 +34,7 @@ Journal* ProcessObjects::journal() {
 }
 
 Wrapper* ProcessObjects::wrapper() {
-    if (!wrapper_) wrapper_ = std::make_unique<Wrapper>(&config(), FmLibrary::load(Platform::exeFolder()));
+    if (!wrapper_) wrapper_ = std::make_unique<Wrapper>(&config(), FmLibrary::load(folder_));
     return wrapper_.get();
 }
 

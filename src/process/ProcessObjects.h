@@ -45,6 +45,9 @@ private:
     Config& config();
 
     std::string source_;
+    // The executable's folder, where zorvcfg.ini, the journal and the
+    // interface library are; empty when it is not known.
+    std::string folder_;
     bool journalAsked_ = false;
     // Each outlives those declared after it: the journal hears the
     // configuration's last save, and the connection is closed before the
