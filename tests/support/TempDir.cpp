@@ -7,13 +7,62 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "platform/Platform.h"
 #include "support/Process.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace Zorv::Testing {
+
+namespace {
+
+#ifdef _WIN32
+// `path` ("\\?\" form) and all below it; a link goes, not what it names.
+// The standard library's directory walk on MinGW stops at MAX_PATH, and a
+// test may make deeper folders.
+bool removeWide(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ::DeleteFileW(path.c_str()) != FALSE;
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAW entry;
+        const HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = entry.cFileName;
+                if (name != L"." && name != L"..") (void)removeWide(path + L"\\" + name);
+            } while (::FindNextFileW(find, &entry));
+            ::FindClose(find);
+        }
+    }
+    return ::RemoveDirectoryW(path.c_str()) != FALSE;
+}
+#endif
+
+// Removes `folder` with everything in it; false when something stays.
+bool removeTree(const fs::path& folder) {
+#ifdef _WIN32
+    const std::wstring full = fs::absolute(folder).lexically_normal().make_preferred().wstring();
+    const bool unc = full.rfind(L"\\\\", 0) == 0;
+    return removeWide(unc ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full);
+#else
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return !ec;
+#endif
+}
+
+}  // namespace
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
@@ -26,14 +75,13 @@ TempDir::TempDir() {
         if (c == '/') c = '_';
     }
     fs::path p = base / (name + "-" + std::to_string(Zorv::Platform::currentProcessId()) + "-" + std::to_string(counter++));
-    fs::remove_all(p);
+    if (!removeTree(p)) throw std::runtime_error("cannot remove the leftover test folder " + pathText(p));
     fs::create_directories(p);
     path_ = pathText(p);
 }
 
 TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(fsPath(path_), ec);
+    (void)removeTree(fsPath(path_));
 }
 
 std::string TempDir::file(const std::string& name) const {
