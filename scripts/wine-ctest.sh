@@ -3,11 +3,8 @@
 # given arguments: win64 under wine64, win32 under the 32-bit wine of
 # scripts/wine32.sh), and runs a failed test once more only where wine itself
 # failed to start a program: its output is empty (the test program died
-# before its first line), a child could not be created with Windows
-# error 1359 (ERROR_INTERNAL_ERROR, which wine gives now and then), or
-# GoogleTest could not create the thread it watches each test thread with
-# (wine's CreateThread failing in a fresh process, before the test's own
-# code had anything to do with threads). Every
+# before its first line), or a child could not be created with Windows
+# error 1359 (ERROR_INTERNAL_ERROR, which wine gives now and then). Every
 # retry is printed; a test that fails for any other reason, fails again,
 # or a run that needs more than two retries fails the whole run.
 #
@@ -27,8 +24,7 @@ ctest --preset "$preset" --output-junit "$junit" "$@" || status=$?
 
 mapfile -t retry < <(python3 - "$junit" <<'PY'
 import re, sys, xml.etree.ElementTree as ET
-hiccup = re.compile(r"\(Windows error 1359\)"
-                    r"|Condition watcher_thread != nullptr failed\. CreateThread failed with error \d+")
+hiccup = re.compile(r"\(Windows error 1359\)")
 for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
     if case.get("status") not in ("fail", "failed") and case.find("failure") is None:
         continue
@@ -48,7 +44,7 @@ for row in "${retry[@]}"; do
     continue
   fi
   retries=$((retries + 1))
-  echo "wine-ctest: wine did not start a program or thread in $name; running it once more (retry $retries)" >&2
+  echo "wine-ctest: wine did not start a program in $name; running it once more (retry $retries)" >&2
   ctest --preset "$preset" "$@" -R "$pattern" || failed=1
 done
 if (( retries > 2 )); then
