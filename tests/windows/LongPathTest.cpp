@@ -5,6 +5,11 @@
 // same calls the programs make.
 
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
 
 #include "support/SimProcess.h"
 #include "config/Config.h"
@@ -22,15 +27,27 @@ namespace Platform = Zorv::Platform;
 
 namespace {
 
-// tmp\long\pokladničná zložka 4\...: past 260 characters, made level by level.
-std::string makeLongFolder(const TempFolder& tmp) {
-    std::string folder = Platform::pathInFolder(tmp.path(), "long");
+// UTF-16 characters in a UTF-8 path (its letters are all in the BMP).
+std::size_t wideLength(const std::string& utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// base\long\pokladničná zložka ...\xx...: a folder of exactly `length`
+// UTF-16 characters, made level by level.
+std::string folderOfLength(const std::string& base, std::size_t length) {
+    Platform::createDirectory(base);
+    std::string folder = Platform::pathInFolder(base, "long");
     Platform::createDirectory(folder);
-    while (folder.size() < 300) {
-        folder = Platform::pathInFolder(folder,
-                                        "pokladni\xC4\x8Dn\xC3\xA1 zlo\xC5\xBEka " + std::to_string(folder.size()));
+    while (wideLength(folder) + 60 < length) {
+        folder = Platform::pathInFolder(
+            folder, "pokladni\xC4\x8Dn\xC3\xA1 zlo\xC5\xBEka " + std::to_string(wideLength(folder)));
         Platform::createDirectory(folder);
     }
+    const std::size_t used = wideLength(folder) + 1;
+    if (used >= length) throw std::runtime_error("the test folder is too long to start with: " + base);
+    folder = Platform::pathInFolder(folder, std::string(length - used, 'x'));
+    Platform::createDirectory(folder);
     return folder;
 }
 
@@ -45,7 +62,7 @@ void copyInto(const std::string& folder, const std::string& file) {
 
 TEST(LongPath, LibraryConfigurationAndGetErrorWorkThere) {
     TempFolder tmp;
-    const std::string folder = makeLongFolder(tmp);
+    const std::string folder = folderOfLength(tmp.path(), 320);
     ASSERT_TRUE(Platform::isDirectory(folder));
     copyInto(folder, Zorv::interfaceLibraryFileName());
     StandinTest::SimProcess sim(tmp, StandinTest::withVars({"B51=1;48;0"}));
@@ -70,23 +87,53 @@ TEST(LongPath, LibraryConfigurationAndGetErrorWorkThere) {
     EXPECT_NE(saved.find("host=" + sim.host() + "\n"), std::string::npos) << saved;
 }
 
+// Windows keeps a process's current folder in MAX_PATH characters, with
+// its trailing backslash: from a longer one a child starts in the folder's
+// short name. (Wine's CreateProcessW copies a longer one past its buffer.)
+TEST(LongPath, AChildStartsInTheFolderByItsShortName) {
+    TempFolder tmp;
+    for (const std::size_t length : {std::size_t{MAX_PATH - 2}, std::size_t{MAX_PATH - 1}, std::size_t{330}}) {
+        SCOPED_TRACE("a folder of " + std::to_string(length) + " characters");
+        const std::string folder = folderOfLength(Platform::pathInFolder(tmp.path(), std::to_string(length)), length);
+        ASSERT_TRUE(Platform::createNewFile(Platform::pathInFolder(folder, "here"), "here"));
+        Zorv::Testing::ProcessOptions options;
+        options.workingFolder = folder;
+        options.stdoutPath = tmp.file("cwd-" + std::to_string(length));
+        Zorv::Testing::Process child(Zorv::Testing::programPath("zorv-test-echo"), {"cwd"}, options);
+        ASSERT_TRUE(child.started());
+        EXPECT_EQ(child.wait(std::chrono::seconds(30)), 0);
+        std::string cwd = Zorv::Testing::readFile(options.stdoutPath);
+        ASSERT_FALSE(cwd.empty());
+        cwd.pop_back();
+        EXPECT_LE(wideLength(cwd), std::size_t{MAX_PATH - 2}) << cwd;
+        EXPECT_TRUE(Platform::fileExists(Platform::pathInFolder(cwd, "here"))) << cwd;
+    }
+}
+
 // The batch is written there, and exits 1 because it found the PPEKK's
-// EKasaPPEKK_2.bat beside it. (Its "CD /d" into the folder fails under
-// wine's cmd past 260 characters, so what the PPEKK's batch would start is
-// not checked here.)
+// EKasaPPEKK_2.bat beside it, whether or not its folder fits Windows'
+// current folder. (Its "CD /d" into the folder fails under wine's cmd past
+// 260 characters, so what the PPEKK's batch would start is not checked.)
 TEST(LongPath, CmdRunsTheStartBatchThere) {
     TempFolder tmp;
-    const std::string ppekk = Platform::pathInFolder(makeLongFolder(tmp), "PPEKK");
-    Platform::createDirectory(ppekk);
-    ASSERT_TRUE(Platform::createNewFile(Platform::pathInFolder(ppekk, "EKasaPPEKK_2.bat"), "@echo off\r\n"));
+    for (const std::size_t length :
+         {std::size_t{MAX_PATH - 3}, std::size_t{MAX_PATH - 2}, std::size_t{MAX_PATH - 1}, std::size_t{MAX_PATH},
+          std::size_t{300}, std::size_t{330}}) {
+        SCOPED_TRACE("a PPEKK folder of " + std::to_string(length) + " characters");
+        const std::string base = Platform::pathInFolder(tmp.path(), std::to_string(length));
+        const std::string ppekk = Platform::pathInFolder(folderOfLength(base, length - 6), "PPEKK");
+        ASSERT_EQ(wideLength(ppekk), length);
+        Platform::createDirectory(ppekk);
+        ASSERT_TRUE(Platform::createNewFile(Platform::pathInFolder(ppekk, "EKasaPPEKK_2.bat"), "@echo off\r\n"));
 
-    int exitCode = 0;
-    Zorv::Testing::FakeEnv env;
-    env.systemInterpreter = true;
-    Zorv::startPpekk(env, ppekk, [&](int code) { exitCode = code; });
-    EXPECT_EQ(exitCode, 1);
-    std::string batch;
-    EXPECT_EQ(Platform::readRegularFile(Platform::pathInFolder(ppekk, "start_PPEKK.bat"), batch, 1 << 20),
-              Platform::ReadStatus::Read);
-    EXPECT_EQ(batch, Zorv::startBatchText());
+        int exitCode = 0;
+        Zorv::Testing::FakeEnv env;
+        env.systemInterpreter = true;
+        EXPECT_NO_THROW(Zorv::startPpekk(env, ppekk, [&](int code) { exitCode = code; }));
+        EXPECT_EQ(exitCode, 1);
+        std::string batch;
+        EXPECT_EQ(Platform::readRegularFile(Platform::pathInFolder(ppekk, "start_PPEKK.bat"), batch, 1 << 20),
+                  Platform::ReadStatus::Read);
+        EXPECT_EQ(batch, Zorv::startBatchText());
+    }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <string_view>
 #include <vector>
 
 #include "platform/CommandLine.h"
@@ -121,6 +122,28 @@ private:
     bool ready_ = false;
 };
 
+// `folder` as a child's current folder, which Windows keeps in at most
+// MAX_PATH characters with its trailing backslash: CreateProcessW refuses a
+// longer one (and wine's copy of it runs past its buffer). A longer folder
+// is given by its short (8.3) name; false when even that does not fit.
+bool childFolder(const std::string& folder, std::wstring& out) {
+    const auto fits = [](std::wstring_view path) {
+        while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.remove_suffix(1);
+        return path.size() <= MAX_PATH - 2;  // room for the backslash and the terminating null
+    };
+    out = toWide(folder);
+    if (fits(out)) return true;
+    const std::wstring full = widePath(folder);
+    const DWORD n = ::GetShortPathNameW(full.c_str(), nullptr, 0);
+    if (n == 0) return false;
+    std::wstring shortName(n, L'\0');
+    const DWORD got = ::GetShortPathNameW(full.c_str(), shortName.data(), n);
+    if (got == 0 || got >= n) return false;
+    shortName.resize(got);
+    out = withoutLongPrefix(shortName);
+    return fits(out);
+}
+
 }  // namespace
 
 std::unique_ptr<Process> Process::start(const std::string& program, const std::vector<std::string>& args,
@@ -173,7 +196,11 @@ std::unique_ptr<Process> Process::start(const std::string& program, const std::v
     }
 
     const std::wstring application = widePath(program);
-    const std::wstring folder = toWide(options.workingFolder);
+    std::wstring folder;
+    if (!childFolder(options.workingFolder, folder)) {
+        error = systemMessage(ERROR_FILENAME_EXCED_RANGE) + " (the working folder " + options.workingFolder + ")";
+        return nullptr;
+    }
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;
     if (options.endsWithParent) flags |= CREATE_SUSPENDED;
     if (!inherited.empty()) {
