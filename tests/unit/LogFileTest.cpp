@@ -60,6 +60,31 @@ TEST_F(LogFileTest, EachLineEndsInTheSystemsWay) {
     EXPECT_FALSE(dir.exists("x.1.log"));
 }
 
+// What an opened file already holds decides whether a line end comes
+// first: a line cut short (a full disk) is ended; a whole line, or only the
+// byte-order mark of a file another writer has just made, is not.
+TEST_F(LogFileTest, ALineEndIsAddedOnlyAfterACutLine) {
+    const std::string mark = Zorv::Testing::windowsLogFiles() ? "\xEF\xBB\xBF" : "";
+    const std::string end = Zorv::Testing::logLineEnd();
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+    } rows[] = {
+        {"only the mark", mark, mark + "next" + end},
+        {"a whole line", mark + "whole" + end, mark + "whole" + end + "next" + end},
+        {"a cut line", mark + "cut sh", mark + "cut sh" + end + "next" + end},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        dir.write("x.log", r.before);
+        LogFile file(path(), older(), 1 << 20);
+        EXPECT_TRUE(file.appendLine("next"));
+        file.close();
+        EXPECT_EQ(dir.read("x.log"), r.after);
+    }
+}
+
 TEST_F(LogFileTest, RenamedOnceItHasReachedTheLimitAndTheOlderOneReplaced) {
     // Looked at every 50 bytes written.
     const std::uint64_t limit = 400;

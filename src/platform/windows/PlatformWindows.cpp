@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "platform/CommandLine.h"
@@ -369,19 +370,27 @@ bool LogFile::open() {
         // Decided in this writer's turn, since another may have made the
         // file a moment ago and not yet written: an empty file gets the
         // byte-order mark, and a line cut by a full disk is ended, so that
-        // the next starts whole.
+        // the next starts whole. A file holding only the mark (made by
+        // another writer that has not written yet) ends cleanly.
+        static constexpr std::string_view kMark = "\xEF\xBB\xBF";
         const WriteTurn turn(h);
         LARGE_INTEGER size{};
-        OVERLAPPED at{};
-        char last = '\n';
-        DWORD got = 0;
         const bool sized = ::GetFileSizeEx(h, &size) != 0;
         if (sized && size.QuadPart == 0) {
-            (void)write("\xEF\xBB\xBF");
+            (void)write(kMark);
         } else if (sized) {
-            at.Offset = static_cast<DWORD>(size.QuadPart - 1);
-            at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
-            if (::ReadFile(h, &last, 1, &got, &at) && got == 1 && last != '\n') (void)write("\r\n");
+            const LONGLONG want = std::min<LONGLONG>(size.QuadPart, kMark.size());
+            const LONGLONG from = size.QuadPart - want;
+            OVERLAPPED at{};
+            at.Offset = static_cast<DWORD>(from);
+            at.OffsetHigh = static_cast<DWORD>(from >> 32);
+            char tail[3] = {};
+            DWORD got = 0;
+            if (::ReadFile(h, tail, static_cast<DWORD>(want), &got, &at) && static_cast<LONGLONG>(got) == want) {
+                const std::string_view end(tail, got);
+                const bool onlyMark = size.QuadPart == static_cast<LONGLONG>(kMark.size()) && end == kMark;
+                if (end.back() != '\n' && !onlyMark) (void)write("\r\n");
+            }
         }
     }
     rotateIfFull();
