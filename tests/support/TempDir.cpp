@@ -14,6 +14,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/windows/WideText.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -23,38 +25,37 @@ namespace Zorv::Testing {
 namespace {
 
 #ifdef _WIN32
-// `path` ("\\?\" form) and all below it; a link goes, not what it names.
-// The standard library's directory walk on MinGW stops at MAX_PATH, and a
-// test may make deeper folders.
-bool removeWide(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+// `path` and all below it; a link goes, not what it names. The standard
+// library's directory walk on MinGW stops at MAX_PATH, and a test may make
+// deeper folders: each level is reached by its "\\?\" form when it needs one.
+bool removeWindows(const std::string& path) {
+    const std::wstring wide = Zorv::Platform::widePath(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
-    if (attributes & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ::DeleteFileW(path.c_str()) != FALSE;
+    if (attributes & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ::DeleteFileW(wide.c_str()) != FALSE;
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         WIN32_FIND_DATAW entry;
-        const HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
+        const HANDLE find = ::FindFirstFileW(Zorv::Platform::widePath(path + "\\*").c_str(), &entry);
         if (find != INVALID_HANDLE_VALUE) {
             do {
                 const std::wstring name = entry.cFileName;
-                if (name != L"." && name != L"..") (void)removeWide(path + L"\\" + name);
+                if (name != L"." && name != L"..") (void)removeWindows(path + "\\" + Zorv::Platform::fromWide(name));
             } while (::FindNextFileW(find, &entry));
             ::FindClose(find);
         }
     }
-    return ::RemoveDirectoryW(path.c_str()) != FALSE;
+    return ::RemoveDirectoryW(wide.c_str()) != FALSE;
 }
 #endif
 
 // Removes `folder` with everything in it; false when something stays.
 bool removeTree(const fs::path& folder) {
 #ifdef _WIN32
-    const std::wstring full = fs::absolute(folder).lexically_normal().make_preferred().wstring();
-    const bool unc = full.rfind(L"\\\\", 0) == 0;
-    return removeWide(unc ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full);
+    return removeWindows(pathText(fs::absolute(folder).lexically_normal().make_preferred()));
 #else
     std::error_code ec;
     fs::remove_all(folder, ec);

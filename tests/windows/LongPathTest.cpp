@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -16,6 +15,7 @@
 #include "platform/ExeFolder.h"
 #include "fm/FmLoader.h"
 #include "platform/Platform.h"
+#include "platform/windows/WideText.h"
 #include "ppekk/Launcher.h"
 #include "support/FakeEnv.h"
 #include "support/Process.h"
@@ -27,11 +27,8 @@ namespace Platform = Zorv::Platform;
 
 namespace {
 
-// UTF-16 characters in a UTF-8 path (its letters are all in the BMP).
-std::size_t wideLength(const std::string& utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+// A path's length in UTF-16 characters, as Windows counts it.
+std::size_t wideLength(const std::string& path) { return Platform::toWide(path).size(); }
 
 // base\long\pokladničná zložka ...\xx...: a folder of exactly `length`
 // UTF-16 characters, made level by level.

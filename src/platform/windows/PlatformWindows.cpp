@@ -384,7 +384,7 @@ bool LogFile::open() {
             OVERLAPPED at{};
             at.Offset = static_cast<DWORD>(from);
             at.OffsetHigh = static_cast<DWORD>(from >> 32);
-            char tail[3] = {};
+            char tail[kMark.size()] = {};
             DWORD got = 0;
             if (::ReadFile(h, tail, static_cast<DWORD>(want), &got, &at) && static_cast<LONGLONG>(got) == want) {
                 const std::string_view end(tail, got);
