@@ -82,7 +82,11 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    (void)removeTree(fsPath(path_));
+    // A child that has just ended may hold its current folder a moment
+    // longer on Windows (and under wine).
+    for (int attempt = 0; !removeTree(fsPath(path_)) && attempt < 20; ++attempt) {
+        Zorv::Platform::sleepMilliseconds(50);
+    }
 }
 
 std::string TempDir::file(const std::string& name) const {
