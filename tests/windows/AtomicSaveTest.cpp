@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "config/MyIni.h"
 #include "support/TempDir.h"
 
@@ -53,6 +55,28 @@ TEST(AtomicSave, ASaveWhileAnotherIsUnderWayLeavesTheFileWhole) {
     ::CloseHandle(other);
     save(file, "new");
     EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=new\n");
+}
+
+// Another save has just renamed its file over zorvcfg.ini and still holds
+// it alone for a moment: this save waits for it, and lands.
+TEST(AtomicSave, ASaveRightAfterAnotherWaitsForItsFileToBeLetGo) {
+    TempDir dir;
+    const std::string file = dir.file("zorvcfg.ini");
+    dir.write("zorvcfg.ini", "[TCP]\nhost=old\n");
+    MyIni ini(file);
+    ini.set("TCP", "host", "new");
+    HANDLE other = ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    std::thread letGo([other] {
+        ::Sleep(200);
+        ::CloseHandle(other);
+    });
+    const bool saved = ini.writeBack();
+    letGo.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=new\n");
+    EXPECT_FALSE(dir.exists("zorvcfg.ini.tmp"));
 }
 
 // A leftover that is a hard link to another file loses its name only: the

@@ -27,6 +27,19 @@ bool busy(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
 }
 
+// Opens the existing file `path` with `access`, sharing everything, and
+// tries again while it is busy. Invalid, with `error` set, when it cannot.
+HANDLE openWhenFree(const std::wstring& path, DWORD access, DWORD& error) {
+    for (DWORD waited = 0;; waited += kBusyPollMs) {
+        HANDLE h = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return h;
+        error = ::GetLastError();
+        if (!busy(error) || waited >= kBusyWaitMs) return INVALID_HANDLE_VALUE;
+        ::Sleep(kBusyPollMs);
+    }
+}
+
 bool writeAll(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD chunk = bytes.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes.size());
@@ -140,16 +153,8 @@ ReadStatus readRegularFile(const std::string& path, std::string& content, std::s
                                                                                : ReadStatus::Unusable;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ReadStatus::Unusable;
-    Handle file;
     DWORD error = ERROR_SUCCESS;
-    for (DWORD waited = 0;; waited += kBusyPollMs) {
-        file.reset(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.valid()) break;
-        error = ::GetLastError();
-        if (!busy(error) || waited >= kBusyWaitMs) break;
-        ::Sleep(kBusyPollMs);
-    }
+    Handle file(openWhenFree(wide, GENERIC_READ, error));
     if (!file.valid()) {
         // A link that names nothing, or a file that stayed busy.
         return error == ERROR_FILE_NOT_FOUND ? ReadStatus::Missing : ReadStatus::Unusable;
@@ -242,10 +247,10 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
     std::vector<char> security;
     if (exists) {
-        // May this process write it? Opened without truncating, then let go.
-        Handle probe(::CreateFileW(wideTarget.c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        // May this process write it? Opened without truncating, then let go;
+        // another save holds it alone between its rename and its close.
+        DWORD error = ERROR_SUCCESS;
+        Handle probe(openWhenFree(wideTarget, GENERIC_WRITE, error));
         if (!probe.valid() || ::GetFileType(probe.get()) != FILE_TYPE_DISK) return false;
         security = securityOf(wideTarget);
     }
