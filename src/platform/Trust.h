@@ -120,6 +120,12 @@ struct SecurityFacts {
 // reader understands.
 std::optional<SecurityFacts> parseSddl(std::string_view sddl);
 
+#ifdef _WIN32
+// The owner and DACL of a security descriptor (a PSECURITY_DESCRIPTOR),
+// as the rule reads them; nothing when it has no owner.
+std::optional<SecurityFacts> securityFacts(void* descriptor);
+#endif
+
 // Windows' access rights, as this rule names them.
 namespace Access {
 constexpr std::uint32_t kWriteData = 0x2;        // a folder: add a file

@@ -68,55 +68,13 @@ std::optional<SecurityFacts> securityOf(const std::wstring& path, DWORD& error) 
         return std::nullopt;
     }
     const Handle held(h);
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    error = ::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                              nullptr, &dacl, nullptr, &descriptor);
+    error = ::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor);
     if (error != ERROR_SUCCESS) return std::nullopt;
-    SecurityFacts facts;
-    facts.owner = sidText(owner);
-    facts.hasDacl = dacl != nullptr;
-    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
-        void* raw = nullptr;
-        if (!::GetAce(dacl, i, &raw)) continue;
-        const auto* header = static_cast<const ACE_HEADER*>(raw);
-        AccessEntry entry;
-        entry.inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
-        PSID sid = nullptr;
-        switch (header->AceType) {
-            case ACCESS_ALLOWED_ACE_TYPE:
-            case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
-            case ACCESS_DENIED_ACE_TYPE:
-            case ACCESS_DENIED_CALLBACK_ACE_TYPE: {
-                // The same layout: header, mask, SID.
-                const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
-                entry.mask = ace->Mask;
-                sid = const_cast<DWORD*>(&ace->SidStart);
-                break;
-            }
-            case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
-            case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE:
-            case ACCESS_DENIED_OBJECT_ACE_TYPE:
-            case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE: {
-                const auto* ace = static_cast<const ACCESS_ALLOWED_OBJECT_ACE*>(raw);
-                entry.mask = ace->Mask;
-                const auto* at = reinterpret_cast<const unsigned char*>(&ace->ObjectType);
-                if (ace->Flags & ACE_OBJECT_TYPE_PRESENT) at += sizeof(GUID);
-                if (ace->Flags & ACE_INHERITED_OBJECT_TYPE_PRESENT) at += sizeof(GUID);
-                sid = reinterpret_cast<PSID>(const_cast<unsigned char*>(at));
-                break;
-            }
-            default:
-                continue;
-        }
-        entry.allows = header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_ALLOWED_CALLBACK_ACE_TYPE ||
-                       header->AceType == ACCESS_ALLOWED_OBJECT_ACE_TYPE ||
-                       header->AceType == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE;
-        entry.sid = sidText(sid);
-        facts.dacl.push_back(entry);
-    }
+    auto facts = securityFacts(descriptor);
     ::LocalFree(descriptor);
+    if (!facts) error = ERROR_INVALID_SECURITY_DESCR;
     return facts;
 }
 
@@ -195,6 +153,60 @@ std::optional<UntrustedChange> judge(const std::wstring& object, PathRole role, 
 }
 
 }  // namespace
+
+std::optional<SecurityFacts> securityFacts(void* descriptor) {
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!descriptor || !::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner) return std::nullopt;
+    BOOL present = FALSE;
+    PACL dacl = nullptr;
+    if (!::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted)) return std::nullopt;
+    SecurityFacts facts;
+    facts.owner = sidText(owner);
+    facts.hasDacl = present && dacl != nullptr;
+    for (DWORD i = 0; facts.hasDacl && i < dacl->AceCount; ++i) {
+        void* raw = nullptr;
+        if (!::GetAce(dacl, i, &raw)) return std::nullopt;
+        const auto* header = static_cast<const ACE_HEADER*>(raw);
+        AccessEntry entry;
+        entry.inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
+        PSID sid = nullptr;
+        switch (header->AceType) {
+            case ACCESS_ALLOWED_ACE_TYPE:
+            case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
+            case ACCESS_DENIED_ACE_TYPE:
+            case ACCESS_DENIED_CALLBACK_ACE_TYPE: {
+                // The same layout: header, mask, SID.
+                const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
+                entry.mask = ace->Mask;
+                sid = const_cast<DWORD*>(&ace->SidStart);
+                break;
+            }
+            case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
+            case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE:
+            case ACCESS_DENIED_OBJECT_ACE_TYPE:
+            case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE: {
+                const auto* ace = static_cast<const ACCESS_ALLOWED_OBJECT_ACE*>(raw);
+                entry.mask = ace->Mask;
+                const auto* at = reinterpret_cast<const unsigned char*>(&ace->ObjectType);
+                if (ace->Flags & ACE_OBJECT_TYPE_PRESENT) at += sizeof(GUID);
+                if (ace->Flags & ACE_INHERITED_OBJECT_TYPE_PRESENT) at += sizeof(GUID);
+                sid = reinterpret_cast<PSID>(const_cast<unsigned char*>(at));
+                break;
+            }
+            default:
+                // Audit, label and other entries give no access.
+                continue;
+        }
+        entry.allows = header->AceType == ACCESS_ALLOWED_ACE_TYPE ||
+                       header->AceType == ACCESS_ALLOWED_CALLBACK_ACE_TYPE ||
+                       header->AceType == ACCESS_ALLOWED_OBJECT_ACE_TYPE ||
+                       header->AceType == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE;
+        entry.sid = sidText(sid);
+        facts.dacl.push_back(entry);
+    }
+    return facts;
+}
 
 bool runsElevated() {
     HANDLE token = nullptr;
