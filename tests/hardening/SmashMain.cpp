@@ -13,18 +13,14 @@
 
 #ifdef _WIN32
 extern "C" std::uintptr_t __stack_chk_guard;
+// GuardProbe.cpp: the guard as a static object of ours, made before main,
+// saw it; unless it was set by then, a protected function running then
+// would fail on its return.
+extern std::uintptr_t guardSeenAtStart;
 #endif
 
 namespace {
 
-#ifdef _WIN32
-// Made as every static object of ours is made, before main: the guard must
-// be set already, or a protected function running now would fail later.
-struct GuardAtStart {
-    std::uintptr_t seen = __stack_chk_guard;
-};
-GuardAtStart guardAtStart;
-#endif
 
 // The length comes from outside, so the compiler cannot see the overrun.
 __attribute__((noinline)) void overrun(std::size_t length) {
@@ -44,7 +40,7 @@ int main(int argc, char** argv) {
     }
 #ifdef _WIN32
     if (step == "guard") {
-        std::printf("%llx %llx\n", static_cast<unsigned long long>(guardAtStart.seen),
+        std::printf("%llx %llx\n", static_cast<unsigned long long>(guardSeenAtStart),
                     static_cast<unsigned long long>(__stack_chk_guard));
         return 0;
     }
