@@ -20,7 +20,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "$1")"
-cpack_log="$2"
+cpack_log="$(realpath "$2")"
 preset="$(basename "$build")"
 work="$build/signing"
 fail() { echo "check-signing: $*" >&2; exit 1; }
@@ -59,10 +59,10 @@ leaf_hash="sha256:$(openssl x509 -in signer.pem -outform DER | sha256sum | cut -
 # --- Signed packages, as a release makes them --------------------------------
 signed="$build/package/signed"
 rm -rf "$signed"
-cpack --preset "$preset" -D CPACK_PACKAGE_DIRECTORY="$signed" \
+(cd "$root" && cpack --preset "$preset" -D CPACK_PACKAGE_DIRECTORY="$signed" \
   -D CPACK_ZORV_SIGN_PKCS12="$work/signer.p12" -D CPACK_ZORV_SIGN_PASSWORD_FILE="$work/password.txt" \
   -D CPACK_ZORV_SIGN_TSA_CERTS="$work/tsa-chain.pem" -D CPACK_ZORV_SIGN_TSA_KEY="$work/tsa.key" \
-  >cpack.out 2>&1 || fail "the signed cpack failed: $(cat cpack.out)"
+  ) >cpack.out 2>&1 || fail "the signed cpack failed: $(cat cpack.out)"
 ! grep -qF "$password" cpack.out || fail "the password is in cpack's output"
 ! grep -q "NOT signed" cpack.out || fail "the signed cpack says it is unsigned"
 [[ -f "$signed/$name.zip" && -f "$signed/$msi_name" ]] || fail "no signed packages in $signed"
@@ -75,6 +75,19 @@ expect_signed() {
   grep -q "^Message digest algorithm *: SHA256" verify.out || fail "$1 is not signed with SHA-256: $(cat verify.out)"
   grep -q "Timestamp verified using" verify.out || fail "$1 carries no verified timestamp: $(cat verify.out)"
 }
+# Two PE files the same but for the time the linker and strip stamp into
+# the header and the checksum, which each strip and each signature sets.
+same_but_stamp() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+a, b = (bytearray(open(p, "rb").read()) for p in sys.argv[1:3])
+for d in (a, b):
+    pe = struct.unpack_from("<I", d, 0x3C)[0]
+    d[pe + 8:pe + 12] = bytes(4)           # TimeDateStamp
+    d[pe + 24 + 64:pe + 24 + 68] = bytes(4)  # CheckSum
+sys.exit(0 if a == b else 1)
+PY
+}
 mkdir signed-zip unsigned-zip signed-msi unsigned-msi
 unzip -q "$signed/$name.zip" -d signed-zip
 unzip -q "$build/package/$name.zip" -d unsigned-zip
@@ -85,9 +98,11 @@ for dir in zip msi; do
   while IFS= read -r -d '' image; do
     relative="${image#signed-$dir/}"
     expect_signed "$image"
+    rm -f unsigned.tmp
     osslsigncode remove-signature -in "$image" -out unsigned.tmp >/dev/null 2>&1 ||
       fail "the signature of $relative cannot be removed"
-    cmp -s unsigned.tmp "unsigned-$dir/$relative" || fail "$relative without its signature is not the unsigned one"
+    same_but_stamp unsigned.tmp "unsigned-$dir/$relative" ||
+      fail "$relative without its signature is not the unsigned, stripped one"
     count=$((count + 1))
   done < <(find "signed-$dir" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
 done
@@ -119,7 +134,7 @@ fi
 [[ "$(grep -c "failed (try [1-3] of 4), again in" timestamp.out)" == 3 ]] &&
   grep -q "again in 0.100 s" timestamp.out && grep -q "again in 0.200 s" timestamp.out &&
   grep -q "again in 0.400 s" timestamp.out &&
-  grep -q "could not be signed (4 tries)" timestamp.out || fail "not 4 tries with growing pauses: $(cat timestamp.out)"
+  tr -s " \n" "  " <timestamp.out | grep -q "could not be signed (4 tries)" || fail "not 4 tries with growing pauses: $(cat timestamp.out)"
 ! grep -qF "$password" timestamp.out || fail "the password is in the signing's output"
 
 # --- The unsigned build said so, once ----------------------------------------
