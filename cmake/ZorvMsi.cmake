@@ -22,13 +22,29 @@
 # version is the same product and the component GUIDs stay as they are.
 # The build fails when wixl fails or prints a warning or a critical message
 # (it exits 0 after GLib warnings).
+#
+# After wixl, each in a phase of its own (msibuild):
+#   - the start batch's component (above);
+#   - versions: each program's File row gets the version its resource
+#     carries, as Windows Installer reads it (wixl leaves it empty), and no
+#     MsiFileHash row, which a versioned file has none of;
+#   - rights (MsiLockPermissionsEx, cmake/ZorvLock.cmake): every file the
+#     package installs gets a protected DACL (SYSTEM, Administrators full,
+#     Users read and run, owner Administrators); with ZORV_LOCKDOWN=1 on the
+#     command line the install folder too, for itself and all that is
+#     created in it later;
+#   - in CPack, when a certificate is given (cmake/ZorvSign.cmake), the
+#     signature, after the last edit.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/ZorvLock.cmake)
+set(zorv_sign_functions_only TRUE)
+include(${CMAKE_CURRENT_LIST_DIR}/ZorvSign.cmake)
 
 # Ties every version together for upgrades: never change it.
 set(zorv_msi_upgrade_code 6EFF09CC-89BA-498D-8755-41026F0E5BF8)
 get_filename_component(zorv_msi_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-function(zorv_build_msi files version arch output wxs)
+function(zorv_build_msi files version arch output wxs sign)
   if(NOT version MATCHES "^([0-9]+)\\.([0-9]+)(\\.([0-9]+))?$")
     message(FATAL_ERROR "MSI: version '${version}' is not MAJOR.MINOR or MAJOR.MINOR.PATCH "
       "(Windows Installer compares three fields only)")
@@ -112,7 +128,95 @@ function(zorv_build_msi files version arch output wxs)
     file(REMOVE "${output}")
     message(FATAL_ERROR "MSI: msibuild (exit ${rc}) could not mark the start batch in ${output}:\n${said}")
   endif()
+  # --- Versions: the File table as Windows Installer's file rules read it.
+  foreach(row korekta.exe:korekta.exe korekta_bloku.exe:korekta-bloku.exe)
+    string(REPLACE ":" ";" row "${row}")
+    list(GET row 0 key)
+    list(GET row 1 name)
+    zorv_pe_file_version("${files}/${name}" file_version)
+    zorv_msibuild("${output}" "the version of ${name}"
+      "UPDATE `File` SET `Version` = '${file_version}', `Language` = '1033' WHERE `File` = '${key}'"
+      "DELETE FROM `MsiFileHash` WHERE `File_` = '${key}'")
+  endforeach()
+
+  # --- Rights: the package's files always, its folder with ZORV_LOCKDOWN=1.
+  # Windows Installer 5.0 (InstallerVersion 500) reads this table; a package
+  # that also had LockPermissions would fail with error 1941.
+  # (Each query is one argument: SDDL holds semicolons, which a CMake list
+  # would split.)
+  zorv_msibuild("${output}" "the rights"
+    "CREATE TABLE `MsiLockPermissionsEx` (`MsiLockPermissionsEx` CHAR(72) NOT NULL, `LockObject` CHAR(72) NOT NULL, `Table` CHAR(32) NOT NULL, `SDDLText` CHAR(0) NOT NULL, `Condition` CHAR(255) PRIMARY KEY `MsiLockPermissionsEx`)")
+  foreach(key korekta_bloku.exe korekta.exe korekta_bloku_readme.txt start_PPEKK.bat)
+    zorv_msibuild("${output}" "the rights of ${key}"
+      "INSERT INTO `MsiLockPermissionsEx` (`MsiLockPermissionsEx`, `LockObject`, `Table`, `SDDLText`) VALUES ('Lock_${key}', '${key}', 'File', '${ZORV_LOCK_FILE_SDDL}')")
+  endforeach()
+  zorv_msibuild("${output}" "the rights of the folder"
+    "INSERT INTO `MsiLockPermissionsEx` (`MsiLockPermissionsEx`, `LockObject`, `Table`, `SDDLText`, `Condition`) VALUES ('Lock_INSTALLDIR', 'INSTALLDIR', 'CreateFolder', '${ZORV_LOCK_FOLDER_SDDL}', 'ZORV_LOCKDOWN = \"1\"')"
+    # Passed from msiexec's command line to the installing service also
+    # where a managed install would keep it back.
+    "UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;ZORV_LOCKDOWN' WHERE `Property` = 'SecureCustomProperties'")
+
+  # --- Signature, after the last edit (CPack only).
+  if(sign)
+    zorv_signing_wanted(wanted)
+    if(wanted)
+      zorv_sign_file("${output}")
+    endif()
+  endif()
   message(STATUS "MSI: ${output} (version ${msi_version}, product code {${product_code}})")
+endfunction()
+
+# The fixed file version of the PE `file` (its VS_FIXEDFILEINFO), as
+# "A.B.C.D"; fails when it has none.
+function(zorv_pe_file_version file out)
+  file(READ "${file}" hex HEX)
+  # The structure's signature 0xFEEF04BD, little-endian, on a byte
+  # boundary; the version follows the structure's own version.
+  set(from 0)
+  while(TRUE)
+    string(SUBSTRING "${hex}" ${from} -1 rest)
+    string(FIND "${rest}" "bd04effe" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "MSI: ${file} has no version resource")
+    endif()
+    math(EXPR at "${from} + ${at}")
+    math(EXPR odd "${at} % 2")
+    if(odd EQUAL 0)
+      break()
+    endif()
+    math(EXPR from "${at} + 1")
+  endwhile()
+  set(fields)
+  foreach(offset 16 24)
+    math(EXPR start "${at} + ${offset}")
+    string(SUBSTRING "${hex}" ${start} 8 dword)
+    # Little-endian: the high word is bytes 2-3.
+    string(SUBSTRING "${dword}" 0 2 b0)
+    string(SUBSTRING "${dword}" 2 2 b1)
+    string(SUBSTRING "${dword}" 4 2 b2)
+    string(SUBSTRING "${dword}" 6 2 b3)
+    math(EXPR high "0x${b3}${b2}" OUTPUT_FORMAT DECIMAL)
+    math(EXPR low "0x${b1}${b0}" OUTPUT_FORMAT DECIMAL)
+    list(APPEND fields ${high} ${low})
+  endforeach()
+  list(JOIN fields "." version)
+  set(${out} "${version}" PARENT_SCOPE)
+endfunction()
+
+# Runs each SQL query on the package `msi`; a failure removes the package
+# and fails, saying `what`.
+function(zorv_msibuild msi what)
+  find_program(msibuild msibuild)
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 2 ${last})
+    set(query "${ARGV${i}}")
+    execute_process(COMMAND "${msibuild}" "${msi}" -q "${query}"
+      RESULT_VARIABLE rc OUTPUT_VARIABLE said ERROR_VARIABLE said)
+    if(NOT rc STREQUAL "0")
+      file(REMOVE "${msi}")
+      message(FATAL_ERROR "MSI: msibuild (exit ${rc}) could not set ${what} in ${msi}:\n${query}\n${said}")
+    endif()
+  endforeach()
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -126,10 +230,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
     set(WXS "${zorv_msi_source_dir}/packaging/korekta-bloku.wxs")
   endif()
   get_filename_component(WXS "${WXS}" ABSOLUTE)
-  zorv_build_msi("${FILES}" "${VERSION}" "${ARCH}" "${OUTPUT}" "${WXS}")
+  zorv_build_msi("${FILES}" "${VERSION}" "${ARCH}" "${OUTPUT}" "${WXS}" FALSE)
 else()
   # CPack, after the zip: the staged, stripped install tree.
   zorv_build_msi("${CPACK_TEMPORARY_DIRECTORY}" "${CPACK_PACKAGE_VERSION}" "${CPACK_ZORV_MSI_ARCH}"
     "${CPACK_PACKAGE_DIRECTORY}/korekta-bloku-${CPACK_PACKAGE_VERSION}-${CPACK_ZORV_MSI_ARCH}.msi"
-    "${zorv_msi_source_dir}/packaging/korekta-bloku.wxs")
+    "${zorv_msi_source_dir}/packaging/korekta-bloku.wxs" TRUE)
 endif()

@@ -26,6 +26,16 @@ install(TARGETS FMInterfaceDLL
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.txt DESTINATION . RENAME korekta-bloku-readme.txt)
 
 if(WIN32)
+  # Signing (cmake/ZorvSign.cmake): every program and DLL after stripping,
+  # before the zip and the MSI take them, and each MSI after its last edit.
+  # Without a certificate the packages are unsigned, and cpack says so.
+  set(ZORV_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file to sign the Windows packages with (none: unsigned)")
+  set(ZORV_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File whose first line is the PKCS#12 file's password")
+  set(ZORV_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 timestamp server for the signatures (optional)")
+  set(CPACK_ZORV_SIGN_PKCS12 "${ZORV_SIGN_PKCS12}")
+  set(CPACK_ZORV_SIGN_PASSWORD_FILE "${ZORV_SIGN_PASSWORD_FILE}")
+  set(CPACK_ZORV_SIGN_TIMESTAMP_URL "${ZORV_SIGN_TIMESTAMP_URL}")
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZorvSign.cmake)
   set(CPACK_GENERATOR ZIP)
   # After the zip, cmake/ZorvMsi.cmake packs the same staged files with wixl.
   # (CPack's External generator would leave a metadata .json beside them.)

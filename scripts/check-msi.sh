@@ -7,8 +7,12 @@
 #
 # Static checks (msitools): what the package installs, its architecture,
 # version, product and upgrade codes, component GUIDs, shortcut, icon, the
-# read-me and the start batch, and that nothing in it changes any rights;
-# a build that makes wixl warn fails.
+# read-me and the start batch, that no custom action runs code; a build
+# that makes wixl warn fails. In phases of their own: the version identity
+# (each program's version resource and manifest, read back, and the File
+# and Property tables), the rights the package sets (MsiLockPermissionsEx,
+# its check shown to fail on planted faults first), and the paths that the
+# README and the read-me's recipes name, against the package's tables.
 #
 # --wine installs, runs, upgrades, downgrades and uninstalls under wine on a
 # prefix of its own, with winemenubuilder off and HOME pointed at an empty
@@ -132,8 +136,8 @@ icon="$(property "$msi" ARPPRODUCTICON)"
 table "$msi" Icon | cut -f1 | grep -qx "$icon" &&
   cmp -s "$work/Icon/Icon.$icon" "$root/src/app/resources/korekta-bloku.ico" ||
   fail "Apps & features gets no icon, or not ours"
-# The package grants no one anything: no custom action runs a program at
-# all (nor one that changes rights), and no table sets permissions.
+# No custom action runs a program at all (nor one that changes rights):
+# the only rights the package sets are its lock table's (below).
 ! table "$msi" CustomAction | grep -qiE 'icacls|cacls|takeown|setacl|/grant|\.exe' ||
   fail "a custom action runs a program: $(table "$msi" CustomAction | grep -iE 'icacls|cacls|takeown|setacl|/grant|\.exe')"
 # The custom action types that run a DLL, a program or a script (the low
@@ -141,8 +145,6 @@ table "$msi" Icon | cut -f1 | grep -qx "$icon" &&
 [[ -z "$(table "$msi" CustomAction | awk -F'\t' '{ t = $2 % 64 }
       t ~ /^(1|2|5|6|17|18|21|22|34|37|38|50|53|54)$/')" ]] ||
   fail "a custom action runs code"
-! (cd "$work" && msiinfo tables "$msi") | grep -qxE 'LockPermissions|MsiLockPermissionsEx' ||
-  fail "the package sets permissions"
 
 # The x64 package's components are 64-bit ones (registry view included).
 [[ "$(table "$msi" Component | awk -F'\t' -v want="$([[ $arch == x64 ]] && echo 256 || echo 0)" \
@@ -157,6 +159,103 @@ sequence() { table "$msi" InstallExecuteSequence | awk -F'\t' -v a="$1" '$1 == a
 # An older package than the installed one is refused, saying why.
 table "$msi" LaunchCondition | awk -F'\t' '$1 == "NOT WIX_DOWNGRADE_DETECTED" && $2 ~ /^A newer version of Korekta Bloku is already installed\./' |
   grep -q . || fail "no refusal of a downgrade with a message"
+
+# --- Version identity --------------------------------------------------------
+# Every program the package installs, and every file the build ships (the
+# demo's too), carries the project's version in its version resource, read
+# back as Windows reads it; korekta.exe's manifest runs it as the invoker.
+# Windows Installer compares the programs by the File table's versions
+# (wixl leaves them empty; cmake/ZorvMsi.cmake fills them), which a
+# versioned file has no MsiFileHash row beside.
+file_version="$version3.0"
+python3 "$root/scripts/pe-identity.py" "$file_version" "$files/korekta-bloku.exe" "$build/bin/korekta-bloku.exe" \
+  "$build/bin/ppekk-sim.exe" "$build/bin/FMINTERFACEDLL.DLL" \
+  --manifest "$files/korekta.exe" "$build/bin/korekta.exe" >"$work/identity.txt" ||
+  fail "the version identity: $(cat "$work/identity.txt")"
+for key in korekta.exe korekta_bloku.exe; do
+  [[ "$(table "$msi" File | awk -F'\t' -v k="$key" '$1 == k { print $5 "/" $6 }')" == "$file_version/1033" ]] ||
+    fail "the File table gives $key the version '$(table "$msi" File | awk -F'\t' -v k="$key" '$1 == k { print $5 }')', not $file_version"
+  ! table "$msi" MsiFileHash | cut -f1 | grep -qx "$key" || fail "$key, a versioned file, has an MsiFileHash row"
+done
+msiinfo suminfo "$msi" | tr -d '\r' | grep -qx 'Version: 500 (1f4)' ||
+  fail "the package does not ask for Windows Installer 5.0 (InstallerVersion 500), which MsiLockPermissionsEx needs"
+
+# --- Rights ---------------------------------------------------------------------
+# A lock's SDDL: owner Administrators, a protected DACL, and no right for
+# any account but SYSTEM and Administrators beyond reading and running
+# (OWNER RIGHTS, held to the same, included).
+sddl_locks_down() {
+  local sddl="$1" dacl aces ace sid rights
+  [[ "$sddl" == O:BA* ]] || { echo "its owner is not Administrators"; return 1; }
+  dacl="${sddl#*D:}"
+  [[ "$dacl" != "$sddl" && "${dacl%%(*}" == *P* ]] || { echo "its DACL is not protected"; return 1; }
+  aces="${dacl#"${dacl%%(*}"}"
+  [[ -n "$aces" ]] || { echo "its DACL is empty"; return 1; }
+  while [[ "$aces" =~ ^\(([^\)]*)\)(.*)$ ]]; do
+    ace="${BASH_REMATCH[1]}"
+    aces="${BASH_REMATCH[2]}"
+    IFS=';' read -r type _ rights _ _ sid <<<"$ace"
+    [[ "$type" == A ]] || { echo "an entry that does not simply allow: ($ace)"; return 1; }
+    [[ "$sid" == SY || "$sid" == BA ]] && continue
+    [[ "$rights" =~ ^(0x1200a9|0x120089|0x1200a0|FR|FX|FRFX|FXFR)$ ]] ||
+      { echo "$sid may more than read and run: ($ace)"; return 1; }
+  done
+  [[ -z "$aces" ]] || { echo "it does not read as SDDL: $aces"; return 1; }
+}
+# The package's lock rows: one a file, always; the install folder's only
+# with ZORV_LOCKDOWN=1; never LockPermissions beside them (error 1941).
+check_locks() {
+  local m="$1" rows key why
+  (cd "$work" && msiinfo tables "$m") | grep -qx LockPermissions && { echo "it has a LockPermissions table too"; return 1; }
+  rows="$(table "$m" MsiLockPermissionsEx)" || { echo "it has no MsiLockPermissionsEx table"; return 1; }
+  for key in $(table "$m" File | cut -f1); do
+    awk -F'\t' -v k="$key" '$2 == k && $3 == "File" && $5 == ""' <<<"$rows" | grep -q . ||
+      { echo "no unconditional lock row for the file $key"; return 1; }
+  done
+  awk -F'\t' '$2 == "INSTALLDIR" && $3 == "CreateFolder" && $5 == "ZORV_LOCKDOWN = \"1\""' <<<"$rows" | grep -q . ||
+    { echo "no lock row for the install folder under ZORV_LOCKDOWN = \"1\""; return 1; }
+  table "$m" CreateFolder | cut -f1 | grep -qx INSTALLDIR || { echo "no CreateFolder row for INSTALLDIR"; return 1; }
+  [[ "$(wc -l <<<"$rows")" == "$(($(table "$m" File | wc -l) + 1))" ]] || { echo "rows beyond the files and the folder"; return 1; }
+  while IFS=$'\t' read -r key _ _ sddl _; do
+    why="$(sddl_locks_down "$sddl")" || { echo "$key: $why: $sddl"; return 1; }
+  done <<<"$rows"
+  property "$m" SecureCustomProperties | tr ';' '\n' | grep -qx ZORV_LOCKDOWN ||
+    { echo "ZORV_LOCKDOWN is no secure property"; return 1; }
+}
+# The check first fails on faults planted in copies: Users given full
+# control of a file, an unprotected DACL on the folder, a lock row gone.
+plant() {
+  cp "$msi" "$work/planted-$1.msi"
+  msibuild "$work/planted-$1.msi" -q "$2" >/dev/null || fail "planting '$1' failed"
+  if why="$(check_locks "$work/planted-$1.msi")"; then fail "the lock check passed with $1 planted"; fi
+  [[ "$why" == *"$3"* ]] || fail "the lock check did not name $1: $why"
+}
+plant users-full "UPDATE \`MsiLockPermissionsEx\` SET \`SDDLText\` = 'O:BAG:SYD:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;BU)' WHERE \`LockObject\` = 'korekta.exe'" \
+  "BU may more than read and run"
+plant unprotected "UPDATE \`MsiLockPermissionsEx\` SET \`SDDLText\` = 'O:BAG:SYD:AI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)' WHERE \`LockObject\` = 'INSTALLDIR'" \
+  "not protected"
+plant row-gone "DELETE FROM \`MsiLockPermissionsEx\` WHERE \`LockObject\` = 'korekta_bloku.exe'" \
+  "no unconditional lock row for the file korekta_bloku.exe"
+why="$(check_locks "$msi")" || fail "the package's rights: $why"
+
+# --- The recipes' paths ---------------------------------------------------------
+# Every path to korekta.exe that the README's and the read-me's recipes
+# name is where the package installs it by default ([WindowsVolume] is C:\),
+# and every recipe line that runs it asks for no recovery.
+# A long name, without the short one before a "|".
+long_name() { sed 's/^.*|//'; }
+default_dir="$(table "$msi" Directory | awk -F'\t' '$1 == "INSTALLDIR" && $2 == "WindowsVolume" { print $3 }' | long_name)"
+installed_at="C:\\${default_dir}\\$(table "$msi" File | awk -F'\t' '$1 == "korekta.exe" { print $3 }' | long_name)"
+# A path in single quotes: 'C:\...\korekta.exe'.
+recipe_path=$'\'C:\\\\[^\']*korekta\\.exe\''
+for doc in "$root/README.md" "$root/packaging/README.txt"; do
+  named="$(tr -d '\r' <"$doc" | grep -oE "$recipe_path" | tr -d "'" | sort -u)"
+  [[ -n "$named" ]] || fail "$(basename "$doc") names no path to korekta.exe"
+  [[ "$named" == "$installed_at" ]] || fail "$(basename "$doc") names $(echo $named), the package installs $installed_at"
+  unsafe="$(tr -d '\r' <"$doc" | grep -E "$recipe_path" | grep -v -- "--no-recovery" || true)"
+  [[ -z "$unsafe" ]] || fail "$(basename "$doc") runs korekta.exe without --no-recovery: $unsafe"
+  grep -q "ZORV_LOCKDOWN=1" "$doc" || fail "$(basename "$doc") does not say that the recipes need ZORV_LOCKDOWN=1"
+done
 
 # --- Codes across builds ---------------------------------------------------
 build_msi "$version" "$work/same.msi" || fail "rebuilding $version failed: $(cat "$work/same.msi.out")"
@@ -261,7 +360,12 @@ expect_kept() {
     cmp -s "$1/$f" "$work/kept/$(basename "$f")" || fail "$1/$f was not kept byte for byte ($2)"
   done
 }
-[[ "$(install "$msi" install)" == 0 ]] || fail "msiexec /i failed (see $work/install.log)"
+# Locked down, as the management recipes need it: wine's msi.dll applies
+# no lock table (its rows are checked above), but the install must work
+# with them, and the property must reach the installing service.
+[[ "$(install "$msi" install ZORV_LOCKDOWN=1)" == 0 ]] || fail "msiexec /i failed (see $work/install.log)"
+grep -aqx "Property(S): ZORV_LOCKDOWN = 1" <(tr -d '\r' <"$work/install.log") ||
+  fail "ZORV_LOCKDOWN=1 did not reach the installing service (see $work/install.log)"
 expect_programs "$dir"
 expect_kept "$dir" install
 [[ "$(find "$dir" -mindepth 1 | wc -l)" == 7 ]] ||

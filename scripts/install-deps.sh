@@ -19,7 +19,7 @@ if [[ "${1:-}" == "--windows" ]]; then
     gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix
     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools
     wine64 wine fonts-wine imagemagick locales
-    wixl msitools
+    wixl msitools osslsigncode
     debootstrap
   )
 fi
@@ -31,4 +31,12 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# The packages' signing test needs osslsigncode's own timestamp authority
+# (2.6 on); bookworm has 2.5, its backports 2.9.
+if [[ "${1:-}" == "--windows" ]] && ! osslsigncode -h 2>&1 | grep -q -- -TSA-certs; then
+  export DEBIAN_FRONTEND=noninteractive
+  echo "deb http://deb.debian.org/debian bookworm-backports main" >/etc/apt/sources.list.d/bookworm-backports.list
+  apt-get update
+  apt-get install -y --no-install-recommends -t bookworm-backports osslsigncode
 fi

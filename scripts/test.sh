@@ -47,6 +47,17 @@ if wanted linux; then
 fi
 
 if wanted win64 || wanted win32; then
+  # Wine takes every run for an administrator's (an elevated token) and
+  # gives a folder others may write Everyone's change right, the sticky bit
+  # unseen: the programs would rightly refuse to load their library from
+  # under such a folder, /tmp for one.
+  for d in "$root" $(p="$root"; while [[ "$p" != / ]]; do p="$(dirname "$p")"; echo "$p"; done); do
+    if [[ -n "$(find "$d" -maxdepth 0 -perm -o+w)" ]]; then
+      echo "test: $d may be written by every user; under wine the programs, run as an administrator," \
+        "refuse what lies below it. Clone the project into a folder that only its owner may write." >&2
+      exit 1
+    fi
+  done
   bash scripts/locales.sh
   export LOCPATH="$root/build/locales"
   unset LC_ALL LC_CTYPE LC_MESSAGES
@@ -76,10 +87,12 @@ if wanted win64; then
   "${western[@]}" bash scripts/wine-ctest.sh win64 --timeout 300
   stamp "win64 tests, code page 1250"
   "${slovak[@]}" bash scripts/wine-ctest.sh win64 --timeout 300
-  cpack --preset win64
+  cpack --preset win64 2>&1 | tee build/win64/cpack.log
   bash scripts/check-package.sh "build/win64/package/$(package win64).zip" --run
   wine_session_stop
   trap - EXIT
+  stamp "win64 packages signed with a test authority"
+  bash scripts/check-signing.sh build/win64 build/win64/cpack.log
   stamp "win64 installer under wine64"
   bash scripts/check-msi.sh build/win64 --wine
 fi

@@ -42,6 +42,10 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
         // Its text names the library file and the folder searched, in UTF-8.
         if (journal) journal->note(std::string("start -> error: ") + e.what() + "; shown in a box");
         app.showMessage(e.what());
+    } catch (const UntrustedFileError& e) {
+        // The file, who can change it and the fix, in UTF-8.
+        if (journal) journal->note(std::string("start -> refused: ") + e.what() + "; shown in a box");
+        app.showMessage(e.what());
     } catch (...) {
         const std::string text = Ui::exceptionDialogText(std::current_exception());
         if (journal) journal->note(escapedText(std::current_exception(), text));

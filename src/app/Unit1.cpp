@@ -186,8 +186,12 @@ void TForm1::btnFillDateClick() {
 void TForm1::reportCommandError(const std::exception& error, const char* message, JournalCommand& command) {
     const std::string text = errorTextUtf8(error);
     memo->append(text);
-    command.failed(text, Ui::fromCp1250(message));
-    app_.showMessage(Ui::fromCp1250(message));
+    // A refused file is the technician's to fix: the box says which and how.
+    const std::string box = dynamic_cast<const UntrustedFileError*>(&error)
+                                ? Ui::fromCp1250(message) + "\r\n\r\n" + text
+                                : Ui::fromCp1250(message);
+    command.failed(text, box);
+    app_.showMessage(box);
 }
 
 void TForm1::reportNotConnected(JournalCommand& command) {

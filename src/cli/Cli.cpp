@@ -27,6 +27,9 @@ constexpr const char* kVersion = "korekta " ZORV_VERSION;
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
+// Any command, status too: an elevated run refused to load or run a file
+// that others can change.
+constexpr int kUntrustedFile = 5;
 
 constexpr const char* kExitCodes =
     "Exit codes: 0 done; 1 the PPEKK or the library reported an error (its text on stderr); 2 the\n"
@@ -35,6 +38,8 @@ constexpr const char* kExitCodes =
     "PPEKK could not be asked or its B51 or F11 could not be read, 4 when the interface library\n"
     "could not be loaded (2: not understood). With --no-recovery it starts, reconnects and\n"
     "destroys nothing: 3 where it would have.\n"
+    "5 (any command): a run as administrator or root refused to load the interface library or run a\n"
+    "start batch that others can change; the text names the file and the command that fixes it.\n"
     "--json prints one JSON object on stdout, with the same exit codes; the read-me lists its fields.";
 
 constexpr const char* kHostProblem =
@@ -296,7 +301,7 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
             tellStatus(ppekkStatus, &e, outcome);
         } else {
             outcome.error = describeError(e);
-            outcome.exitCode = kFailed;
+            outcome.exitCode = dynamic_cast<const UntrustedFileError*>(&e) ? kUntrustedFile : kFailed;
         }
     }
     if (wrapper && wrapper->config) outcome.host = Platform::cp1250ToUtf8(wrapper->config->host);

@@ -26,7 +26,9 @@ struct CliIo {
 };
 
 // Runs one command. Returns 0 on success, 1 when the command failed (the
-// error's text went to `err` in UTF-8) and 2 on a usage error.
+// error's text went to `err` in UTF-8), 2 on a usage error and 5 when an
+// elevated run refused a file that others can change (status has 3 and 4
+// besides).
 int runCli(const std::vector<std::string>& args, CliIo& io);
 
 }  // namespace Zorv

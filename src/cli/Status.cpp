@@ -1,6 +1,7 @@
 #include "cli/Status.h"
 
 #include "fm/LibraryError.h"
+#include "platform/Trust.h"
 #include "platform/TextCodec.h"
 #include "util/Strings.h"
 #include "wrapper/GetVarWrapper.h"
@@ -56,10 +57,15 @@ void tellStatus(const PpekkStatus& status, const std::exception* stopped, Comman
     const bool pending = status.ppekCode && *status.ppekCode != 0;
     if (stopped) {
         const bool library = dynamic_cast<const LibraryError*>(stopped) != nullptr;
+        const bool untrusted = dynamic_cast<const UntrustedFileError*>(stopped) != nullptr;
         outcome.error = describeError(*stopped);
-        outcome.exitCode = library ? StatusExit::kLibraryNotLoaded : StatusExit::kPpekkNotAsked;
-        outcome.output = (library ? "could not load the interface library: " : "could not ask the PPEKK: ") +
-                         oneLine(outcome.error->text);
+        outcome.exitCode = untrusted ? StatusExit::kUntrustedFile
+                           : library ? StatusExit::kLibraryNotLoaded
+                                     : StatusExit::kPpekkNotAsked;
+        const char* prefix = untrusted ? ""
+                             : library ? "could not load the interface library: "
+                                       : "could not ask the PPEKK: ";
+        outcome.output = prefix + oneLine(outcome.error->text);
     } else if (status.unreadable) {
         outcome.error = status.unreadable;
         outcome.exitCode = StatusExit::kPpekkNotAsked;

@@ -8,6 +8,7 @@
 //   2  a usage error, as for every command
 //   3  the PPEKK could not be asked, or its B51 or F11 could not be read
 //   4  the interface library could not be loaded
+//   5  an elevated run refused a file that others can change
 
 #include <cstdint>
 #include <exception>
@@ -25,6 +26,8 @@ constexpr int kNothingPending = 0;
 constexpr int kErrorPending = 1;
 constexpr int kPpekkNotAsked = 3;
 constexpr int kLibraryNotLoaded = 4;
+// As for every command.
+constexpr int kUntrustedFile = 5;
 }  // namespace StatusExit
 
 // What was read; a field stays empty until it is.

@@ -4,6 +4,7 @@
 #include "fm/ImageArchitecture.h"
 #include "fm/LibraryError.h"
 #include "platform/Platform.h"
+#include "platform/Trust.h"
 
 namespace Zorv {
 
@@ -39,6 +40,8 @@ FmLibrary::~FmLibrary() = default;
 std::unique_ptr<FmLibrary> FmLibrary::load(const std::string& folder) {
     const std::string file = interfaceLibraryFileName();
     const std::string path = Platform::pathInFolder(folder, file);
+    // An elevated run loads nothing that a cashier could have replaced.
+    Platform::requireTrusted(path, "load");
     std::string reason;
     auto lib = Platform::SharedLibrary::open(path, reason);
     if (!lib) {

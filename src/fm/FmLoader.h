@@ -20,7 +20,9 @@ class FmLibrary {
 public:
     // Loads interfaceLibraryFileName() from `folder`. Throws
     // LibraryError naming the file, the folder and the reason, or the first
-    // entry point the library does not export.
+    // entry point the library does not export; in an elevated run,
+    // UntrustedFileError when an untrusted account can change the file or
+    // its folders (platform/Trust.h), before anything is loaded.
     static std::unique_ptr<FmLibrary> load(const std::string& folder);
     ~FmLibrary();
 

@@ -4,6 +4,7 @@
 #include "errors/Errors.h"
 #include "platform/Env.h"
 #include "platform/Platform.h"
+#include "platform/Trust.h"
 
 namespace Zorv {
 
@@ -22,6 +23,12 @@ void startPpekk(Env& env, const std::string& folder, const BatchExitHook& batchE
     // Made only where nothing is: an edited batch stays in force. A failed
     // write shows up as the interpreter's exit code below.
     (void)Platform::createNewFile(batch, startBatchText());
+
+    // An elevated run starts nothing that a cashier could have changed:
+    // neither batch, nor what the PPEKK folder holds (the interpreter's
+    // current folder).
+    Platform::requireTrusted(batch, "run");
+    Platform::requireTrusted(Platform::pathInFolder(folder, "EKasaPPEKK_2.bat"), "run");
 
     const int exitCode = env.runCommandInterpreter(batch, folder);
     if (batchExited) batchExited(exitCode);

@@ -16,7 +16,9 @@ using BatchExitHook = std::function<void(int exitCode)>;
 // Makes sure the PPEKK folder `folder` and its start batch exist (an
 // existing batch is never rewritten), runs the batch through `env`'s
 // command interpreter and waits for it. Exit code 1 means started: pauses
-// 1000 ms and returns. Any other code throws BatError. `batchExited`, when
+// 1000 ms and returns. Any other code throws BatError. An elevated run
+// throws UntrustedFileError instead of running either batch when an
+// untrusted account can change it or its folders (platform/Trust.h). `batchExited`, when
 // set, hears the code first, whatever it is.
 void startPpekk(Env& env, const std::string& folder, const BatchExitHook& batchExited = {});
 

@@ -1,8 +1,9 @@
 // zorv-test-smash: a child for the stack protector's test.
 //   smash   overruns a buffer on its own stack; the protector must end the
 //           process before the function returns (no "returned" line)
-//   guard   prints the stack guard's value (Windows, where the OS layer
-//           sets it)
+//   guard   prints the stack guard's value as a static initialiser of the
+//           program saw it, and as main sees it (Windows, where the OS
+//           layer sets it)
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,9 +13,14 @@
 
 #ifdef _WIN32
 extern "C" std::uintptr_t __stack_chk_guard;
+// GuardProbe.cpp: the guard as a static object of ours, made before main,
+// saw it; unless it was set by then, a protected function running then
+// would fail on its return.
+extern std::uintptr_t guardSeenAtStart;
 #endif
 
 namespace {
+
 
 // The length comes from outside, so the compiler cannot see the overrun.
 __attribute__((noinline)) void overrun(std::size_t length) {
@@ -34,7 +40,8 @@ int main(int argc, char** argv) {
     }
 #ifdef _WIN32
     if (step == "guard") {
-        std::printf("%llx\n", static_cast<unsigned long long>(__stack_chk_guard));
+        std::printf("%llx %llx\n", static_cast<unsigned long long>(guardSeenAtStart),
+                    static_cast<unsigned long long>(__stack_chk_guard));
         return 0;
     }
 #endif

@@ -1,8 +1,9 @@
 // The stack protector as built: a program that overruns a buffer on its
 // stack is ended before the function returns (on POSIX by glibc's check,
 // or AddressSanitizer's in that build); on Windows, where the OS
-// layer sets the guard (not libssp), it ends with STATUS_STACK_BUFFER_OVERRUN
-// and its guard differs from one run to the next.
+// layer sets the guard (not libssp), it ends with STATUS_STACK_BUFFER_OVERRUN,
+// and its guard, set before any static object of the program is made,
+// differs from one run to the next.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,11 @@ TEST(StackGuard, TheGuardDiffersFromRunToRunAndStartsWithAZeroByte) {
     for (int run = 0; run < 3; ++run) {
         const auto r = Zorv::Testing::runToEnd(smash(), {"guard"}, Zorv::Testing::binDir());
         ASSERT_EQ(r.exitCode, 0);
-        const unsigned long long guard = std::stoull(r.out, nullptr, 16);
+        const std::size_t space = r.out.find(' ');
+        ASSERT_NE(space, std::string::npos) << r.out;
+        const unsigned long long atStart = std::stoull(r.out.substr(0, space), nullptr, 16);
+        const unsigned long long guard = std::stoull(r.out.substr(space + 1), nullptr, 16);
+        EXPECT_EQ(atStart, guard) << "a static object was made before the guard was set";
         EXPECT_NE(guard, 0u);
         EXPECT_EQ(guard & 0xFF, 0u);
         EXPECT_NE(guard, 0x2F4A7C15E9B3D081ULL & ~0xFFULL) << "the constant it starts with";

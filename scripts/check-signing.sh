@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Signs a Windows build's packages as a release is signed, with a
+# throw-away certificate authority made here (openssl) and osslsigncode's
+# own timestamp authority (no network), and checks them:
+#   - cpack with the signing options, into BUILD/package/signed/: the signed
+#     zip and MSI stay there, beside the unsigned ones in BUILD/package/;
+#   - every program and DLL in the signed zip and in the signed MSI, and the
+#     MSI itself, verifies against that authority and the leaf's hash, with
+#     SHA-256 and a timestamp; without its signature each is byte for byte
+#     the unsigned package's (signed after stripping);
+#   - a flipped byte in a signed program, and an edit of a signed MSI's
+#     tables, fail verification;
+#   - a timestamp server that does not answer is tried 4 times, then the
+#     signing fails;
+#   - the unsigned cpack said once that it was unsigned (its output in
+#     CPACK_LOG), and its programs carry no signature;
+#   - the password is in no output.
+#
+#   scripts/check-signing.sh BUILD CPACK_LOG
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(realpath "$1")"
+cpack_log="$(realpath "$2")"
+preset="$(basename "$build")"
+work="$build/signing"
+fail() { echo "check-signing: $*" >&2; exit 1; }
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+cpack_var() { sed -n "s/^set($1 \"\\(.*\\)\")\$/\\1/p" "$build/CPackConfig.cmake"; }
+name="$(cpack_var CPACK_PACKAGE_FILE_NAME)"
+version="$(cpack_var CPACK_PACKAGE_VERSION)"
+arch="$(cpack_var CPACK_ZORV_MSI_ARCH)"
+msi_name="korekta-bloku-$version-$arch.msi"
+[[ -f "$build/package/$name.zip" && -f "$build/package/$msi_name" ]] || fail "no unsigned packages in $build/package"
+
+# --- A throw-away authority, a code-signing certificate, a timestamp one ---
+key() { openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$1" 2>/dev/null; }
+key ca.key
+openssl req -x509 -new -key ca.key -days 2 -subj "/CN=Korekta Bloku test CA" \
+  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" -out ca.pem
+leaf() {
+  key "$1.key"
+  openssl req -new -key "$1.key" -subj "/CN=$2" -out "$1.csr"
+  printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=critical,%s\n' "$3" >"$1.ext"
+  openssl x509 -req -in "$1.csr" -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 -extfile "$1.ext" \
+    -out "$1.pem" 2>/dev/null
+}
+leaf signer "Zorv (test)" codeSigning
+leaf tsa "Korekta Bloku test TSA" timeStamping
+cat tsa.pem ca.pem >tsa-chain.pem
+password="$(openssl rand -hex 16)"
+printf '%s\n' "$password" >password.txt
+chmod 600 password.txt signer.key
+openssl pkcs12 -export -inkey signer.key -in signer.pem -certfile ca.pem -passout file:password.txt -out signer.p12
+leaf_hash="sha256:$(openssl x509 -in signer.pem -outform DER | sha256sum | cut -d' ' -f1)"
+
+# --- Signed packages, as a release makes them --------------------------------
+signed="$build/package/signed"
+rm -rf "$signed"
+(cd "$root" && cpack --preset "$preset" -D CPACK_PACKAGE_DIRECTORY="$signed" \
+  -D CPACK_ZORV_SIGN_PKCS12="$work/signer.p12" -D CPACK_ZORV_SIGN_PASSWORD_FILE="$work/password.txt" \
+  -D CPACK_ZORV_SIGN_TSA_CERTS="$work/tsa-chain.pem" -D CPACK_ZORV_SIGN_TSA_KEY="$work/tsa.key" \
+  ) >cpack.out 2>&1 || fail "the signed cpack failed: $(cat cpack.out)"
+! grep -qF "$password" cpack.out || fail "the password is in cpack's output"
+! grep -q "NOT signed" cpack.out || fail "the signed cpack says it is unsigned"
+[[ -f "$signed/$name.zip" && -f "$signed/$msi_name" ]] || fail "no signed packages in $signed"
+
+verify() {
+  osslsigncode verify -CAfile ca.pem -TSA-CAfile ca.pem -require-leaf-hash "$leaf_hash" -in "$1" >verify.out 2>&1
+}
+expect_signed() {
+  verify "$1" || fail "$1 does not verify: $(cat verify.out)"
+  grep -q "^Message digest algorithm *: SHA256" verify.out || fail "$1 is not signed with SHA-256: $(cat verify.out)"
+  grep -q "Timestamp verified using" verify.out || fail "$1 carries no verified timestamp: $(cat verify.out)"
+}
+# Two PE files the same but for the time the linker and strip stamp into
+# the header and the checksum, which each strip and each signature sets.
+same_but_stamp() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+a, b = (bytearray(open(p, "rb").read()) for p in sys.argv[1:3])
+for d in (a, b):
+    pe = struct.unpack_from("<I", d, 0x3C)[0]
+    d[pe + 8:pe + 12] = bytes(4)           # TimeDateStamp
+    d[pe + 24 + 64:pe + 24 + 68] = bytes(4)  # CheckSum
+sys.exit(0 if a == b else 1)
+PY
+}
+mkdir signed-zip unsigned-zip signed-msi unsigned-msi
+unzip -q "$signed/$name.zip" -d signed-zip
+unzip -q "$build/package/$name.zip" -d unsigned-zip
+msiextract -C signed-msi "$signed/$msi_name" >/dev/null
+msiextract -C unsigned-msi "$build/package/$msi_name" >/dev/null
+count=0
+for dir in zip msi; do
+  while IFS= read -r -d '' image; do
+    relative="${image#signed-$dir/}"
+    expect_signed "$image"
+    rm -f unsigned.tmp
+    osslsigncode remove-signature -in "$image" -out unsigned.tmp >/dev/null 2>&1 ||
+      fail "the signature of $relative cannot be removed"
+    same_but_stamp unsigned.tmp "unsigned-$dir/$relative" ||
+      fail "$relative without its signature is not the unsigned, stripped one"
+    count=$((count + 1))
+  done < <(find "signed-$dir" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
+done
+# Both programs at the top and in the demo, with ppekk-sim and the
+# stand-in DLL; the MSI's two programs.
+[[ "$count" == 8 ]] || fail "$count signed programs and DLLs, not 8"
+expect_signed "$signed/$msi_name"
+echo "check-signing: $count programs and DLLs and $msi_name verify against the test authority ($leaf_hash)"
+
+# --- Tampering fails ---------------------------------------------------------------
+cp signed-zip/*/korekta.exe tampered.exe
+size="$(stat -c %s tampered.exe)"
+at=$((size / 2))
+byte="$(od -An -tu1 -j "$at" -N1 tampered.exe | tr -d ' ')"
+printf "$(printf '\\%03o' $(((byte + 1) % 256)))" | dd of=tampered.exe bs=1 seek="$at" conv=notrunc status=none
+! verify tampered.exe || fail "korekta.exe with a flipped byte still verifies"
+cp "$signed/$msi_name" tampered.msi
+msibuild tampered.msi -q "UPDATE \`Property\` SET \`Value\` = 'Someone else' WHERE \`Property\` = 'Manufacturer'" ||
+  fail "cannot edit the signed MSI's tables"
+! verify tampered.msi || fail "the MSI still verifies after an edit of its tables"
+
+# --- A timestamp server that does not answer ---------------------------------
+cp unsigned-zip/*/korekta.exe timestamped.exe
+if cmake -DFILE="$work/timestamped.exe" -DZORV_SIGN_PKCS12="$work/signer.p12" \
+  -DZORV_SIGN_PASSWORD_FILE="$work/password.txt" -DZORV_SIGN_TIMESTAMP_URL=http://127.0.0.1:9/ \
+  -DZORV_SIGN_TIMESTAMP_PAUSE_MS=100 -P "$root/cmake/ZorvSign.cmake" >timestamp.out 2>&1; then
+  fail "signing with a timestamp server that does not answer succeeded"
+fi
+[[ "$(grep -c "failed (try [1-3] of 4), again in" timestamp.out)" == 3 ]] &&
+  grep -q "again in 0.100 s" timestamp.out && grep -q "again in 0.200 s" timestamp.out &&
+  grep -q "again in 0.400 s" timestamp.out &&
+  tr -s " \n" "  " <timestamp.out | grep -q "could not be signed (4 tries)" || fail "not 4 tries with growing pauses: $(cat timestamp.out)"
+! grep -qF "$password" timestamp.out || fail "the password is in the signing's output"
+
+# --- The unsigned build said so, once ----------------------------------------
+[[ "$(grep -c "the packages are NOT signed" "$cpack_log")" == 1 ]] ||
+  fail "the unsigned cpack did not say once that it is unsigned: $(cat "$cpack_log")"
+for image in unsigned-zip/*/korekta.exe "$build/package/$msi_name"; do
+  ! osslsigncode verify -in "$image" >/dev/null 2>&1 || fail "$image of the unsigned build carries a signature"
+done
+echo "check-signing: tampering fails verification; the timestamp was tried 4 times; unsigned packages say so"
