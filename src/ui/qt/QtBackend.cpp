@@ -1,5 +1,7 @@
 #include "ui/qt/QtBackend.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -11,13 +13,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QVariant>
 
 #include <algorithm>
 #include <map>
@@ -39,6 +45,9 @@ QString q(const std::string& utf8) {
 std::string s(const QString& text) { return text.toUtf8().toStdString(); }
 
 QRect toRect(const Bounds& b) { return QRect(b.left, b.top, b.width, b.height); }
+
+// The property of a frame of ours that holds its accessible role.
+constexpr char kAccessibleRole[] = "zorvAccessibleRole";
 
 ::Qt::Alignment alignment(TextAlign a) {
     switch (a) {
@@ -63,13 +72,50 @@ protected:
     QWidget* widget_;
 };
 
+// The focus mark: a rectangle of single dots along `r` that inverts what
+// lies under it, so it shows on any colours, in every look.
+void paintFocusMark(QWidget* on, const QRect& r) {
+    QPainter painter(on);
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    QPen dots(::Qt::white, 0);
+    dots.setDashPattern({1, 1});
+    painter.setPen(dots);
+    painter.setBrush(::Qt::NoBrush);
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+// The frame a focused edit or memo is marked on: its outer edge.
+template <typename Widget>
+class MarkedWhenFocused : public Widget {
+public:
+    using Widget::Widget;
+
+protected:
+    // The whole frame: a scroll area paints it outside paintEvent.
+    bool event(QEvent* event) override {
+        const bool handled = Widget::event(event);
+        if (event->type() == QEvent::Paint && this->hasFocus()) paintFocusMark(this, this->rect());
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) this->update();
+        return handled;
+    }
+};
+
+using LineEdit = MarkedWhenFocused<QLineEdit>;
+using MemoEdit = MarkedWhenFocused<QPlainTextEdit>;
+
 // A push button that Enter and Return click while it has the focus, as
 // Space does: what hands used to Windows expect. Held down, it clicks once.
+// Focused, it carries the mark inside its edge, as Windows draws its own.
 class PushButton final : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
 protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (hasFocus()) paintFocusMark(this, rect().adjusted(3, 3, -3, -3));
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         const int key = event->key();
         if ((key == ::Qt::Key_Return || key == ::Qt::Key_Enter) &&
@@ -196,7 +242,7 @@ public:
     std::string caption() const override { return s(window_->windowTitle()); }
 
     Memo& addMemo(const ControlSpec& layout) override {
-        auto* memo = new QPlainTextEdit(window_.get());
+        auto* memo = new MemoEdit(window_.get());
         name(memo, layout);
         memo->setVerticalScrollBarPolicy(layout.verticalScrollBar ? ::Qt::ScrollBarAlwaysOn
                                                                : ::Qt::ScrollBarAsNeeded);
@@ -211,6 +257,7 @@ public:
     Panel& addPanel(const ControlSpec& layout) override {
         auto* panel = new QFrame(window_.get());
         name(panel, layout);
+        panel->setProperty(kAccessibleRole, static_cast<int>(QAccessible::Grouping));
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
         window_->place(panel, layout, true);
         auto& added = keep(std::make_unique<QtPanel>(panel));
@@ -229,8 +276,11 @@ public:
 
     Edit& addLabeledEdit(Panel& parent, const ControlSpec& layout) override {
         QWidget* host = widgetOf(parent);
-        auto* edit = new QLineEdit(q(layout.text), host);
+        auto* edit = new LineEdit(host);
+        edit->setText(q(layout.text));
         name(edit, layout);
+        // Its label's text, wherever the label stands.
+        edit->setAccessibleName(q(layout.caption));
         window_->place(edit, layout, false);
         if (layout.digitsOnly) {
             edit->setValidator(
@@ -250,6 +300,7 @@ public:
                             const std::vector<StatusPanelSpec>& panels) override {
         auto* bar = new QFrame(window_.get());
         name(bar, layout);
+        bar->setProperty(kAccessibleRole, static_cast<int>(QAccessible::StatusBar));
         bar->setFocusPolicy(::Qt::NoFocus);
         std::vector<QLabel*> labels;
         const std::vector<int> edges = statusPartEdges(panels, kDesignDpi);
@@ -287,6 +338,7 @@ public:
 private:
     void name(QWidget* widget, const ControlSpec& layout) {
         widget->setObjectName(q(layout.name));
+        if (!layout.accessibleName.empty()) widget->setAccessibleName(q(layout.accessibleName));
         if (!layout.hint.empty()) widget->setToolTip(q(layout.hint));
         if (layout.tabOrder < 0) widget->setFocusPolicy(::Qt::NoFocus);
     }
@@ -328,10 +380,76 @@ namespace {
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
+// A frame of ours reports the role its kAccessibleRole property names.
+QAccessibleInterface* frameAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("QFrame")) return nullptr;
+    auto* frame = qobject_cast<QWidget*>(object);
+    const QVariant role = object ? object->property(kAccessibleRole) : QVariant();
+    if (!frame || !role.isValid()) return nullptr;
+    return new QAccessibleWidget(frame, static_cast<QAccessible::Role>(role.toInt()));
+}
+
+Palette toPalette(const QPalette& palette) {
+    Palette out;
+    const std::pair<const char*, QPalette::ColorRole> roles[] = {
+        {"Window", QPalette::Window}, {"WindowText", QPalette::WindowText}, {"Base", QPalette::Base},
+        {"Text", QPalette::Text},     {"Button", QPalette::Button},         {"ButtonText", QPalette::ButtonText},
+    };
+    for (const auto& [name, role] : roles) {
+        const QColor c = palette.color(QPalette::Active, role);
+        out[name] = {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                     static_cast<std::uint8_t>(c.blue())};
+    }
+    return out;
+}
+
+// The platform's palette, whatever the application has set: Qt resolves
+// a palette that sets no role of its own wholly from the platform's.
+QPalette platformPalette() {
+    const QPalette current = QApplication::palette();
+    QPalette probe;
+    probe.setColor(QPalette::Window, ::Qt::red);  // a palette of its own
+    probe.setResolveMask(0);
+    QApplication::setPalette(probe);
+    const QPalette platform = QApplication::palette();
+    QApplication::setPalette(current);
+    return platform;
+}
+
 }  // namespace
 
+// Sees the desktop's theme change, which Qt tells every window and widget
+// alike, and looks at the desktop again once for them all.
+class QtApplication::ThemeWatch final : public QObject {
+public:
+    explicit ThemeWatch(QtApplication& app) : app_(app) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ThemeChange && !pending_) {
+            pending_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    pending_ = false;
+                    app_.desktopChanged();
+                },
+                ::Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QtApplication& app_;
+    bool pending_ = false;
+};
+
 QtApplication::QtApplication(int& argc, char** argv)
-    : app_(std::make_unique<QApplication>(argc, argv)) {}
+    : app_(std::make_unique<QApplication>(argc, argv)), themeWatch_(std::make_unique<ThemeWatch>(*this)) {
+    app_->installEventFilter(themeWatch_.get());
+    static const bool factory = (QAccessible::installFactory(frameAccessible), true);
+    (void)factory;
+}
 
 QtApplication::~QtApplication() = default;
 
@@ -346,11 +464,8 @@ void QtApplication::initialize() {
 bool QtApplication::trySetStyle(const std::string& name) {
     for (const Look& look : carriedStyles()) {
         if (!sameStyleName(look.name, name)) continue;
-        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-            QApplication::setStyle(fusion);
-        }
-        QApplication::setPalette(paletteOf(look));
-        app_->setStyleSheet(q(look.sheet));
+        look_ = look;
+        applyLook();
         return true;
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
@@ -358,6 +473,32 @@ bool QtApplication::trySetStyle(const std::string& name) {
     box.setObjectName(QStringLiteral("styleNotFound"));
     box.exec();
     return false;
+}
+
+void QtApplication::setSystemColours(bool always) {
+    always_ = always;
+    applyLook();
+}
+
+void QtApplication::setDesktopPalette(std::function<QPalette()> source) { desktopSource_ = std::move(source); }
+
+void QtApplication::desktopChanged() { applyLook(); }
+
+QPalette QtApplication::desktopPalette() const { return desktopSource_ ? desktopSource_() : platformPalette(); }
+
+void QtApplication::applyLook() {
+    // No style chosen and none refused: the toolkit's own look stays.
+    if (!look_ && !always_ && !systemColours_) return;
+    const QPalette desktop = desktopPalette();
+    systemColours_ = always_ || !look_ || isHighContrast(toPalette(desktop));
+    if (systemColours_) {
+        app_->setStyleSheet(QString());
+        QApplication::setPalette(desktop);
+        return;
+    }
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QApplication::setPalette(paletteOf(*look_));
+    app_->setStyleSheet(q(look_->sheet));
 }
 
 std::unique_ptr<Form> QtApplication::createForm(const FormSpec& layout) {

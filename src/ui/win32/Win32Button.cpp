@@ -1,6 +1,7 @@
 #include "ui/win32/Win32Button.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include "platform/windows/WideText.h"
 #include "ui/win32/Win32Paint.h"
@@ -12,6 +13,9 @@ Win32Button::Win32Button(const FormContext& context, const Win32Panel& host, con
     : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, WC_BUTTONW, Platform::toWide(controlSpec.caption),
                   (context.look ? BS_OWNERDRAW : BS_PUSHBUTTON) | tabStop(controlSpec.tabOrder), 0),
       host_(host) {}
+
+// A push button, drawn by the system or by us.
+long Win32Button::accessibleRole() const { return ROLE_SYSTEM_PUSHBUTTON; }
 
 void Win32Button::lookChanged() {
     const LONG_PTR style = GetWindowLongPtrW(window(), GWL_STYLE);

@@ -18,6 +18,7 @@ public:
     Win32Button(const FormContext& context, const Win32Panel& host, const ControlSpec& controlSpec, const Birth& birth);
     void setOnClick(std::function<void()> handler) override { handler_ = std::move(handler); }
     void lookChanged() override;
+    long accessibleRole() const override;
 
     // Enter pressed on `target`: clicks it, once however long the key is
     // held, when it is one of our buttons and enabled. False when it is

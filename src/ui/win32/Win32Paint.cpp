@@ -79,6 +79,13 @@ void paintButton(HDC dc, const RECT& rect, const Look& look, ButtonState state, 
     SetTextColor(dc, rgb(face.text));
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+
+    // Where the system draws its own, inside the edge.
+    if (focused && state != ButtonState::disabled) {
+        RECT mark = rect;
+        InflateRect(&mark, -scaled(3, dpi), -scaled(3, dpi));
+        paintFocusMark(dc, mark);
+    }
 }
 
 void paintPanel(HDC dc, const RECT& rect, const Look* look, const std::string& name) {
@@ -110,6 +117,31 @@ void paintStatusBar(HDC dc, const RECT& rect, const FrameLook& frame, const std:
         DrawTextW(dc, part.text.c_str(), static_cast<int>(part.text.size()), &text,
                   align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
+}
+
+void paintFocusMark(HDC dc, const RECT& rect) {
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return;
+    // A monochrome pattern draws its set bits in the background colour:
+    // white, which inverts; the others in black, which leaves them be.
+    static const WORD kDots[8] = {0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa};
+    HBITMAP dots = CreateBitmap(8, 8, 1, 1, kDots);
+    HBRUSH brush = CreatePatternBrush(dots);
+    const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF back = SetBkColor(dc, RGB(255, 255, 255));
+    HGDIOBJ old = SelectObject(dc, brush);
+    PatBlt(dc, rect.left, rect.top, width, 1, PATINVERT);
+    if (height > 1) PatBlt(dc, rect.left, rect.bottom - 1, width, 1, PATINVERT);
+    if (height > 2) {
+        PatBlt(dc, rect.left, rect.top + 1, 1, height - 2, PATINVERT);
+        if (width > 1) PatBlt(dc, rect.right - 1, rect.top + 1, 1, height - 2, PATINVERT);
+    }
+    SelectObject(dc, old);
+    SetBkColor(dc, back);
+    SetTextColor(dc, text);
+    DeleteObject(brush);
+    DeleteObject(dots);
 }
 
 void paintFieldEdge(HDC dc, const RECT& window, const FieldLook& look, bool focused) {

@@ -45,4 +45,9 @@ void paintStatusBar(HDC dc, const RECT& rect, const FrameLook& frame, const std:
 // one of the field's own colour. `dc` is the whole window's.
 void paintFieldEdge(HDC dc, const RECT& window, const FieldLook& look, bool focused);
 
+// The focus mark along the inside of `rect`: every other pixel of a
+// one-pixel frame inverted, as the system's own focus rectangle is, so it
+// shows on any colours. Drawn twice, it is gone.
+void paintFocusMark(HDC dc, const RECT& rect);
+
 }  // namespace Zorv::Ui::Win32

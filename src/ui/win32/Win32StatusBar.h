@@ -24,6 +24,11 @@ public:
     std::string panelText(int index) const override;
     void setPanelText(int index, const std::string& text) override;
     void place(const Bounds& at) override;
+    // Its parts read as texts.
+    long accessibleRole() const override;
+    int accessiblePartCount() const override { return panelCount(); }
+    std::wstring accessiblePartName(int part) const override;
+    RECT accessiblePartRect(int part) const override;
 
 protected:
     LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;
