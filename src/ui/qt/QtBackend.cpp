@@ -256,8 +256,9 @@ public:
 
     Panel& addPanel(const ControlSpec& layout) override {
         auto* panel = new QFrame(window_.get());
-        name(panel, layout);
+        // Before its name, which may make its accessible object.
         panel->setProperty(kAccessibleRole, static_cast<int>(QAccessible::Grouping));
+        name(panel, layout);
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
         window_->place(panel, layout, true);
         auto& added = keep(std::make_unique<QtPanel>(panel));
@@ -299,8 +300,9 @@ public:
     StatusBar& addStatusBar(const ControlSpec& layout,
                             const std::vector<StatusPanelSpec>& panels) override {
         auto* bar = new QFrame(window_.get());
-        name(bar, layout);
+        // Before its name, which may make its accessible object.
         bar->setProperty(kAccessibleRole, static_cast<int>(QAccessible::StatusBar));
+        name(bar, layout);
         bar->setFocusPolicy(::Qt::NoFocus);
         std::vector<QLabel*> labels;
         const std::vector<int> edges = statusPartEdges(panels, kDesignDpi);

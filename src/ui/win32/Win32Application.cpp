@@ -140,6 +140,7 @@ void Win32Application::applyLook() {
 
 std::unique_ptr<Form> Win32Application::createForm(const FormSpec& layout) {
     initialize();
+    systemColours_ = always_ || highContrast_();
     FormHost& host = *this;
     return std::make_unique<Win32Form>(host, layout);
 }

@@ -43,6 +43,11 @@ Palette systemPalette() {
     };
 }
 
+FrameLook systemFrame() {
+    const Colour shadow = systemColour(COLOR_BTNSHADOW);
+    return {systemColour(COLOR_BTNFACE), shadow, systemColour(COLOR_BTNTEXT), shadow};
+}
+
 void paintButton(HDC dc, const RECT& rect, const Look& look, ButtonState state, bool focused,
                  COLORREF backdrop, const std::wstring& caption, int dpi) {
     const ButtonLook& face = state == ButtonState::hover      ? look.buttonHover

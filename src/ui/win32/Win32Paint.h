@@ -16,6 +16,8 @@ namespace Zorv::Ui::Win32 {
 COLORREF rgb(Colour colour);
 // The system's colours for the palette roles a look falls back to.
 Palette systemPalette();
+// A panel or status bar in the system's colour pairs.
+FrameLook systemFrame();
 
 enum class ButtonState { normal, hover, pressed, disabled };
 

@@ -57,8 +57,9 @@ void Win32StatusBar::show(int index) {
     SendMessageW(window(), SB_SETTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// Painted here in every look: without one in the system's colour pairs,
+// which a visual style of the control's own would not keep to.
 LRESULT Win32StatusBar::message(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!context_.look) return passOn(message, wParam, lParam);
     switch (message) {
         case WM_ERASEBKGND:
             return 1;
@@ -84,7 +85,7 @@ void Win32StatusBar::paint(HDC dc) const {
     RECT r;
     GetClientRect(window(), &r);
     HGDIOBJ old = SelectObject(dc, context_.font);
-    paintStatusBar(dc, r, context_.look->frame(name()), parts, context_.dpi);
+    paintStatusBar(dc, r, context_.look ? context_.look->frame(name()) : systemFrame(), parts, context_.dpi);
     SelectObject(dc, old);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Win32TestSupport.h"
+#include "app/Unit1.h"
 #include "fm/FmLoader.h"
 #include "journal/Journal.h"
 #include "platform/Platform.h"
@@ -49,12 +50,12 @@ TEST(Win32ProgramTest, FirstRunInAnEmptyFolderClosedThroughItsWindowLeavesTheDef
 
     HWND window = waitForWindow(program.id(), L"ZorvForm");
     ASSERT_NE(window, nullptr) << "the window never came up";
-    EXPECT_EQ(textOf(window), L" Korekta Bloku ZORV ");
+    EXPECT_EQ(Platform::fromWide(textOf(window)), App::form1Spec().caption);
     EXPECT_EQ(windowOf(program.id(), L"#32770"), nullptr) << "a box came up";
     RECT client;
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 434);
-    EXPECT_EQ(client.bottom, 321);
+    EXPECT_EQ(client.right, App::form1Spec().clientWidth);
+    EXPECT_EQ(client.bottom, App::form1Spec().clientHeight);
 
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     const auto code = program.wait(30s);
