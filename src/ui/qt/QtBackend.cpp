@@ -225,6 +225,8 @@ private:
 class QtForm final : public Form {
 public:
     QtForm(Application& app, const FormSpec& layout) : app_(app), window_(new FormWidget(layout)) {
+        // A window to a screen reader, named by its caption.
+        window_->setProperty(kAccessibleRole, static_cast<int>(QAccessible::Window));
         window_->setObjectName(q(layout.name));
         window_->setWindowTitle(q(layout.caption));
         QFont font(q(layout.fontFamily));
@@ -382,13 +384,12 @@ namespace {
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
-// A frame of ours reports the role its kAccessibleRole property names.
-QAccessibleInterface* frameAccessible(const QString& className, QObject* object) {
-    if (className != QLatin1String("QFrame")) return nullptr;
-    auto* frame = qobject_cast<QWidget*>(object);
-    const QVariant role = object ? object->property(kAccessibleRole) : QVariant();
-    if (!frame || !role.isValid()) return nullptr;
-    return new QAccessibleWidget(frame, static_cast<QAccessible::Role>(role.toInt()));
+// A widget of ours reports the role its kAccessibleRole property names.
+QAccessibleInterface* roleAccessible(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    const QVariant role = widget ? widget->property(kAccessibleRole) : QVariant();
+    if (!role.isValid()) return nullptr;
+    return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
 }
 
 Palette toPalette(const QPalette& palette) {
@@ -449,7 +450,7 @@ private:
 QtApplication::QtApplication(int& argc, char** argv)
     : app_(std::make_unique<QApplication>(argc, argv)), themeWatch_(std::make_unique<ThemeWatch>(*this)) {
     app_->installEventFilter(themeWatch_.get());
-    static const bool factory = (QAccessible::installFactory(frameAccessible), true);
+    static const bool factory = (QAccessible::installFactory(roleAccessible), true);
     (void)factory;
 }
 

@@ -9,9 +9,9 @@
 // high-contrast one (see isHighContrast in ui/Look.h); Qt tells no more.
 // It is looked at again whenever the desktop's theme changes.
 //
-// Screen readers: every control has an accessible name and the role of
-// its kind (the panel a grouping, the status bar a status bar whose parts
-// are static texts), and the focused button, edit or memo carries a
+// Screen readers: the window is a window named by its caption, every
+// control has an accessible name and the role of its kind (the panel a
+// grouping, the status bar a status bar whose parts are static texts), and the focused button, edit or memo carries a
 // dotted mark that inverts what lies under it, so it shows on any colours.
 
 #include <QPalette>

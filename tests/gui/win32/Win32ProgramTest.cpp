@@ -73,6 +73,36 @@ TEST(Win32ProgramTest, FirstRunInAnEmptyFolderClosedThroughItsWindowLeavesTheDef
     }
 }
 
+TEST(Win32ProgramTest, HelpOrAnArgumentItDoesNotTakeShowsTheUsageInABoxAndNoWindow) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string opening;
+        int code;
+    };
+    const Case cases[] = {
+        {{"--help"}, "Usage: korekta-bloku [--system-colours] [--help]", 0},
+        {{"--system-colours", "--high-contrast"}, "unknown argument: --high-contrast", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opening);
+        StandinTest::TempFolder tmp;
+        E2E::AppFolder folder(tmp, "", "korekta-bloku");
+        Process program(folder.file(programFile("korekta-bloku")), c.arguments);
+        ASSERT_TRUE(program.started());
+        HWND box = waitForWindow(program.id(), L"#32770");
+        ASSERT_NE(box, nullptr) << "no box came up";
+        int ok = 0;
+        const SeenBox seen = readBox(box, "OK", &ok);
+        EXPECT_EQ(seen.text.rfind(c.opening, 0), 0u) << seen.text;
+        EXPECT_THAT(seen.text, HasSubstr("--system-colours  "));
+        EXPECT_EQ(windowOf(program.id(), L"ZorvForm"), nullptr);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(ok, BN_CLICKED), 0);
+        const auto code = program.wait(30s);
+        ASSERT_TRUE(code.has_value()) << "still running after the box was answered";
+        EXPECT_EQ(*code, c.code);
+    }
+}
+
 TEST(Win32ProgramTest, AMissingLibraryIsNamedWithItsFolderInABoxAndTheProgramEndsWithZero) {
     StandinTest::TempFolder tmp;
     // The folder shows as it is, whatever the system's code page holds.

@@ -239,6 +239,35 @@ TEST_F(Win32ProgramRunTest, TheWindowOpensInTheSystemsLookWhenTheStyleIsMissing)
     EXPECT_EQ(app.look(), nullptr);
 }
 
+COLORREF shownPanelFace = CLR_INVALID;
+
+// Notes the face of the main window's panel, then closes the window.
+void CALLBACK notePanelAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND form = FindWindowW(L"ZorvForm", nullptr);
+    if (!form || !IsWindowVisible(form) || GetWindowThreadProcessId(form, nullptr) != GetCurrentThreadId()) return;
+    shownPanelFace = pixelAt(FindWindowExW(form, nullptr, L"ZorvPanel", nullptr), 10, 10);
+    closeOnceShown(nullptr, 0, timer, 0);
+}
+
+TEST_F(Win32ProgramRunTest, AskedForTheSystemsColoursTheProgramShowsThemWithTheStyleStillChosen) {
+    Win32Application app;
+    BoxAnswerer boxes("Close");
+    shownForm = nullptr;
+    shownPanelFace = CLR_INVALID;
+    SetTimer(nullptr, 0, 20, notePanelAndClose);
+
+    const int code = App::runProgram(app, [this] { return wrapper.get(); }, App::kStyleName, nullptr, true);
+
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(shownForm, nullptr);
+    EXPECT_EQ(shownPanelFace, GetSysColor(COLOR_BTNFACE));
+    EXPECT_TRUE(boxes.seen().empty());
+    EXPECT_EQ(app.look(), nullptr);
+    app.setSystemColours(false);
+    ASSERT_NE(app.look(), nullptr);
+    EXPECT_EQ(app.look()->name, "Onyx Blue");
+}
+
 TEST_F(Win32ProgramRunTest, TheProgramSwitchesToOnyxBlueAndEndsWhenItsWindowCloses) {
     Win32Application app;
     BoxAnswerer boxes("Close");
