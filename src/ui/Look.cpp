@@ -238,13 +238,13 @@ double luminance(Colour c) {
     return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
 }
 
-double contrast(Colour a, Colour b) {
+}  // namespace
+
+double contrastRatio(Colour a, Colour b) {
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
-
-}  // namespace
 
 bool isHighContrast(const Palette& palette) {
     auto role = [&](const char* name) {
@@ -254,9 +254,9 @@ bool isHighContrast(const Palette& palette) {
     constexpr double kEnhanced = 7.0;
     // A pure window: #050505 and below, or #f9f9f9 and above.
     const double window = luminance(role("Window"));
-    return (window <= 0.0016 || window >= 0.94) && contrast(role("Window"), role("WindowText")) >= kEnhanced &&
-           contrast(role("Base"), role("Text")) >= kEnhanced &&
-           contrast(role("Button"), role("ButtonText")) >= kEnhanced;
+    return (window <= 0.0016 || window >= 0.94) && contrastRatio(role("Window"), role("WindowText")) >= kEnhanced &&
+           contrastRatio(role("Base"), role("Text")) >= kEnhanced &&
+           contrastRatio(role("Button"), role("ButtonText")) >= kEnhanced;
 }
 
 }  // namespace Zorv::Ui

@@ -85,6 +85,10 @@ struct Look {
 // role missing there too is black.
 std::optional<Look> parseLook(const std::string& sheet, const Palette& fallback = {});
 
+// The contrast of two colours as WCAG 2 measures it: from 1 (the same)
+// to 21 (black and white).
+double contrastRatio(Colour a, Colour b);
+
 // Whether a desktop's palette is a high-contrast one, as far as its
 // colours tell (where the desktop has no setting to ask): the window,
 // the fields and the buttons each at a contrast of 7:1 or more with their

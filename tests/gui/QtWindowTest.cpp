@@ -392,7 +392,7 @@ TEST_F(QtSystemColoursTest, AHighContrastDesktopTakesTheStylesPlaceUntilItGoes) 
     EXPECT_EQ(panelFace(), QColor(Qt::black));
 }
 
-TEST_F(QtSystemColoursTest, TheOptionGivesThePlatformsPaletteWithoutTheSheetAndBack) {
+TEST_F(QtSystemColoursTest, TheOptionGivesThePlatformsPaletteWithoutTheStyleAndBack) {
     qtApp().setDesktopPalette(nullptr);  // the platform's own
     ASSERT_TRUE(qtApp().trySetStyle(App::kStyleName));
     ASSERT_TRUE(styled());

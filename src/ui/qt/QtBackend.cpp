@@ -46,7 +46,15 @@ std::string s(const QString& text) { return text.toUtf8().toStdString(); }
 
 QRect toRect(const Bounds& b) { return QRect(b.left, b.top, b.width, b.height); }
 
-// The property of a frame of ours that holds its accessible role.
+// The system's colours: the desktop's palette, and every field's and
+// button's edge in its text's colour, for a style may draw edges in shades
+// of the window's colour, which a high-contrast palette's black or white
+// does not have.
+constexpr char kSystemColoursSheet[] =
+    "QLineEdit, QPlainTextEdit { border: 1px solid palette(text); }\n"
+    "QPushButton { border: 1px solid palette(button-text); padding: 0px 4px; }\n";
+
+// The property of a widget of ours that holds its accessible role.
 constexpr char kAccessibleRole[] = "zorvAccessibleRole";
 
 ::Qt::Alignment alignment(TextAlign a) {
@@ -392,6 +400,31 @@ QAccessibleInterface* roleAccessible(const QString&, QObject* object) {
     return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
 }
 
+Colour toColour(const QColor& c) {
+    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+            static_cast<std::uint8_t>(c.blue())};
+}
+
+// A disabled text that the desktop's palette would hide shows halfway
+// between its enabled colour and its background instead, as Windows
+// shows a grey text that equals its face. Qt makes a desktop's disabled
+// texts from shades of its button colour, which black or white lacks.
+QPalette withDisabledTextsShown(QPalette palette) {
+    constexpr double kLeast = 3.0;  // WCAG's least for a control's parts
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::ButtonText, QPalette::Button}, {QPalette::WindowText, QPalette::Window},
+        {QPalette::Text, QPalette::Base}};
+    for (const auto& [text, back] : pairs) {
+        const QColor background = palette.color(QPalette::Disabled, back);
+        if (contrastRatio(toColour(palette.color(QPalette::Disabled, text)), toColour(background)) >= kLeast) continue;
+        const QColor enabled = palette.color(QPalette::Active, text);
+        palette.setColor(QPalette::Disabled, text,
+                         QColor((enabled.red() + background.red()) / 2, (enabled.green() + background.green()) / 2,
+                                (enabled.blue() + background.blue()) / 2));
+    }
+    return palette;
+}
+
 Palette toPalette(const QPalette& palette) {
     Palette out;
     const std::pair<const char*, QPalette::ColorRole> roles[] = {
@@ -399,9 +432,7 @@ Palette toPalette(const QPalette& palette) {
         {"Text", QPalette::Text},     {"Button", QPalette::Button},         {"ButtonText", QPalette::ButtonText},
     };
     for (const auto& [name, role] : roles) {
-        const QColor c = palette.color(QPalette::Active, role);
-        out[name] = {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-                     static_cast<std::uint8_t>(c.blue())};
+        out[name] = toColour(palette.color(QPalette::Active, role));
     }
     return out;
 }
@@ -495,8 +526,8 @@ void QtApplication::applyLook() {
     const QPalette desktop = desktopPalette();
     systemColours_ = always_ || !look_ || isHighContrast(toPalette(desktop));
     if (systemColours_) {
-        app_->setStyleSheet(QString());
-        QApplication::setPalette(desktop);
+        app_->setStyleSheet(QString::fromLatin1(kSystemColoursSheet));
+        QApplication::setPalette(withDisabledTextsShown(desktop));
         return;
     }
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);

@@ -4,7 +4,8 @@
 // it. Styles are Qt style sheets carried as resources under :/styles (see
 // QtStyles.h); icons are PNG resources under :/icons.
 //
-// The system's colours are the desktop's palette with no style sheet. The
+// The system's colours are the desktop's palette, with every field's and
+// button's edge drawn in its text colour, and no style of ours. The
 // desktop is taken to ask for high contrast when its palette is a
 // high-contrast one (see isHighContrast in ui/Look.h); Qt tells no more.
 // It is looked at again whenever the desktop's theme changes.
