@@ -526,8 +526,9 @@ void QtApplication::applyLook() {
     const QPalette desktop = desktopPalette();
     systemColours_ = always_ || !look_ || isHighContrast(toPalette(desktop));
     if (systemColours_) {
-        app_->setStyleSheet(QString::fromLatin1(kSystemColoursSheet));
+        // The palette first: a sheet takes the palette it finds.
         QApplication::setPalette(withDisabledTextsShown(desktop));
+        app_->setStyleSheet(QString::fromLatin1(kSystemColoursSheet));
         return;
     }
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
