@@ -15,11 +15,10 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-contrast=
-if [[ "${1:-}" == --high-contrast ]]; then
-  contrast=1
-  shift
-fi
+case "${1:-}" in
+  --high-contrast) contrast=1; shift ;;
+  *) contrast= ;;
+esac
 bin="${1:-$root/build/linux/bin}"
 out="$root/docs/screenshot${contrast:+-high-contrast}.png"
 

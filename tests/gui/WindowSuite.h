@@ -365,20 +365,22 @@ TYPED_TEST_SUITE_P(WindowForEveryone);
 
 TYPED_TEST_P(WindowForEveryone, EveryControlHasTheNameAndRoleOfItsKind) {
     auto& d = *this->driver;
-    const std::pair<const char*, Accessible> expected[] = {
-        {"memo", {"Log", Role::text}},
-        {"Panel1", {"Connection and commands", Role::grouping}},
-        {"btnFixErr", {"Fix Error", Role::pushButton}},
-        {"btnGetErr", {"Get Error", Role::pushButton}},
-        {"btnOpen", {"Connect", Role::pushButton}},
-        {"edCode", {"Error code", Role::text}},
-        {"edIpAddress", {"Ip address", Role::text}},
-        {"edPort", {"Port", Role::text}},
-        {"btnDisconnect", {"Disconnect", Role::pushButton}},
-        {"btnFillDate", {"Date", Role::pushButton}},
-        {"StatusBar", {"Status", Role::statusBar}},
-        {"edCodeLabel", {"Error code", Role::staticText}},
-    };
+    // Named by their captions, and the edits by their labels.
+    const std::pair<const char*, const char*> buttons[] = {{"btnFixErr", "Fix Error"},   {"btnGetErr", "Get Error"},
+                                                           {"btnOpen", "Connect"},       {"btnDisconnect", "Disconnect"},
+                                                           {"btnFillDate", "Date"}};
+    const std::pair<const char*, const char*> edits[] = {
+        {"edCode", "Error code"}, {"edIpAddress", "Ip address"}, {"edPort", "Port"}};
+    std::vector<std::pair<std::string, Accessible>> expected;
+    for (const auto& [name, caption] : buttons) expected.push_back({name, {caption, Role::pushButton}});
+    for (const auto& [name, label] : edits) {
+        expected.push_back({name, {label, Role::text}});
+        expected.push_back({std::string(name) + "Label", {label, Role::staticText}});
+    }
+    // And those that show no caption, by names of their own.
+    expected.push_back({"memo", {"Log", Role::text}});
+    expected.push_back({"Panel1", {"Connection and commands", Role::grouping}});
+    expected.push_back({"StatusBar", {"Status", Role::statusBar}});
     for (Look look : {Look::style, Look::systemColours}) {
         SCOPED_TRACE(lookName(look));
         d.useLook(look);

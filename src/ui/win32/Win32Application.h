@@ -79,6 +79,9 @@ public:
     std::wstring title() const;
     // The look the forms draw in now; null for the system's own.
     const Look* look() const override { return systemColours_ ? nullptr : look_.get(); }
+    // Whether the system's colour pairs are in force now, with no visual
+    // style either.
+    bool systemColours() const override { return systemColours_; }
     // Where the application learns whether the system asks for high
     // contrast; by default SPI_GETHIGHCONTRAST. For tests: wine's answer
     // is always no.

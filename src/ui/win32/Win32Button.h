@@ -1,7 +1,8 @@
 #pragma once
 // A button of a Win32 form: the system's BUTTON control, drawn by us in the
-// look's colours on its panel's face (see Win32Paint.h), or the system's
-// own without a look.
+// look's colours on its panel's face, or as the system's classic button in
+// its colour pairs when those are asked for (see Win32Paint.h), else the
+// system's own.
 
 #include <windows.h>
 

@@ -60,6 +60,7 @@ Win32Control::Win32Control(const FormContext& context, std::string name, int tab
                               nullptr);
     if (!window_) throw Exception("Error creating window " + name_);
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(context_.font), FALSE);
+    if (context_.systemColours) setNoWindowTheme(window_);
     placed_ = at;
     isPlaced_ = !IsRectEmpty(&at);
     // The user data of a window belongs to whoever made it; found there,

@@ -27,6 +27,8 @@ inline DWORD tabStop(int tabOrder) { return tabOrder >= 0 ? WS_TABSTOP : 0; }
 struct FormContext {
     Application* app = nullptr;  // runs the buttons' handlers
     const Look* look = nullptr;  // null: the system's look
+    // No look, and no visual style either: the system's colour pairs alone.
+    bool systemColours = false;
     int dpi = kDesignDpi;
     HFONT font = nullptr;
 };

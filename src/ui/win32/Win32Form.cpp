@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ui/win32/Win32Button.h"
+#include "ui/win32/Win32CommonControls.h"
 #include "ui/win32/Win32Edit.h"
 #include "ui/win32/Win32Label.h"
 #include "ui/win32/Win32Memo.h"
@@ -352,10 +353,19 @@ void Win32Form::focusFirst() {
 
 void Win32Form::lookChanged() {
     context_.look = host_.look();
+    context_.systemColours = host_.systemColours();
     if (background_) DeleteObject(background_);
     background_ = context_.look ? CreateSolidBrush(rgb(context_.look->window)) : nullptr;
-    for (const auto& [name, c] : controls_) c->lookChanged();
-    toolTips_->setLook(context_.look);
+    for (const auto& [name, c] : controls_) {
+        // A visual style draws in colours of its own.
+        if (context_.systemColours) {
+            setNoWindowTheme(c->window());
+        } else {
+            setWindowTheme(c->window(), nullptr, nullptr);
+        }
+        c->lookChanged();
+    }
+    toolTips_->setLook(context_.look, context_.systemColours);
     if (window_) RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 

@@ -32,6 +32,8 @@ public:
     virtual Application& application() = 0;
     // The current look; null for the system's own.
     virtual const Look* look() const = 0;
+    // The system's colour pairs alone, with no visual style.
+    virtual bool systemColours() const = 0;
     // The module that carries the icons.
     virtual HINSTANCE resources() const = 0;
     // The busy cursor shows over the form.

@@ -29,6 +29,21 @@ void frameRect(HDC dc, const RECT& rect, COLORREF colour) {
     FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
+// A button's caption in the middle of `rect`, and the focus mark inside
+// its edge, where the system draws its own.
+void paintCaptionAndMark(HDC dc, const RECT& rect, COLORREF colour, const std::wstring& caption, bool marked,
+                         int dpi) {
+    RECT text = rect;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (!marked) return;
+    RECT mark = rect;
+    InflateRect(&mark, -scaled(3, dpi), -scaled(3, dpi));
+    paintFocusMark(dc, mark);
+}
+
 }  // namespace
 
 COLORREF rgb(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
@@ -79,18 +94,16 @@ void paintButton(HDC dc, const RECT& rect, const Look& look, ButtonState state, 
     SelectObject(dc, oldPen);
     DeleteObject(pen);
 
-    RECT text = rect;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, rgb(face.text));
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    paintCaptionAndMark(dc, rect, rgb(face.text), caption, focused && state != ButtonState::disabled, dpi);
+}
 
-    // Where the system draws its own, inside the edge.
-    if (focused && state != ButtonState::disabled) {
-        RECT mark = rect;
-        InflateRect(&mark, -scaled(3, dpi), -scaled(3, dpi));
-        paintFocusMark(dc, mark);
-    }
+void paintSystemButton(HDC dc, const RECT& rect, ButtonState state, bool focused, const std::wstring& caption,
+                       int dpi) {
+    RECT face = rect;
+    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (state == ButtonState::pressed ? DFCS_PUSHED : 0));
+    const bool disabled = state == ButtonState::disabled;
+    paintCaptionAndMark(dc, rect, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT), caption,
+                        focused && !disabled, dpi);
 }
 
 void paintPanel(HDC dc, const RECT& rect, const Look* look, const std::string& name) {

@@ -26,6 +26,12 @@ enum class ButtonState { normal, hover, pressed, disabled };
 void paintButton(HDC dc, const RECT& rect, const Look& look, ButtonState state, bool focused,
                  COLORREF backdrop, const std::wstring& caption, int dpi);
 
+// A push button as the system's classic one, in its colour pairs alone:
+// its raised (or pressed) edge, its caption, grey while disabled, and the
+// focus mark inside its edge.
+void paintSystemButton(HDC dc, const RECT& rect, ButtonState state, bool focused, const std::wstring& caption,
+                       int dpi);
+
 // A panel's face and edge: the look's frame of that name, or without a
 // look the system's raised panel.
 void paintPanel(HDC dc, const RECT& rect, const Look* look, const std::string& name);

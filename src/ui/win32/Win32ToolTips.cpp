@@ -2,23 +2,11 @@
 
 #include <commctrl.h>
 
-#include "platform/windows/SystemFolder.h"
 #include "platform/windows/WideText.h"
+#include "ui/win32/Win32CommonControls.h"
 #include "ui/win32/Win32Paint.h"
 
 namespace Zorv::Ui::Win32 {
-
-namespace {
-
-// UxTheme is no known DLL: imported, a copy beside the program would be
-// loaded in its place. Without it the tooltip keeps the system's look.
-void setWindowTheme(HWND window, const wchar_t* app, const wchar_t* classes) {
-    using Fn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-    static const Fn set = Platform::systemFunction<Fn>(L"uxtheme.dll", "SetWindowTheme");
-    if (set) (void)set(window, app, classes);
-}
-
-}  // namespace
 
 void Win32ToolTips::add(HWND control, HWND parent, const std::string& hint) {
     if (hint.empty()) return;
@@ -39,8 +27,9 @@ void Win32ToolTips::add(HWND control, HWND parent, const std::string& hint) {
     SendMessageW(window_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void Win32ToolTips::setLook(const Look* look) {
+void Win32ToolTips::setLook(const Look* look, bool systemColours) {
     look_ = look;
+    systemColours_ = systemColours;
     colour();
 }
 
@@ -48,9 +37,11 @@ void Win32ToolTips::colour() {
     if (!window_) return;
     if (look_) {
         // Colours of their own only without the system's visual style.
-        setWindowTheme(window_, L"", L"");
+        setNoWindowTheme(window_);
         SendMessageW(window_, TTM_SETTIPBKCOLOR, rgb(look_->toolTipBase), 0);
         SendMessageW(window_, TTM_SETTIPTEXTCOLOR, rgb(look_->toolTipText), 0);
+    } else if (systemColours_) {
+        setNoWindowTheme(window_);
     } else {
         setWindowTheme(window_, nullptr, nullptr);
     }

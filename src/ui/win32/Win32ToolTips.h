@@ -22,8 +22,9 @@ public:
     // Hints are a help, not a must: when the tooltip control cannot be
     // made, the form goes on without them.
     void add(HWND control, HWND parent, const std::string& hint);
-    // Takes `look`'s colours; null: the system's.
-    void setLook(const Look* look);
+    // Takes `look`'s colours; null: the system's, with its visual style
+    // unless `systemColours` (the system's colour pairs alone).
+    void setLook(const Look* look, bool systemColours);
     // Null until the first hint.
     HWND window() const { return window_; }
     // The tooltip control is gone with its owner.
@@ -35,6 +36,7 @@ private:
     HWND owner_;
     HWND window_ = nullptr;
     const Look* look_ = nullptr;
+    bool systemColours_ = false;
 };
 
 }  // namespace Zorv::Ui::Win32

@@ -154,7 +154,8 @@ protected:
         EXPECT_EQ(pixelAt(handle("edCode"), 3, 3), GetSysColor(COLOR_WINDOW));
         EXPECT_EQ(pixelAt(handle("memo"), 100, 200), GetSysColor(COLOR_WINDOW));
         EXPECT_EQ(pixelAt(handle("StatusBar"), 3, 10), GetSysColor(COLOR_BTNFACE));
-        EXPECT_EQ(GetWindowLongPtrW(handle("btnOpen"), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+        // The classic button's face, no visual style's.
+        EXPECT_EQ(pixelAt(handle("btnOpen"), 5, midHeight("btnOpen")), GetSysColor(COLOR_BTNFACE));
     }
     void expectTheLook() {
         ASSERT_NE(app.look(), nullptr);
