@@ -42,7 +42,7 @@ QString q(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-std::string s(const QString& text) { return text.toUtf8().toStdString(); }
+std::string utf8Of(const QString& text) { return text.toUtf8().toStdString(); }
 
 QRect toRect(const Bounds& b) { return QRect(b.left, b.top, b.width, b.height); }
 
@@ -71,7 +71,7 @@ template <typename Base>
 class QtControl : public Base {
 public:
     explicit QtControl(QWidget* widget) : widget_(widget) {}
-    std::string name() const override { return s(widget_->objectName()); }
+    std::string name() const override { return utf8Of(widget_->objectName()); }
     bool isEnabled() const override { return widget_->isEnabled(); }
     void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
     QWidget* widget() const { return widget_; }
@@ -152,7 +152,7 @@ private:
 class QtEdit final : public QtControl<Edit> {
 public:
     explicit QtEdit(QLineEdit* edit) : QtControl(edit), edit_(edit) {}
-    std::string text() const override { return s(edit_->text()); }
+    std::string text() const override { return utf8Of(edit_->text()); }
     void setText(const std::string& text) override { edit_->setText(q(text)); }
 
 private:
@@ -170,7 +170,7 @@ public:
     std::vector<std::string> lines() const override {
         std::vector<std::string> out;
         if (memo_->document()->isEmpty()) return out;
-        for (const QString& line : memo_->toPlainText().split(QChar('\n'))) out.push_back(s(line));
+        for (const QString& line : memo_->toPlainText().split(QChar('\n'))) out.push_back(utf8Of(line));
         return out;
     }
 
@@ -188,7 +188,7 @@ public:
     QtStatusBar(QWidget* bar, std::vector<QLabel*> panels)
         : QtControl(bar), panels_(std::move(panels)) {}
     int panelCount() const override { return static_cast<int>(panels_.size()); }
-    std::string panelText(int index) const override { return s(at(index)->text()); }
+    std::string panelText(int index) const override { return utf8Of(at(index)->text()); }
     void setPanelText(int index, const std::string& text) override { at(index)->setText(q(text)); }
 
 private:
@@ -249,7 +249,7 @@ public:
         centred_ = layout.centred;
     }
 
-    std::string caption() const override { return s(window_->windowTitle()); }
+    std::string caption() const override { return utf8Of(window_->windowTitle()); }
 
     Memo& addMemo(const ControlSpec& layout) override {
         auto* memo = new MemoEdit(window_.get());
@@ -395,9 +395,9 @@ QWidget* dialogParent() { return QApplication::activeWindow(); }
 // A widget of ours reports the role its kAccessibleRole property names.
 QAccessibleInterface* roleAccessible(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
-    const QVariant role = widget ? widget->property(kAccessibleRole) : QVariant();
-    if (!role.isValid()) return nullptr;
-    return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
+    const QVariant named = widget ? widget->property(kAccessibleRole) : QVariant();
+    if (!named.isValid()) return nullptr;
+    return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(named.toInt()));
 }
 
 Colour toColour(const QColor& c) {
@@ -431,8 +431,8 @@ Palette toPalette(const QPalette& palette) {
         {"Window", QPalette::Window}, {"WindowText", QPalette::WindowText}, {"Base", QPalette::Base},
         {"Text", QPalette::Text},     {"Button", QPalette::Button},         {"ButtonText", QPalette::ButtonText},
     };
-    for (const auto& [name, role] : roles) {
-        out[name] = toColour(palette.color(QPalette::Active, role));
+    for (const auto& [name, colourRole] : roles) {
+        out[name] = toColour(palette.color(QPalette::Active, colourRole));
     }
     return out;
 }
