@@ -157,45 +157,37 @@ protected:
 
 TYPED_TEST_SUITE_P(WindowBehaviour);
 
-TYPED_TEST_P(WindowBehaviour, HasItsCaptionAndItsDrawnClientAreaAndNeverShrinksBelowIt) {
-    auto& d = *this->driver;
-    const Ui::Size drawn = Form1Arrangement(this->wrapper.get()).drawnClient();
-    EXPECT_EQ(d.caption(), App::form1Spec().caption);
-    EXPECT_EQ(this->form().form().caption(), App::form1Spec().caption);
-    EXPECT_EQ(d.clientSize(), drawn);
-    d.resize({100, 100});
-    EXPECT_EQ(d.clientSize(), drawn);
-}
-
-TYPED_TEST_P(WindowBehaviour, ControlsSitWhereTheSharedLayoutPutsThem) {
+// One window for all of it: each window is a program started under wine.
+TYPED_TEST_P(WindowBehaviour, HasItsCaptionAndItsControlsWhereTheSharedLayoutPutsThemAsItIsResized) {
     auto& d = *this->driver;
     Form1Arrangement shared(this->wrapper.get());
+    EXPECT_EQ(d.caption(), App::form1Spec().caption);
+    EXPECT_EQ(this->form().form().caption(), App::form1Spec().caption);
+    EXPECT_EQ(d.clientSize(), shared.drawnClient());
     const auto places = shared.places();
     ASSERT_EQ(places.size(), 11u);
     for (const auto& [name, at] : places) EXPECT_EQ(d.place(name), at) << name;
     EXPECT_EQ(d.statusPartEdges(), shared.statusPartEdges());
-}
 
-TYPED_TEST_P(WindowBehaviour, DockedControlsFollowAResize) {
-    auto& d = *this->driver;
+    // The docked ones follow a resize.
     d.resize({600, 400});
     ASSERT_EQ(d.clientSize(), (Ui::Size{600, 400}));
-    const auto resized = Form1Arrangement(this->wrapper.get()).places({600, 400});
+    const auto resized = shared.places({600, 400});
     for (const char* name : {"memo", "Panel1", "StatusBar", "btnFixErr"}) {
         EXPECT_EQ(d.place(name), resized.at(name)) << name;
     }
+    // It never shrinks below the drawn client area.
+    d.resize({100, 100});
+    EXPECT_EQ(d.clientSize(), shared.drawnClient());
 }
 
-TYPED_TEST_P(WindowBehaviour, StartsClosedWithOnlyConnectEnabled) {
+TYPED_TEST_P(WindowBehaviour, StartsClosedWithOnlyConnectEnabledAndAConnectSwapsTheButtonsAndTheStatus) {
     auto& d = *this->driver;
     EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed"));
     EXPECT_EQ(d.statusText(1), "PPEKK Disconnected");
     EXPECT_TRUE(this->form().btnOpen->isEnabled());
     EXPECT_FALSE(this->form().btnDisconnect->isEnabled());
-}
 
-TYPED_TEST_P(WindowBehaviour, ConnectThatSucceedsSwapsTheButtonsAndTheStatus) {
-    auto& d = *this->driver;
     d.click("btnOpen");
     EXPECT_FALSE(this->form().btnOpen->isEnabled());
     EXPECT_TRUE(this->form().btnDisconnect->isEnabled());
@@ -334,9 +326,8 @@ TYPED_TEST_P(WindowBehaviour, LabelsSitAboveTheirEditsAndTheCodeHasItsHint) {
     EXPECT_EQ(d.hint("edCode"), "V prípade potreby zadania dátumu zadajte v tvare DDMMYYYYhhmmss");
 }
 
-REGISTER_TYPED_TEST_SUITE_P(WindowBehaviour, HasItsCaptionAndItsDrawnClientAreaAndNeverShrinksBelowIt,
-                            ControlsSitWhereTheSharedLayoutPutsThem, DockedControlsFollowAResize,
-                            StartsClosedWithOnlyConnectEnabled, ConnectThatSucceedsSwapsTheButtonsAndTheStatus,
+REGISTER_TYPED_TEST_SUITE_P(WindowBehaviour, HasItsCaptionAndItsControlsWhereTheSharedLayoutPutsThemAsItIsResized,
+                            StartsClosedWithOnlyConnectEnabledAndAConnectSwapsTheButtonsAndTheStatus,
                             ConnectThatFailsLogsAndShowsTheSlovakMessage,
                             GetErrorAndFixErrorWhileNotConnectedShowOnlyTheBox,
                             ConnectByEnterMovesTheFocusOffTheButtonItDisables,
