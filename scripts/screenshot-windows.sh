@@ -9,12 +9,24 @@
 # out. The program is the one we ship; it knows nothing of being
 # photographed.
 #
-#   scripts/screenshot-windows.sh [bin-dir [out.png]]   default: build/win64/bin
+# --high-contrast: the system's colours set to a high-contrast scheme
+# (black, white text, cyan selection, green disabled text) in a prefix of
+# its own (build/wine-screenshot-contrast or build/wine32-screenshot-contrast)
+# and the program asked for the system's colours (--system-colours), since
+# wine never reports high contrast on; by default into
+# docs/screenshot-windows-high-contrast.png.
+#
+#   scripts/screenshot-windows.sh [--high-contrast] [bin-dir [out.png]]   default: build/win64/bin
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+contrast=
+if [[ "${1:-}" == --high-contrast ]]; then
+  contrast=1
+  shift
+fi
 bin="$(realpath "${1:-$root/build/win64/bin}")"
-out="$(realpath -m "${2:-$root/docs/screenshot-windows.png}")"
+out="$(realpath -m "${2:-$root/docs/screenshot-windows${contrast:+-high-contrast}.png}")"
 caption=" Korekta Bloku ZORV "
 
 for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do
@@ -37,10 +49,10 @@ work="$(mktemp -d "$root/build/screenshot.XXXXXX")"
 if wine_pe_i686 "$bin/korekta-bloku.exe"; then
   source "$root/scripts/wine32.sh"
   wine32_setup
-  wine_settings "$root/build/wine32-screenshot"
+  wine_settings "$root/build/wine32-screenshot${contrast:+-contrast}"
   session_start=wine32_session_start session_stop=wine32_session_stop
 else
-  wine_settings "$root/build/wine-screenshot"
+  wine_settings "$root/build/wine-screenshot${contrast:+-contrast}"
   session_start=wine_session_start session_stop=wine_session_stop
 fi
 cleanup() {
@@ -53,7 +65,31 @@ trap 'exit 143' TERM
 "$session_start" 800x600x24
 
 cp "$bin/korekta-bloku.exe" "$bin/FMINTERFACEDLL.DLL" "$work/"
-(cd "$work" && exec "${wine[@]}" ./korekta-bloku.exe </dev/null >/dev/null 2>&1) &
+arguments=()
+if [[ -n "$contrast" ]]; then
+  # Wine reads the system's colours from here as a program starts.
+  while read -r name colour; do
+    "${wine[@]}" reg add 'HKCU\Control Panel\Colors' /v "$name" /d "$colour" /f >/dev/null 2>&1
+  done <<'COLOURS'
+Window 0 0 0
+WindowText 255 255 255
+WindowFrame 255 255 255
+ButtonFace 0 0 0
+ButtonText 255 255 255
+ButtonShadow 255 255 255
+ButtonHilight 255 255 255
+ButtonDkShadow 255 255 255
+ButtonLight 255 255 255
+GrayText 63 242 63
+Hilight 26 235 255
+HilightText 0 0 0
+Scrollbar 0 0 0
+InfoWindow 0 0 0
+InfoText 255 255 255
+COLOURS
+  arguments=(--system-colours)
+fi
+(cd "$work" && exec "${wine[@]}" ./korekta-bloku.exe "${arguments[@]}" </dev/null >/dev/null 2>&1) &
 
 shown=
 for _ in $(seq 600); do

@@ -28,9 +28,10 @@ std::string escapedText(const std::exception_ptr& error, const std::string& dial
 }  // namespace
 
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
-               const std::string& style, Journal* journal) {
+               const std::string& style, Journal* journal, bool systemColours) {
     try {
         app.initialize();
+        app.setSystemColours(systemColours);
         // Without the style the program carries on in the default look.
         app.trySetStyle(style);
         Wrapper* w = wrapper();
@@ -54,9 +55,9 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
     return 0;
 }
 
-int runProgram(Ui::Application& app, ProcessObjects& process) {
+int runProgram(Ui::Application& app, ProcessObjects& process, bool systemColours) {
     Journal* journal = process.journal();
-    return runProgram(app, [&process] { return process.wrapper(); }, kStyleName, journal);
+    return runProgram(app, [&process] { return process.wrapper(); }, kStyleName, journal, systemColours);
 }
 
 }  // namespace Zorv::App

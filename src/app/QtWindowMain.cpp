@@ -1,6 +1,9 @@
 #include "app/QtWindowMain.h"
 
+#include <cstdio>
+
 #include "app/Program.h"
+#include "app/WindowCommandLine.h"
 #include "platform/Platform.h"
 #include "process/ProcessObjects.h"
 #include "ui/qt/QtBackend.h"
@@ -12,8 +15,18 @@ int qtWindowMain(int& argc, char** argv, std::function<void(QWidget*)> mainWindo
     Platform::restrictLibrarySearch();
     ProcessObjects process("window");
     Ui::Qt::QtApplication app(argc, argv);
+    // What is left once Qt has taken its own.
+    const WindowCommandLine line = parseWindowCommandLine(Platform::commandLineArguments(argc, argv));
+    if (line.help) {
+        std::fputs(windowUsageText().c_str(), stdout);
+        return 0;
+    }
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "korekta-bloku: %s\n\n%s", line.error.c_str(), windowUsageText().c_str());
+        return kWindowUsageError;
+    }
     if (mainWindowHook) app.setMainWindowHook(std::move(mainWindowHook));
-    return runProgram(app, process);
+    return runProgram(app, process, line.systemColours);
 }
 
 }  // namespace Zorv::App

@@ -57,15 +57,17 @@ Ui::FormSpec form1Spec() {
     return f;
 }
 
-TForm1::TForm1(Ui::Application& app, Wrapper* wrapper, Env& env)
-    : wrapper(nullptr), app_(app), env_(env), form_(app.createForm(form1Spec())) {
+TForm1::TForm1(Ui::Application& app, Wrapper* theWrapper, Env& env)
+    : wrapper(theWrapper), app_(app), env_(env), form_(app.createForm(form1Spec())) {
     Ui::ControlSpec memoSpec = layout("memo", {185, 0, 249, 302}, 0);
     memoSpec.dock = Ui::Dock::client;
     memoSpec.verticalScrollBar = true;
+    memoSpec.accessibleName = kMemoName;
     memo = &form_->addMemo(memoSpec);
 
     Ui::ControlSpec panelSpec = layout("Panel1", {0, 0, 185, 302}, 1);
     panelSpec.dock = Ui::Dock::left;
+    panelSpec.accessibleName = kPanelName;
     Panel1 = &form_->addPanel(panelSpec);
 
     btnFixErr = &form_->addButton(*Panel1, button("btnFixErr", {24, 251, 121, 40}, 0, "Fix Error"));
@@ -87,6 +89,7 @@ TForm1::TForm1(Ui::Application& app, Wrapper* wrapper, Env& env)
 
     Ui::ControlSpec barSpec = layout("StatusBar", {0, 302, 434, 19}, -1);
     barSpec.dock = Ui::Dock::bottom;
+    barSpec.accessibleName = kStatusBarName;
     StatusBar = &form_->addStatusBar(barSpec, {
         {70, Ui::TextAlign::center, "Ver. " ZORV_VERSION},
         {250, Ui::TextAlign::center, "Disconnected"},
@@ -99,7 +102,6 @@ TForm1::TForm1(Ui::Application& app, Wrapper* wrapper, Env& env)
     btnDisconnect->setOnClick([this] { btnDisconnectClick(); });
     btnFillDate->setOnClick([this] { btnFillDateClick(); });
 
-    this->wrapper = wrapper;
     updateStatus();
 }
 

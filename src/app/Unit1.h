@@ -29,13 +29,19 @@ inline constexpr const char* kNotConnected = "PPEKK nie je pripojene";
 inline constexpr const char* kCodeHint =
     "V pr\xEDpade potreby zadania d\xE1tumu zadajte v tvare DDMMYYYYhhmmss";
 
+// What a screen reader calls the controls that show no caption: the log
+// memo, the panel with the connection and the commands, the status bar.
+inline constexpr const char* kMemoName = "Log";
+inline constexpr const char* kPanelName = "Connection and commands";
+inline constexpr const char* kStatusBarName = "Status";
+
 
 class TForm1 {
 public:
     // Builds the window from its layout on `app`, then runs updateStatus.
-    // `wrapper` is not owned and must outlive the window. `env`'s clock
-    // gives the time for Date.
-    TForm1(Ui::Application& app, Wrapper* wrapper, Env& env = Env::system());
+    // `theWrapper` becomes `wrapper`: not owned, it must outlive the
+    // window. `env`'s clock gives the time for Date.
+    TForm1(Ui::Application& app, Wrapper* theWrapper, Env& env = Env::system());
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 

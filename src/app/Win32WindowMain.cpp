@@ -2,6 +2,7 @@
 // console; QtWindowMain.cpp is the same on Qt.
 
 #include "app/Program.h"
+#include "app/WindowCommandLine.h"
 #include "platform/Platform.h"
 #include "process/ProcessObjects.h"
 #include "ui/win32/Win32Application.h"
@@ -9,7 +10,18 @@
 int main() {
     // Before any library is loaded by name.
     Zorv::Platform::restrictLibrarySearch();
+    using namespace Zorv::App;
+    const WindowCommandLine line = parseWindowCommandLine(Zorv::Platform::commandLineArguments(0, nullptr));
     Zorv::ProcessObjects process("window");
     Zorv::Ui::Win32::Win32Application app;
-    return Zorv::App::runProgram(app, process);
+    // No console to write to: the text comes in a box.
+    if (line.help) {
+        app.showMessage(windowUsageText());
+        return 0;
+    }
+    if (!line.error.empty()) {
+        app.showMessage(line.error + "\n\n" + windowUsageText());
+        return kWindowUsageError;
+    }
+    return runProgram(app, process, line.systemColours);
 }

@@ -1,6 +1,7 @@
 #include "ui/Look.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -224,6 +225,38 @@ std::optional<Look> parseLook(const std::string& sheet, const Palette& fallback)
         t.frames[selector.substr(frame.size())] = s.frame(selector, t.plainFrame);
     }
     return t;
+}
+
+namespace {
+
+// Relative luminance, as WCAG 2 defines it: 0 for black, 1 for white.
+double luminance(Colour c) {
+    auto linear = [](std::uint8_t channel) {
+        const double v = channel / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+}
+
+}  // namespace
+
+double contrastRatio(Colour a, Colour b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool isHighContrast(const Palette& palette) {
+    auto role = [&](const char* name) {
+        auto it = palette.find(name);
+        return it == palette.end() ? Colour{} : it->second;
+    };
+    constexpr double kEnhanced = 7.0;
+    // A pure window: #050505 and below, or #f9f9f9 and above.
+    const double window = luminance(role("Window"));
+    return (window <= 0.0016 || window >= 0.94) && contrastRatio(role("Window"), role("WindowText")) >= kEnhanced &&
+           contrastRatio(role("Base"), role("Text")) >= kEnhanced &&
+           contrastRatio(role("Button"), role("ButtonText")) >= kEnhanced;
 }
 
 }  // namespace Zorv::Ui

@@ -85,4 +85,16 @@ struct Look {
 // role missing there too is black.
 std::optional<Look> parseLook(const std::string& sheet, const Palette& fallback = {});
 
+// The contrast of two colours as WCAG 2 measures it: from 1 (the same)
+// to 21 (black and white).
+double contrastRatio(Colour a, Colour b);
+
+// Whether a desktop's palette is a high-contrast one, as far as its
+// colours tell (where the desktop has no setting to ask): the window,
+// the fields and the buttons each at a contrast of 7:1 or more with their
+// text (WCAG's enhanced level), on a window of pure black or pure white.
+// An ordinary light or dark palette, whose window is a grey, is not.
+// Roles missing from `palette` count as black.
+bool isHighContrast(const Palette& palette);
+
 }  // namespace Zorv::Ui

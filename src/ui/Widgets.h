@@ -43,6 +43,10 @@ struct ControlSpec {
     std::string hint;          // tool tip; none when empty
     bool digitsOnly = false;   // edit: typing accepts the digits 0-9 only
     bool verticalScrollBar = false;
+    // What a screen reader calls a control that shows no caption of its
+    // own (a memo, a panel, a status bar). A button is named by its
+    // caption and an edit by its label, whatever their order in the window.
+    std::string accessibleName;
 };
 
 struct StatusPanelSpec {
@@ -135,6 +139,11 @@ public:
     // styleNotFoundText(name) with a Close button is shown and the current
     // look stays; returns false then.
     virtual bool trySetStyle(const std::string& name) = 0;
+    // Every form is drawn in the system's colours, with no style, while
+    // the system asks for high contrast (followed while the program runs,
+    // as far as the toolkit can tell), and always once `always` is set;
+    // otherwise in the chosen style, which stays chosen throughout.
+    virtual void setSystemColours(bool always) = 0;
     virtual std::unique_ptr<Form> createForm(const FormSpec& layout) = 0;
     // Shows `mainForm` and runs the message loop until it is closed.
     virtual void run(Form& mainForm) = 0;

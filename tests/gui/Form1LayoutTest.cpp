@@ -116,15 +116,5 @@ TEST_F(Form1WindowTest, StatusBarHasThreePanels) {
     EXPECT_THAT(panels[2].text, ::testing::MatchesRegex("© 2021 Zorv +"));
 }
 
-TEST_F(Form1WindowTest, PortFieldTakesTypedDigitsOnly) {
-    edit("edPort").clear();
-    edit("edPort").type("3a0-0 0.1");
-    EXPECT_EQ(edit("edPort").text(), "30001");
-
-    edit("edIpAddress").clear();
-    edit("edIpAddress").type("host-1.local");
-    EXPECT_EQ(edit("edIpAddress").text(), "host-1.local");
-}
-
 }  // namespace
 }  // namespace Zorv::Testing

@@ -161,5 +161,39 @@ QToolTip { background-color: #707070; color: #808080; }
     EXPECT_EQ(look.toolTipText, grey(0x80));
 }
 
+Colour hex(std::uint32_t rgb) {
+    return {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
+}
+
+// A desktop's palette: its window, fields and buttons, each with its text.
+Palette desktop(std::uint32_t window, std::uint32_t windowText, std::uint32_t base, std::uint32_t text,
+                std::uint32_t button, std::uint32_t buttonText) {
+    return {{"Window", hex(window)}, {"WindowText", hex(windowText)}, {"Base", hex(base)},
+            {"Text", hex(text)},     {"Button", hex(button)},         {"ButtonText", hex(buttonText)}};
+}
+
+TEST(LookTest, AHighContrastPaletteIsTold) {
+    struct Case {
+        const char* name;
+        Palette palette;
+        bool high;
+    };
+    const Case cases[] = {
+        {"white on black", desktop(0x000000, 0xffffff, 0x000000, 0xffffff, 0x000000, 0xffffff), true},
+        {"black on white", desktop(0xffffff, 0x000000, 0xffffff, 0x000000, 0xffffff, 0x000000), true},
+        {"yellow and cyan on black", desktop(0x000000, 0xffff00, 0x000000, 0x00ffff, 0x000000, 0xffffff), true},
+        {"nearly black window", desktop(0x050505, 0xffffff, 0x000000, 0xffffff, 0x000000, 0xffffff), true},
+        // Ordinary desktops: their windows are greys.
+        {"light grey", desktop(0xefefef, 0x000000, 0xffffff, 0x000000, 0xefefef, 0x000000), false},
+        {"dark grey", desktop(0x353535, 0xeeeeec, 0x2d2d2d, 0xeeeeec, 0x353535, 0xeeeeec), false},
+        {"Onyx Blue", desktop(0x1b2738, 0xdfe7f2, 0x111b28, 0xe6edf7, 0x263a56, 0xe6edf7), false},
+        // A pure window whose parts are not all of high contrast.
+        {"grey buttons", desktop(0x000000, 0xffffff, 0x000000, 0xffffff, 0x808080, 0x999999), false},
+        {"dim fields", desktop(0xffffff, 0x000000, 0xffffff, 0xaaaaaa, 0xffffff, 0x000000), false},
+        {"no palette", {}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isHighContrast(c.palette), c.high) << c.name;
+}
+
 }  // namespace
 }  // namespace Zorv::Ui

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/Program.h"
+#include "app/WindowCommandLine.h"
 #include "errors/Errors.h"
 #include "journal/Journal.h"
 #include "support/JournalLines.h"
@@ -134,6 +135,47 @@ TEST_F(ProgramTest, WhatEndsTheStartInABoxOrTheDialogIsJournaled) {
     }
     EXPECT_THAT(journalTexts(), ElementsAre("start -> error: FMINTERFACEDLL.DLL is missing; shown in a box",
                                             rows[0].line, rows[1].line, rows[2].line));
+}
+
+TEST_F(ProgramTest, TheSystemsColoursAreAskedForWhenWantedAndTheStyleIsChosenAllTheSame) {
+    for (bool always : {false, true}) {
+        SCOPED_TRACE(always);
+        MemoryApplication app({"Onyx Blue"});
+        EXPECT_EQ(App::runProgram(app, ourWrapper(), App::kStyleName, nullptr, always), 0);
+        EXPECT_EQ(app.systemColoursAlways, always);
+        EXPECT_EQ(app.activeStyle, "Onyx Blue");
+        EXPECT_EQ(app.shownForms.size(), 1u);
+    }
+}
+
+TEST(WindowCommandLineTest, TakesItsTwoOptionsInAnyOrderAndRefusesAnythingElse) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool systemColours;
+        bool help;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, false, false, ""},
+        {{"--system-colours"}, true, false, ""},
+        {{"--help"}, false, true, ""},
+        {{"--help", "--system-colours"}, true, true, ""},
+        {{"--system-colors"}, false, false, "unknown argument: --system-colors"},
+        {{"--system-colours", "-h"}, true, false, "unknown argument: -h"},
+        {{""}, false, false, "unknown argument: "},
+        {{"--help=yes"}, false, false, "unknown argument: --help=yes"},
+    };
+    for (const Case& c : cases) {
+        const App::WindowCommandLine line = App::parseWindowCommandLine(c.arguments);
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        EXPECT_EQ(line.systemColours, c.systemColours);
+        EXPECT_EQ(line.help, c.help);
+        EXPECT_EQ(line.error, c.error);
+    }
+    const std::string usage = App::windowUsageText();
+    EXPECT_THAT(usage, ::testing::StartsWith("Usage: korekta-bloku [--system-colours] [--help]\n"));
+    EXPECT_THAT(usage, ::testing::HasSubstr("  --system-colours  "));
+    EXPECT_THAT(usage, ::testing::HasSubstr("  --help  "));
 }
 
 struct EscapeCase {

@@ -1,12 +1,14 @@
-// The real Qt window, offscreen: geometry, the focus chain, keys pressed on
-// it, message boxes answered in advance, and the style switch, and the
-// suites every backend shares (WindowSuite.h). Widgets are found by
-// objectName, which is the control's name.
+// The real Qt window, offscreen: what only Qt shows (its widgets' own
+// geometry, buddies and fonts, a held key, the busy cursor), the style
+// switch and the system's colours, and the suites every backend shares
+// (WindowSuite.h). Widgets are found by objectName, which is the
+// control's name.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -119,6 +121,10 @@ public:
         as<QLineEdit>(name)->setText(QString::fromStdString(text));
     }
     void click(const std::string& name) { as<QPushButton>(name)->click(); }
+    bool busy() { return QGuiApplication::overrideCursor() != nullptr; }
+    std::string caption() { return window_->windowTitle().toStdString(); }
+    Ui::Size clientSize() { return {window_->width(), window_->height()}; }
+    void resize(Ui::Size client) { window_->resize(client.width, client.height); }
 
     std::string text(const std::string& name) {
         QWidget* w = widget(name);
@@ -131,6 +137,36 @@ public:
     Ui::Bounds place(const std::string& name) {
         const QRect g = widget(name)->geometry();
         return {g.x(), g.y(), g.width(), g.height()};
+    }
+    std::vector<int> statusPartEdges() {
+        std::vector<int> edges;
+        for (int i = 0; QWidget* part = window_->findChild<QWidget*>(QString("StatusBarPanel%1").arg(i)); ++i) {
+            edges.push_back(part->geometry().right() + 1);
+        }
+        return edges;
+    }
+
+    void useLook(Look look) {
+        ASSERT_TRUE(qtApp().trySetStyle(App::kStyleName));
+        qtApp().setSystemColours(look == Look::systemColours);
+        QApplication::processEvents();
+    }
+    Accessible accessible(const std::string& name) { return read(QAccessible::queryAccessibleInterface(widget(name))); }
+    std::vector<Accessible> statusParts() {
+        std::vector<Accessible> parts;
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(widget("StatusBar"));
+        for (int i = 0; bar && i < bar->childCount(); ++i) parts.push_back(read(bar->child(i)));
+        return parts;
+    }
+    // As the window system shows it: drawn anew, the focus included.
+    Image pixels(const std::string& name) {
+        QApplication::processEvents();
+        const QImage shown = widget(name)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        Image image{shown.width(), shown.height(), {}};
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) image.pixels.push_back(shown.pixel(x, y) & 0xffffff);
+        }
+        return image;
     }
 
     std::vector<Box> answeringBoxes(const std::function<void()>& action, const std::function<void()>& whileUp = {}) {
@@ -155,6 +191,19 @@ public:
     }
 
 private:
+    static Accessible read(QAccessibleInterface* object) {
+        if (!object) return {"<none>", Role::other};
+        Role role = Role::other;
+        switch (object->role()) {
+            case QAccessible::EditableText: role = Role::text; break;
+            case QAccessible::Button: role = Role::pushButton; break;
+            case QAccessible::Grouping: role = Role::grouping; break;
+            case QAccessible::StatusBar: role = Role::statusBar; break;
+            case QAccessible::StaticText: role = Role::staticText; break;
+            default: break;
+        }
+        return {object->text(QAccessible::Name).toStdString(), role};
+    }
     QWidget* widget(const std::string& name) {
         auto* w = window_->findChild<QWidget*>(QString::fromStdString(name));
         if (!w) throw std::runtime_error("no control " + name);
@@ -191,54 +240,26 @@ protected:
     std::vector<AnsweredBox> answered;
 };
 
-QRect rectOf(const Ui::Bounds& b) { return {b.left, b.top, b.width, b.height}; }
 
-TEST_F(QtWindowTest, ControlsSitWhereTheSharedLayoutPutsThem) {
+// Where every control sits, and each part's right edge: WindowSuite.h.
+TEST_F(QtWindowTest, EachStatusPartIsALabelFromThePartBeforeToItsEdgeAsHighAsTheBar) {
     Form1Arrangement shared(wrapper.get());
-    const auto places = shared.places();
-    ASSERT_EQ(places.size(), 11u);
-    for (const auto& [name, at] : places) {
-        SCOPED_TRACE(name);
-        QWidget* w = find(name.c_str());
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->geometry(), rectOf(at));
-    }
-    // Each part of the status bar from the end of the one before to its own
-    // edge, the bar's height.
     int left = 0;
     const std::vector<int> edges = shared.statusPartEdges();
     ASSERT_EQ(edges.size(), 3u);
     for (std::size_t i = 0; i < edges.size(); ++i) {
-        QWidget* part = find(("StatusBarPanel" + std::to_string(i)).c_str());
+        QWidget* part = find<QLabel>(("StatusBarPanel" + std::to_string(i)).c_str());
         ASSERT_NE(part, nullptr);
-        EXPECT_EQ(part->geometry(), QRect(left, 0, edges[i] - left, places.at("StatusBar").height)) << i;
+        EXPECT_EQ(part->geometry(), QRect(left, 0, edges[i] - left, shared.places().at("StatusBar").height)) << i;
         left = edges[i];
     }
-    // A few places as drawn.
-    EXPECT_EQ(find("memo")->geometry(), QRect(185, 0, 249, 302));
-    EXPECT_EQ(find("btnFixErr")->geometry(), QRect(24, 251, 121, 40));
-    EXPECT_EQ(find("edPort")->geometry(), QRect(96, 80, 49, 21));
-    EXPECT_EQ(find("StatusBarPanel2")->geometry(), QRect(320, 0, 100, 19));
 }
 
-TEST_F(QtWindowTest, WindowHasItsCaptionClientSizeAndFont) {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral(" Korekta Bloku ZORV "));
-    EXPECT_EQ(window->size(), QSize(434, 321));
-    EXPECT_EQ(window->minimumSize(), QSize(434, 321));
-    EXPECT_EQ(window->font().pixelSize(), 11);
+// Its caption, size and smallest size: WindowSuite.h.
+TEST_F(QtWindowTest, WindowHasItsFontIconAndTheMemosScrollBar) {
+    EXPECT_EQ(window->font().pixelSize(), App::form1Spec().fontPixelHeight);
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_EQ(find<QPlainTextEdit>("memo")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(find<QLabel>("StatusBarPanel1")->text(), QStringLiteral("PPEKK Disconnected"));
-    EXPECT_EQ(find<QPlainTextEdit>("memo")->toPlainText(), QStringLiteral("Closed"));
-}
-
-TEST_F(QtWindowTest, DockedControlsFollowAResize) {
-    window->show();
-    window->resize(600, 400);
-    const auto resized = Form1Arrangement(wrapper.get()).places({600, 400});
-    for (const char* name : {"memo", "Panel1", "StatusBar"}) {
-        EXPECT_EQ(find(name)->geometry(), rectOf(resized.at(name))) << name;
-    }
 }
 
 // Where the labels sit, and what they say: WindowSuite.h.
@@ -248,18 +269,6 @@ TEST_F(QtWindowTest, LabelsAreTheBuddiesOfTheirEdits) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->buddy(), find(name)) << name;
     }
-}
-
-TEST_F(QtWindowTest, TabMovesThroughTheControlsInLayoutOrder) {
-    const QStringList expected = {"memo",   "btnFixErr",     "btnGetErr",  "btnOpen", "edCode",
-                                  "edIpAddress", "edPort", "btnDisconnect", "btnFillDate"};
-    QStringList order;
-    QWidget* w = find("memo");
-    for (int i = 0; i < 200 && order.size() < expected.size(); ++i) {
-        if (w->focusPolicy() & Qt::TabFocus) order << w->objectName();
-        w = w->nextInFocusChain();
-    }
-    EXPECT_EQ(order, expected);
 }
 
 // Keys pressed on the shown, active window, delivered as the window system
@@ -300,37 +309,6 @@ TEST_F(QtKeyboardTest, AHeldReturnClicksOnce) {
     EXPECT_EQ(code->text(), QStringLiteral("x"));
 }
 
-TEST_F(QtWindowTest, GetErrorWhileNotConnectedShowsTheMessage) {
-    answerNextMessageBox(answered, QMessageBox::Ok);
-    find<QPushButton>("btnGetErr")->click();
-
-    ASSERT_EQ(answered.size(), 1u);
-    EXPECT_EQ(answered[0].text, QStringLiteral("PPEKK nie je pripojene"));
-    EXPECT_EQ(answered[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_TRUE(fm.calls.empty());
-}
-
-TEST_F(QtWindowTest, ConnectThatFailsLogsAndShowsTheSlovakMessage) {
-    fm.setDefault("openFM", 7);
-    answerNextMessageBox(answered, QMessageBox::Ok);
-    find<QPushButton>("btnOpen")->click();
-
-    ASSERT_EQ(answered.size(), 1u);
-    EXPECT_EQ(answered[0].text, QStringLiteral("Nepodarilo sa pripojiť na PPEKK"));
-    EXPECT_EQ(find<QPlainTextEdit>("memo")->toPlainText(),
-              QStringLiteral("Closed\nOpening...\nFMInterfaceDLL invalid response code: 7 on "
-                             "request: openFM(127.0.0.1:30000)\nClosed"));
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-}
-
-TEST_F(QtWindowTest, ConnectThatSucceedsSwapsTheButtons) {
-    find<QPushButton>("btnOpen")->click();
-    EXPECT_FALSE(find("btnOpen")->isEnabled());
-    EXPECT_TRUE(find("btnDisconnect")->isEnabled());
-    EXPECT_EQ(find<QLabel>("StatusBarPanel1")->text(), QStringLiteral("PPEKK Connected"));
-    EXPECT_THAT(fm.argsOf("openFM"), ElementsAre("127.0.0.1:30000"));
-}
-
 TEST(QtStyleTest, MissingStyleShowsTheBoxWithCloseAndFails) {
     std::vector<AnsweredBox> answered;
     answerNextMessageBox(answered, QMessageBox::Close);
@@ -347,6 +325,88 @@ TEST(QtStyleTest, CarriedStyleIsFoundRegardlessOfCase) {
     qApp->setStyleSheet(QString());
     EXPECT_TRUE(qtApp().trySetStyle("ONYX blue"));
     EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("Name: Onyx Blue")));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(QStringLiteral("#1b2738")));
+}
+
+// A desktop whose palette is black and white.
+QPalette highContrastPalette() {
+    QPalette palette(Qt::white, Qt::black);  // button text, window
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        palette.setColor(role, Qt::black);
+    }
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(role, Qt::white);
+    }
+    return palette;
+}
+
+// The window in the program's style, on a desktop that the test sets.
+class QtSystemColoursTest : public WrapperFixture {
+protected:
+    QtSystemColoursTest() {
+        qtApp();
+        platform = QApplication::palette();  // nothing has set one yet
+        qtApp().setDesktopPalette([this] { return desktop; });
+        qApp->setStyleSheet(QString());
+        form = std::make_unique<App::TForm1>(qtApp(), wrapper.get());
+        window = Ui::Qt::QtApplication::widgetOf(form->form());
+        window->show();
+    }
+    ~QtSystemColoursTest() override { qtApp().setDesktopPalette(nullptr); }
+
+    // The colour the panel's face shows.
+    QColor panelFace() {
+        QApplication::processEvents();
+        auto* panel = window->findChild<QWidget*>(QStringLiteral("Panel1"));
+        return panel->grab().toImage().pixelColor(10, 10);
+    }
+    bool styled() const { return qApp->styleSheet().contains(QStringLiteral("Name: Onyx Blue")); }
+
+    QPalette platform;
+    QPalette desktop = QApplication::palette();
+    std::unique_ptr<App::TForm1> form;
+    QWidget* window = nullptr;
+};
+
+TEST_F(QtSystemColoursTest, AHighContrastDesktopTakesTheStylesPlaceUntilItGoes) {
+    desktop = highContrastPalette();
+    ASSERT_TRUE(qtApp().trySetStyle(App::kStyleName));
+    EXPECT_TRUE(qtApp().systemColours());
+    EXPECT_FALSE(styled());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(panelFace(), QColor(Qt::black));
+
+    // The desktop's theme changes back, and tells every window.
+    desktop = platform;
+    QEvent change(QEvent::ThemeChange);
+    QApplication::sendEvent(window, &change);
+    QApplication::processEvents();
+    EXPECT_FALSE(qtApp().systemColours());
+    EXPECT_TRUE(styled());
+    EXPECT_EQ(panelFace(), QColor(QStringLiteral("#1f2e44")));
+
+    desktop = highContrastPalette();
+    QApplication::sendEvent(window, &change);
+    QApplication::processEvents();
+    EXPECT_FALSE(styled());
+    EXPECT_EQ(panelFace(), QColor(Qt::black));
+}
+
+TEST_F(QtSystemColoursTest, TheOptionGivesThePlatformsPaletteWithoutTheStyleAndBack) {
+    qtApp().setDesktopPalette(nullptr);  // the platform's own
+    ASSERT_TRUE(qtApp().trySetStyle(App::kStyleName));
+    ASSERT_TRUE(styled());
+    qtApp().setSystemColours(true);
+    EXPECT_TRUE(qtApp().systemColours());
+    EXPECT_FALSE(styled());
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                     QPalette::Button, QPalette::ButtonText, QPalette::Highlight}) {
+        EXPECT_EQ(QApplication::palette().color(role), platform.color(role)) << role;
+    }
+    EXPECT_EQ(panelFace(), platform.color(QPalette::Window));
+
+    qtApp().setSystemColours(false);
+    EXPECT_TRUE(styled());
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(QStringLiteral("#1b2738")));
 }
 
@@ -381,6 +441,7 @@ TEST_F(QtProgramTest, WindowStillOpensWhenTheStyleIsMissing) {
 // What every backend's window does alike: WindowSuite.h.
 INSTANTIATE_TYPED_TEST_SUITE_P(QtWindow, WindowBehaviour, QtDriver);
 INSTANTIATE_TYPED_TEST_SUITE_P(QtWindow, WindowSession, QtDriver);
+INSTANTIATE_TYPED_TEST_SUITE_P(QtWindow, WindowForEveryone, QtDriver);
 
 }  // namespace
 

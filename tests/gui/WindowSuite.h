@@ -1,40 +1,63 @@
 #pragma once
-// What the main window does alike on every backend, written once: the Tab
-// order, Enter and Space on a button or an edit, the digits-only port, the
-// labels above their edits, and a session against the simulator. Each
-// backend runs these suites through a small driver of its own (Qt in
-// QtWindowTest.cpp, Win32 in win32/Win32Driver.h); what only one backend
-// does stays in that backend's tests.
+// What the main window does alike on every backend, written once: its
+// caption and size, where its controls sit and how they follow a resize,
+// the start state, Connect, the not-connected box, the Tab order, Enter
+// and Space on a button or an edit, the digits-only port, the labels above
+// their edits, and a session against the simulator. Each backend runs
+// these suites through a small driver of its own (in-memory in
+// MemoryWindowTest.cpp, Qt in QtWindowTest.cpp, Win32 in
+// win32/Win32Driver.h); what only one toolkit does (its pixels, messages,
+// fonts) stays in that backend's tests. The places are held against the
+// shared layout (Form1Layout.h), whose drawn places are pinned once, in
+// Form1LayoutTest.
+//
+// The backends that draw (Qt and Win32) also answer WindowForEveryone:
+// what a screen reader is told of each control, and the focus mark.
 //
 // A driver shows TForm1 on its backend for as long as it lives:
 //   Driver(Wrapper* wrapper, Env& env);
 //   App::TForm1& form();
+//   std::string caption();                 // the window's title
+//   Ui::Size clientSize();
+//   void resize(Ui::Size client);          // asks for this client area
 //   void focus(const std::string& name);   // the control by its name
 //   std::string focused();                 // the focused control's name
 //   void press(Key key);                   // as typed, to the focused control
 //   void type(const std::string& text);    // UTF-8, each character typed
 //   void setText(const std::string& name, const std::string& text);
 //   void click(const std::string& name);
+//   bool busy();                           // the busy cursor shows
 //   std::string text(const std::string& name);  // what a control shows
 //   std::string hint(const std::string& name);  // its tool tip
 //   std::string statusText(int part);           // a part of the status bar
+//   std::vector<int> statusPartEdges();         // each part's right edge
 //   Ui::Bounds place(const std::string& name);  // in its parent's client area
 //   // Runs `action`, answering each message box with OK; `whileUp` runs
 //   // while a box is up, before it is answered.
 //   std::vector<Box> answeringBoxes(const std::function<void()>& action,
 //                                   const std::function<void()>& whileUp = {});
+// and one that draws, besides:
+//   void useLook(Look look);                      // the style or the system's colours
+//   Accessible accessible(const std::string& name);  // a control, as a screen reader reads it
+//   std::vector<Accessible> statusParts();         // the status bar's parts, likewise
+//   Image pixels(const std::string& name);         // what a control shows, its edge included
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/SimProcess.h"
+#include "Form1Layout.h"
+#include "UiPrinters.h"
 #include "WindowJournalSession.h"
 #include "app/Unit1.h"
 #include "config/Config.h"
@@ -63,6 +86,52 @@ struct Box {
     std::vector<std::string> buttons;  // captions
 };
 
+// The program's own style ("Onyx Blue"), or the system's colours.
+enum class Look { style, systemColours };
+
+inline const char* lookName(Look look) { return look == Look::style ? "style" : "system colours"; }
+
+// The roles a screen reader is told, as both toolkits' roles map to them.
+enum class Role { text, pushButton, grouping, statusBar, staticText, other };
+
+struct Accessible {
+    std::string name;
+    Role role = Role::other;
+    bool operator==(const Accessible&) const = default;
+};
+
+inline void PrintTo(const Accessible& a, std::ostream* os) {
+    static const char* const kRoles[] = {"text", "push button", "grouping", "status bar", "static text", "other"};
+    *os << "{\"" << a.name << "\", " << kRoles[static_cast<int>(a.role)] << "}";
+}
+
+// What a control shows, row by row, as 0xRRGGBB.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// How far the focus marks `after` over `before`: the most neighbours, in
+// one row, that are each other's inverse, beyond those `before` had
+// there. A dotted mark that inverts every other pixel of a run of one
+// colour makes a whole row of them, whatever the colour; a change of
+// colour alone makes none, a caret two at most.
+inline int markedRow(const Image& before, const Image& after) {
+    if (before.width != after.width || before.height != after.height) return 0;
+    auto inversePairs = [](const Image& image, int y) {
+        int pairs = 0;
+        for (int x = 0; x + 1 < image.width; ++x) {
+            if ((image.at(x, y) ^ image.at(x + 1, y)) == 0xffffff) ++pairs;
+        }
+        return pairs;
+    };
+    int most = 0;
+    for (int y = 0; y < after.height; ++y) most = std::max(most, inversePairs(after, y) - inversePairs(before, y));
+    return most;
+}
+
 // The window on the fake library table; the clock reads the time of day.
 template <typename Driver>
 class WindowBehaviour : public WrapperFixture {
@@ -87,6 +156,87 @@ protected:
 };
 
 TYPED_TEST_SUITE_P(WindowBehaviour);
+
+// One window for all of it: each window is a program started under wine.
+TYPED_TEST_P(WindowBehaviour, HasItsCaptionAndItsControlsWhereTheSharedLayoutPutsThemAsItIsResized) {
+    auto& d = *this->driver;
+    Form1Arrangement shared(this->wrapper.get());
+    EXPECT_EQ(d.caption(), App::form1Spec().caption);
+    EXPECT_EQ(this->form().form().caption(), App::form1Spec().caption);
+    EXPECT_EQ(d.clientSize(), shared.drawnClient());
+    const auto places = shared.places();
+    ASSERT_EQ(places.size(), 11u);
+    for (const auto& [name, at] : places) EXPECT_EQ(d.place(name), at) << name;
+    EXPECT_EQ(d.statusPartEdges(), shared.statusPartEdges());
+
+    // The docked ones follow a resize.
+    d.resize({600, 400});
+    ASSERT_EQ(d.clientSize(), (Ui::Size{600, 400}));
+    const auto resized = shared.places({600, 400});
+    for (const char* name : {"memo", "Panel1", "StatusBar", "btnFixErr"}) {
+        EXPECT_EQ(d.place(name), resized.at(name)) << name;
+    }
+    // It never shrinks below the drawn client area.
+    d.resize({100, 100});
+    EXPECT_EQ(d.clientSize(), shared.drawnClient());
+}
+
+TYPED_TEST_P(WindowBehaviour, StartsClosedWithOnlyConnectEnabledAndAConnectSwapsTheButtonsAndTheStatus) {
+    auto& d = *this->driver;
+    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed"));
+    EXPECT_EQ(d.statusText(1), "PPEKK Disconnected");
+    EXPECT_TRUE(this->form().btnOpen->isEnabled());
+    EXPECT_FALSE(this->form().btnDisconnect->isEnabled());
+
+    d.click("btnOpen");
+    EXPECT_FALSE(this->form().btnOpen->isEnabled());
+    EXPECT_TRUE(this->form().btnDisconnect->isEnabled());
+    EXPECT_EQ(d.statusText(1), "PPEKK Connected");
+    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed", "Opening...", "Opened"));
+    EXPECT_THAT(this->fm.argsOf("openFM"), ::testing::ElementsAre("127.0.0.1:30000"));
+}
+
+TYPED_TEST_P(WindowBehaviour, ConnectThatFailsLogsAndShowsTheSlovakMessage) {
+    auto& d = *this->driver;
+    this->fm.setDefault("openFM", 7);
+    const std::vector<Box> boxes = d.answeringBoxes([&] { d.click("btnOpen"); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Nepodarilo sa pripojiť na PPEKK");
+    EXPECT_THAT(boxes[0].buttons, ::testing::ElementsAre("OK"));
+    EXPECT_THAT(this->form().memo->lines(),
+                ::testing::ElementsAre("Closed", "Opening...",
+                                       "FMInterfaceDLL invalid response code: 7 on request: openFM(127.0.0.1:30000)",
+                                       "Closed"));
+    EXPECT_TRUE(this->form().btnOpen->isEnabled());
+    EXPECT_EQ(d.statusText(1), "PPEKK Disconnected");
+    EXPECT_FALSE(d.busy());
+}
+
+// Get Error and Fix Error test the wrapper, not the buttons.
+TYPED_TEST_P(WindowBehaviour, GetErrorAndFixErrorWhileNotConnectedShowOnlyTheBox) {
+    auto& d = *this->driver;
+    for (const char* command : {"btnGetErr", "btnFixErr"}) {
+        SCOPED_TRACE(command);
+        d.setText("edCode", "kept");
+        const std::vector<Box> boxes = d.answeringBoxes([&] { d.click(command); });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "PPEKK nie je pripojene");
+        EXPECT_THAT(boxes[0].buttons, ::testing::ElementsAre("OK"));
+        EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed"));
+        EXPECT_EQ(d.text("edCode"), "kept");
+        EXPECT_TRUE(this->fm.calls.empty());
+    }
+}
+
+TYPED_TEST_P(WindowBehaviour, ConnectByEnterMovesTheFocusOffTheButtonItDisables) {
+    auto& d = *this->driver;
+    d.focus("btnOpen");
+    d.press(Key::enter);
+    ASSERT_TRUE(this->wrapper->isConnected());
+    EXPECT_FALSE(this->form().btnOpen->isEnabled());
+    EXPECT_EQ(d.focused(), "edCode");
+    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed", "Opening...", "Opened"));
+}
 
 TYPED_TEST_P(WindowBehaviour, TabVisitsTheEnabledControlsInTheirOrderFromTheMemoAndWraps) {
     auto& d = *this->driver;
@@ -146,13 +296,18 @@ TYPED_TEST_P(WindowBehaviour, EnterInAnEditClicksNothing) {
     EXPECT_TRUE(this->fm.calls.empty());
 }
 
-TYPED_TEST_P(WindowBehaviour, PortTakesTypedDigitsOnly) {
+TYPED_TEST_P(WindowBehaviour, PortTakesTypedDigitsOnlyAndTheAddressAnyText) {
     auto& d = *this->driver;
     this->form().edPort->setText("");
     d.focus("edPort");
     d.type("3a0-0 0.1");
     EXPECT_EQ(this->form().edPort->text(), "30001");
     EXPECT_EQ(d.text("edPort"), "30001");
+
+    this->form().edIpAddress->setText("");
+    d.focus("edIpAddress");
+    d.type("host-1.local");
+    EXPECT_EQ(this->form().edIpAddress->text(), "host-1.local");
 }
 
 TYPED_TEST_P(WindowBehaviour, LabelsSitAboveTheirEditsAndTheCodeHasItsHint) {
@@ -171,10 +326,81 @@ TYPED_TEST_P(WindowBehaviour, LabelsSitAboveTheirEditsAndTheCodeHasItsHint) {
     EXPECT_EQ(d.hint("edCode"), "V prípade potreby zadania dátumu zadajte v tvare DDMMYYYYhhmmss");
 }
 
-REGISTER_TYPED_TEST_SUITE_P(WindowBehaviour, TabVisitsTheEnabledControlsInTheirOrderFromTheMemoAndWraps,
+REGISTER_TYPED_TEST_SUITE_P(WindowBehaviour, HasItsCaptionAndItsControlsWhereTheSharedLayoutPutsThemAsItIsResized,
+                            StartsClosedWithOnlyConnectEnabledAndAConnectSwapsTheButtonsAndTheStatus,
+                            ConnectThatFailsLogsAndShowsTheSlovakMessage,
+                            GetErrorAndFixErrorWhileNotConnectedShowOnlyTheBox,
+                            ConnectByEnterMovesTheFocusOffTheButtonItDisables,
+                            TabVisitsTheEnabledControlsInTheirOrderFromTheMemoAndWraps,
                             TabAndShiftTabLeaveTheMemoAndTypeNothing, EnterKeypadEnterAndSpaceClickTheFocusedButton,
-                            EnterInAnEditClicksNothing, PortTakesTypedDigitsOnly,
+                            EnterInAnEditClicksNothing, PortTakesTypedDigitsOnlyAndTheAddressAnyText,
                             LabelsSitAboveTheirEditsAndTheCodeHasItsHint);
+
+// What a screen reader is told, and the focus mark, on a backend that
+// draws. In the program's style and in the system's colours alike.
+template <typename Driver>
+class WindowForEveryone : public WindowBehaviour<Driver> {
+protected:
+    // The focus on `name`, after it was elsewhere: what it showed without
+    // and with the focus.
+    std::pair<Image, Image> focusing(const std::string& name) {
+        auto& d = *this->driver;
+        d.focus(name == "btnFillDate" ? "btnGetErr" : "btnFillDate");
+        const Image before = d.pixels(name);
+        d.focus(name);
+        return {before, d.pixels(name)};
+    }
+};
+
+TYPED_TEST_SUITE_P(WindowForEveryone);
+
+TYPED_TEST_P(WindowForEveryone, EveryControlHasTheNameAndRoleOfItsKind) {
+    auto& d = *this->driver;
+    // Named by their captions, and the edits by their labels.
+    const std::pair<const char*, const char*> buttons[] = {{"btnFixErr", "Fix Error"},   {"btnGetErr", "Get Error"},
+                                                           {"btnOpen", "Connect"},       {"btnDisconnect", "Disconnect"},
+                                                           {"btnFillDate", "Date"}};
+    const std::pair<const char*, const char*> edits[] = {
+        {"edCode", "Error code"}, {"edIpAddress", "Ip address"}, {"edPort", "Port"}};
+    std::vector<std::pair<std::string, Accessible>> expected;
+    for (const auto& [name, caption] : buttons) expected.push_back({name, {caption, Role::pushButton}});
+    for (const auto& [name, label] : edits) {
+        expected.push_back({name, {label, Role::text}});
+        expected.push_back({std::string(name) + "Label", {label, Role::staticText}});
+    }
+    // And those that show no caption, by names of their own.
+    expected.push_back({"memo", {"Log", Role::text}});
+    expected.push_back({"Panel1", {"Connection and commands", Role::grouping}});
+    expected.push_back({"StatusBar", {"Status", Role::statusBar}});
+    for (Look look : {Look::style, Look::systemColours}) {
+        SCOPED_TRACE(lookName(look));
+        d.useLook(look);
+        for (const auto& [name, accessible] : expected) EXPECT_EQ(d.accessible(name), accessible) << name;
+        std::vector<Accessible> parts;
+        for (int i = 0; i < this->form().StatusBar->panelCount(); ++i) {
+            parts.push_back({this->form().StatusBar->panelText(i), Role::staticText});
+        }
+        EXPECT_EQ(d.statusParts(), parts);
+    }
+}
+
+TYPED_TEST_P(WindowForEveryone, TheFocusedControlIsMarkedByInvertingWhatLiesUnderItInEveryLook) {
+    auto& d = *this->driver;
+    for (Look look : {Look::style, Look::systemColours}) {
+        SCOPED_TRACE(lookName(look));
+        d.useLook(look);
+        for (const char* name : {"btnOpen", "btnFillDate", "edIpAddress", "memo"}) {
+            SCOPED_TRACE(name);
+            const auto [before, after] = this->focusing(name);
+            ASSERT_EQ(d.focused(), name);
+            // Nearly the whole width: a mark across the control.
+            EXPECT_GE(markedRow(before, after), (after.width - 8) / 2);
+        }
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(WindowForEveryone, EveryControlHasTheNameAndRoleOfItsKind,
+                            TheFocusedControlIsMarkedByInvertingWhatLiesUnderItInEveryLook);
 
 // The window on the stand-in library against a running simulator, worked
 // as the operator would: typing into the fields and clicking the buttons.

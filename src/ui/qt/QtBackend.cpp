@@ -1,5 +1,7 @@
 #include "ui/qt/QtBackend.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -11,13 +13,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QVariant>
 
 #include <algorithm>
 #include <map>
@@ -36,9 +42,20 @@ QString q(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-std::string s(const QString& text) { return text.toUtf8().toStdString(); }
+std::string utf8Of(const QString& text) { return text.toUtf8().toStdString(); }
 
 QRect toRect(const Bounds& b) { return QRect(b.left, b.top, b.width, b.height); }
+
+// The system's colours: the desktop's palette, and every field's and
+// button's edge in its text's colour, for a style may draw edges in shades
+// of the window's colour, which a high-contrast palette's black or white
+// does not have.
+constexpr char kSystemColoursSheet[] =
+    "QLineEdit, QPlainTextEdit { border: 1px solid palette(text); }\n"
+    "QPushButton { border: 1px solid palette(button-text); padding: 0px 4px; }\n";
+
+// The property of a widget of ours that holds its accessible role.
+constexpr char kAccessibleRole[] = "zorvAccessibleRole";
 
 ::Qt::Alignment alignment(TextAlign a) {
     switch (a) {
@@ -54,7 +71,7 @@ template <typename Base>
 class QtControl : public Base {
 public:
     explicit QtControl(QWidget* widget) : widget_(widget) {}
-    std::string name() const override { return s(widget_->objectName()); }
+    std::string name() const override { return utf8Of(widget_->objectName()); }
     bool isEnabled() const override { return widget_->isEnabled(); }
     void setEnabled(bool enabled) override { widget_->setEnabled(enabled); }
     QWidget* widget() const { return widget_; }
@@ -63,13 +80,50 @@ protected:
     QWidget* widget_;
 };
 
+// The focus mark: a rectangle of single dots along `r` that inverts what
+// lies under it, so it shows on any colours, in every look.
+void paintFocusMark(QWidget* on, const QRect& r) {
+    QPainter painter(on);
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    QPen dots(::Qt::white, 0);
+    dots.setDashPattern({1, 1});
+    painter.setPen(dots);
+    painter.setBrush(::Qt::NoBrush);
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+// The frame a focused edit or memo is marked on: its outer edge.
+template <typename Widget>
+class MarkedWhenFocused : public Widget {
+public:
+    using Widget::Widget;
+
+protected:
+    // The whole frame: a scroll area paints it outside paintEvent.
+    bool event(QEvent* event) override {
+        const bool handled = Widget::event(event);
+        if (event->type() == QEvent::Paint && this->hasFocus()) paintFocusMark(this, this->rect());
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) this->update();
+        return handled;
+    }
+};
+
+using LineEdit = MarkedWhenFocused<QLineEdit>;
+using MemoEdit = MarkedWhenFocused<QPlainTextEdit>;
+
 // A push button that Enter and Return click while it has the focus, as
 // Space does: what hands used to Windows expect. Held down, it clicks once.
+// Focused, it carries the mark inside its edge, as Windows draws its own.
 class PushButton final : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
 protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (hasFocus()) paintFocusMark(this, rect().adjusted(3, 3, -3, -3));
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         const int key = event->key();
         if ((key == ::Qt::Key_Return || key == ::Qt::Key_Enter) &&
@@ -98,7 +152,7 @@ private:
 class QtEdit final : public QtControl<Edit> {
 public:
     explicit QtEdit(QLineEdit* edit) : QtControl(edit), edit_(edit) {}
-    std::string text() const override { return s(edit_->text()); }
+    std::string text() const override { return utf8Of(edit_->text()); }
     void setText(const std::string& text) override { edit_->setText(q(text)); }
 
 private:
@@ -116,7 +170,7 @@ public:
     std::vector<std::string> lines() const override {
         std::vector<std::string> out;
         if (memo_->document()->isEmpty()) return out;
-        for (const QString& line : memo_->toPlainText().split(QChar('\n'))) out.push_back(s(line));
+        for (const QString& line : memo_->toPlainText().split(QChar('\n'))) out.push_back(utf8Of(line));
         return out;
     }
 
@@ -134,7 +188,7 @@ public:
     QtStatusBar(QWidget* bar, std::vector<QLabel*> panels)
         : QtControl(bar), panels_(std::move(panels)) {}
     int panelCount() const override { return static_cast<int>(panels_.size()); }
-    std::string panelText(int index) const override { return s(at(index)->text()); }
+    std::string panelText(int index) const override { return utf8Of(at(index)->text()); }
     void setPanelText(int index, const std::string& text) override { at(index)->setText(q(text)); }
 
 private:
@@ -179,6 +233,8 @@ private:
 class QtForm final : public Form {
 public:
     QtForm(Application& app, const FormSpec& layout) : app_(app), window_(new FormWidget(layout)) {
+        // A window to a screen reader, named by its caption.
+        window_->setProperty(kAccessibleRole, static_cast<int>(QAccessible::Window));
         window_->setObjectName(q(layout.name));
         window_->setWindowTitle(q(layout.caption));
         QFont font(q(layout.fontFamily));
@@ -193,10 +249,10 @@ public:
         centred_ = layout.centred;
     }
 
-    std::string caption() const override { return s(window_->windowTitle()); }
+    std::string caption() const override { return utf8Of(window_->windowTitle()); }
 
     Memo& addMemo(const ControlSpec& layout) override {
-        auto* memo = new QPlainTextEdit(window_.get());
+        auto* memo = new MemoEdit(window_.get());
         name(memo, layout);
         memo->setVerticalScrollBarPolicy(layout.verticalScrollBar ? ::Qt::ScrollBarAlwaysOn
                                                                : ::Qt::ScrollBarAsNeeded);
@@ -210,6 +266,8 @@ public:
 
     Panel& addPanel(const ControlSpec& layout) override {
         auto* panel = new QFrame(window_.get());
+        // Before its name, which may make its accessible object.
+        panel->setProperty(kAccessibleRole, static_cast<int>(QAccessible::Grouping));
         name(panel, layout);
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
         window_->place(panel, layout, true);
@@ -229,8 +287,11 @@ public:
 
     Edit& addLabeledEdit(Panel& parent, const ControlSpec& layout) override {
         QWidget* host = widgetOf(parent);
-        auto* edit = new QLineEdit(q(layout.text), host);
+        auto* edit = new LineEdit(host);
+        edit->setText(q(layout.text));
         name(edit, layout);
+        // Its label's text, wherever the label stands.
+        edit->setAccessibleName(q(layout.caption));
         window_->place(edit, layout, false);
         if (layout.digitsOnly) {
             edit->setValidator(
@@ -249,6 +310,8 @@ public:
     StatusBar& addStatusBar(const ControlSpec& layout,
                             const std::vector<StatusPanelSpec>& panels) override {
         auto* bar = new QFrame(window_.get());
+        // Before its name, which may make its accessible object.
+        bar->setProperty(kAccessibleRole, static_cast<int>(QAccessible::StatusBar));
         name(bar, layout);
         bar->setFocusPolicy(::Qt::NoFocus);
         std::vector<QLabel*> labels;
@@ -287,6 +350,7 @@ public:
 private:
     void name(QWidget* widget, const ControlSpec& layout) {
         widget->setObjectName(q(layout.name));
+        if (!layout.accessibleName.empty()) widget->setAccessibleName(q(layout.accessibleName));
         if (!layout.hint.empty()) widget->setToolTip(q(layout.hint));
         if (layout.tabOrder < 0) widget->setFocusPolicy(::Qt::NoFocus);
     }
@@ -328,10 +392,98 @@ namespace {
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
+// A widget of ours reports the role its kAccessibleRole property names.
+QAccessibleInterface* roleAccessible(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    const QVariant named = widget ? widget->property(kAccessibleRole) : QVariant();
+    if (!named.isValid()) return nullptr;
+    return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(named.toInt()));
+}
+
+Colour toColour(const QColor& c) {
+    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+            static_cast<std::uint8_t>(c.blue())};
+}
+
+// A disabled text that the desktop's palette would hide shows halfway
+// between its enabled colour and its background instead, as Windows
+// shows a grey text that equals its face. Qt makes a desktop's disabled
+// texts from shades of its button colour, which black or white lacks.
+QPalette withDisabledTextsShown(QPalette palette) {
+    constexpr double kLeast = 3.0;  // WCAG's least for a control's parts
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::ButtonText, QPalette::Button}, {QPalette::WindowText, QPalette::Window},
+        {QPalette::Text, QPalette::Base}};
+    for (const auto& [text, back] : pairs) {
+        const QColor background = palette.color(QPalette::Disabled, back);
+        if (contrastRatio(toColour(palette.color(QPalette::Disabled, text)), toColour(background)) >= kLeast) continue;
+        const QColor enabled = palette.color(QPalette::Active, text);
+        palette.setColor(QPalette::Disabled, text,
+                         QColor((enabled.red() + background.red()) / 2, (enabled.green() + background.green()) / 2,
+                                (enabled.blue() + background.blue()) / 2));
+    }
+    return palette;
+}
+
+Palette toPalette(const QPalette& palette) {
+    Palette out;
+    const std::pair<const char*, QPalette::ColorRole> roles[] = {
+        {"Window", QPalette::Window}, {"WindowText", QPalette::WindowText}, {"Base", QPalette::Base},
+        {"Text", QPalette::Text},     {"Button", QPalette::Button},         {"ButtonText", QPalette::ButtonText},
+    };
+    for (const auto& [name, colourRole] : roles) {
+        out[name] = toColour(palette.color(QPalette::Active, colourRole));
+    }
+    return out;
+}
+
+// The platform's palette, whatever the application has set: Qt resolves
+// a palette that sets no role of its own wholly from the platform's.
+QPalette platformPalette() {
+    const QPalette current = QApplication::palette();
+    QPalette probe;
+    probe.setColor(QPalette::Window, ::Qt::red);  // a palette of its own
+    probe.setResolveMask(0);
+    QApplication::setPalette(probe);
+    const QPalette platform = QApplication::palette();
+    QApplication::setPalette(current);
+    return platform;
+}
+
 }  // namespace
 
+// Sees the desktop's theme change, which Qt tells every window and widget
+// alike, and looks at the desktop again once for them all.
+class QtApplication::ThemeWatch final : public QObject {
+public:
+    explicit ThemeWatch(QtApplication& app) : app_(app) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ThemeChange && !pending_) {
+            pending_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    pending_ = false;
+                    app_.desktopChanged();
+                },
+                ::Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QtApplication& app_;
+    bool pending_ = false;
+};
+
 QtApplication::QtApplication(int& argc, char** argv)
-    : app_(std::make_unique<QApplication>(argc, argv)) {}
+    : app_(std::make_unique<QApplication>(argc, argv)), themeWatch_(std::make_unique<ThemeWatch>(*this)) {
+    app_->installEventFilter(themeWatch_.get());
+    static const bool factory = (QAccessible::installFactory(roleAccessible), true);
+    (void)factory;
+}
 
 QtApplication::~QtApplication() = default;
 
@@ -346,11 +498,8 @@ void QtApplication::initialize() {
 bool QtApplication::trySetStyle(const std::string& name) {
     for (const Look& look : carriedStyles()) {
         if (!sameStyleName(look.name, name)) continue;
-        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-            QApplication::setStyle(fusion);
-        }
-        QApplication::setPalette(paletteOf(look));
-        app_->setStyleSheet(q(look.sheet));
+        look_ = look;
+        applyLook();
         return true;
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
@@ -358,6 +507,33 @@ bool QtApplication::trySetStyle(const std::string& name) {
     box.setObjectName(QStringLiteral("styleNotFound"));
     box.exec();
     return false;
+}
+
+void QtApplication::setSystemColours(bool always) {
+    always_ = always;
+    applyLook();
+}
+
+void QtApplication::setDesktopPalette(std::function<QPalette()> source) { desktopSource_ = std::move(source); }
+
+void QtApplication::desktopChanged() { applyLook(); }
+
+QPalette QtApplication::desktopPalette() const { return desktopSource_ ? desktopSource_() : platformPalette(); }
+
+void QtApplication::applyLook() {
+    // No style chosen and none refused: the toolkit's own look stays.
+    if (!look_ && !always_ && !systemColours_) return;
+    const QPalette desktop = desktopPalette();
+    systemColours_ = always_ || !look_ || isHighContrast(toPalette(desktop));
+    if (systemColours_) {
+        // The palette first: a sheet takes the palette it finds.
+        QApplication::setPalette(withDisabledTextsShown(desktop));
+        app_->setStyleSheet(QString::fromLatin1(kSystemColoursSheet));
+        return;
+    }
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QApplication::setPalette(paletteOf(*look_));
+    app_->setStyleSheet(q(look_->sheet));
 }
 
 std::unique_ptr<Form> QtApplication::createForm(const FormSpec& layout) {

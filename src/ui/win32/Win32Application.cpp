@@ -20,6 +20,13 @@ namespace {
 
 constexpr wchar_t kStyleType[] = L"ZORVSTYLE";
 
+bool systemHighContrast() {
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
 // `id`: one of the IDC_ numbers.
 HCURSOR systemCursor(LPCSTR id) { return LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(id)); }
 
@@ -43,12 +50,16 @@ BOOL CALLBACK collectSheet(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR o
 }  // namespace
 
 Win32Application::Win32Application(HINSTANCE resources)
-    : resources_(resources ? resources : GetModuleHandleW(nullptr)) {}
+    : resources_(resources ? resources : GetModuleHandleW(nullptr)), highContrast_(systemHighContrast) {}
 
-Win32Application::~Win32Application() = default;
+Win32Application::~Win32Application() {
+    if (comInitialized_) CoUninitialize();
+}
 
 void Win32Application::initialize() {
     if (initialized_) return;
+    // Screen readers' objects cross to them through COM.
+    comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     CommonControls::get().initCommonControlsEx(&controls);
 
@@ -77,7 +88,7 @@ bool Win32Application::trySetStyle(const std::string& name) {
         std::optional<Look> look = parseLook(sheet, systemPalette());
         if (!look || !sameStyleName(look->name, name)) continue;
         look_ = std::make_unique<Look>(std::move(*look));
-        for (Win32Form* form : forms_) form->lookChanged();
+        applyLook();
         return true;
     }
 
@@ -102,8 +113,34 @@ bool Win32Application::trySetStyle(const std::string& name) {
     return false;
 }
 
+void Win32Application::setSystemColours(bool always) {
+    always_ = always;
+    applyLook();
+}
+
+void Win32Application::setHighContrastQuery(std::function<bool()> query) {
+    highContrast_ = query ? std::move(query) : systemHighContrast;
+    applyLook();
+}
+
+void Win32Application::systemChanged(bool colours) {
+    if (colours && look_) {
+        // What the sheet leaves to the system follows its colours.
+        if (std::optional<Look> again = parseLook(look_->sheet, systemPalette())) *look_ = std::move(*again);
+    }
+    // Settings change for many a reason; the forms are drawn anew only
+    // for one that concerns them.
+    if (colours || (always_ || highContrast_()) != systemColours_) applyLook();
+}
+
+void Win32Application::applyLook() {
+    systemColours_ = always_ || highContrast_();
+    for (Win32Form* form : forms_) form->lookChanged();
+}
+
 std::unique_ptr<Form> Win32Application::createForm(const FormSpec& layout) {
     initialize();
+    systemColours_ = always_ || highContrast_();
     FormHost& host = *this;
     return std::make_unique<Win32Form>(host, layout);
 }

@@ -1,22 +1,35 @@
 #include "ui/win32/Win32Button.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include "platform/windows/WideText.h"
 #include "ui/win32/Win32Paint.h"
 
 namespace Zorv::Ui::Win32 {
 
+namespace {
+
+// Drawn by us under a look, and in the system's colours, which a visual
+// style of the system's own button would not keep to (wine's keeps its
+// own whatever it is told).
+bool ownerDrawn(const FormContext& context) { return context.look || context.systemColours; }
+
+}  // namespace
+
 Win32Button::Win32Button(const FormContext& context, const Win32Panel& host, const ControlSpec& controlSpec,
                          const Birth& birth)
     : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, WC_BUTTONW, Platform::toWide(controlSpec.caption),
-                  (context.look ? BS_OWNERDRAW : BS_PUSHBUTTON) | tabStop(controlSpec.tabOrder), 0),
+                  (ownerDrawn(context) ? BS_OWNERDRAW : BS_PUSHBUTTON) | tabStop(controlSpec.tabOrder), 0),
       host_(host) {}
+
+// A push button, drawn by the system or by us.
+long Win32Button::accessibleRole() const { return ROLE_SYSTEM_PUSHBUTTON; }
 
 void Win32Button::lookChanged() {
     const LONG_PTR style = GetWindowLongPtrW(window(), GWL_STYLE);
     SetWindowLongPtrW(window(), GWL_STYLE,
-                      (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | (context_.look ? BS_OWNERDRAW : BS_PUSHBUTTON));
+                      (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | (ownerDrawn(context_) ? BS_OWNERDRAW : BS_PUSHBUTTON));
 }
 
 bool Win32Button::pressByKey(HWND target, LPARAM keyData) {
@@ -36,12 +49,12 @@ LRESULT Win32Button::message(UINT message, WPARAM wParam, LPARAM lParam) {
                 hovered_ = true;
                 TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window(), 0};
                 TrackMouseEvent(&track);
-                if (context_.look) InvalidateRect(window(), nullptr, FALSE);
+                if (ownerDrawn(context_)) InvalidateRect(window(), nullptr, FALSE);
             }
             break;
         case WM_MOUSELEAVE:
             hovered_ = false;
-            if (context_.look) InvalidateRect(window(), nullptr, FALSE);
+            if (ownerDrawn(context_)) InvalidateRect(window(), nullptr, FALSE);
             break;
         default:
             break;
@@ -58,7 +71,7 @@ bool Win32Button::fromParent(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
             return true;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item.CtlType != ODT_BUTTON || !context_.look) return false;
+            if (item.CtlType != ODT_BUTTON || !ownerDrawn(context_)) return false;
             draw(item);
             result = TRUE;
             return true;
@@ -78,8 +91,13 @@ void Win32Button::draw(const DRAWITEMSTRUCT& item) const {
         state = ButtonState::hover;
     }
     HGDIOBJ old = SelectObject(item.hDC, context_.font);
-    paintButton(item.hDC, item.rcItem, *context_.look, state, (item.itemState & ODS_FOCUS) != 0, host_.backdrop(),
-                windowText(item.hwndItem), context_.dpi);
+    const bool focused = (item.itemState & ODS_FOCUS) != 0;
+    if (context_.look) {
+        paintButton(item.hDC, item.rcItem, *context_.look, state, focused, host_.backdrop(), windowText(item.hwndItem),
+                    context_.dpi);
+    } else {
+        paintSystemButton(item.hDC, item.rcItem, state, focused, windowText(item.hwndItem), context_.dpi);
+    }
     SelectObject(item.hDC, old);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A button of a Win32 form: the system's BUTTON control, drawn by us in the
-// look's colours on its panel's face (see Win32Paint.h), or the system's
-// own without a look.
+// look's colours on its panel's face, or as the system's classic button in
+// its colour pairs when those are asked for (see Win32Paint.h), else the
+// system's own.
 
 #include <windows.h>
 
@@ -18,6 +19,7 @@ public:
     Win32Button(const FormContext& context, const Win32Panel& host, const ControlSpec& controlSpec, const Birth& birth);
     void setOnClick(std::function<void()> handler) override { handler_ = std::move(handler); }
     void lookChanged() override;
+    long accessibleRole() const override;
 
     // Enter pressed on `target`: clicks it, once however long the key is
     // held, when it is one of our buttons and enabled. False when it is

@@ -30,6 +30,14 @@ CommonControls load() {
 
 }  // namespace
 
+void setWindowTheme(HWND window, const wchar_t* app, const wchar_t* classes) {
+    using Fn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+    static const Fn set = Platform::systemFunction<Fn>(L"uxtheme.dll", "SetWindowTheme");
+    if (set) (void)set(window, app, classes);
+}
+
+void setNoWindowTheme(HWND window) { setWindowTheme(window, L" ", L" "); }
+
 const CommonControls& CommonControls::get() {
     static const CommonControls controls = load();
     return controls;

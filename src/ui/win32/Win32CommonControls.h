@@ -25,4 +25,14 @@ struct CommonControls {
     static const CommonControls& get();
 };
 
+// SetWindowTheme: `window`'s visual style, nulls for the system's own.
+// UxTheme is no known DLL: imported, a copy beside the program would be
+// loaded in its place; it comes from the system folder, and without it
+// nothing changes.
+void setWindowTheme(HWND window, const wchar_t* app, const wchar_t* classes);
+// No visual style at all: the system's colour pairs alone. A class list
+// that names no class opens no style; an empty one is not enough for
+// wine, which then takes the control's own class.
+void setNoWindowTheme(HWND window);
+
 }  // namespace Zorv::Ui::Win32

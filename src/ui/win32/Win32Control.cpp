@@ -6,6 +6,8 @@
 #include <climits>
 #include <utility>
 
+#include "platform/windows/WideText.h"
+#include "ui/win32/Win32Accessible.h"
 #include "ui/win32/Win32CommonControls.h"
 
 namespace Zorv::Ui::Win32 {
@@ -58,6 +60,7 @@ Win32Control::Win32Control(const FormContext& context, std::string name, int tab
                               nullptr);
     if (!window_) throw Exception("Error creating window " + name_);
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(context_.font), FALSE);
+    if (context_.systemColours) setNoWindowTheme(window_);
     placed_ = at;
     isPlaced_ = !IsRectEmpty(&at);
     // The user data of a window belongs to whoever made it; found there,
@@ -72,6 +75,12 @@ Win32Control::~Win32Control() {
     CommonControls::get().removeWindowSubclass(window_, subclassProc, kSubclassId);
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
 }
+
+std::wstring Win32Control::accessibleName() const {
+    return accessibleName_.empty() ? windowText(window_) : accessibleName_;
+}
+
+void Win32Control::setAccessibleName(const std::string& name) { accessibleName_ = Platform::toWide(name); }
 
 bool Win32Control::enabled() const { return IsWindowEnabled(window_) != FALSE; }
 
@@ -128,6 +137,9 @@ LRESULT CALLBACK Win32Control::subclassProc(HWND window, UINT message, WPARAM wP
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         control->window_ = nullptr;
         return CommonControls::get().defSubclassProc(window, message, wParam, lParam);
+    }
+    if (message == WM_GETOBJECT) {
+        if (const LRESULT answer = answerGetObject(window, wParam, lParam)) return answer;
     }
     return control->message(message, wParam, lParam);
 }

@@ -27,6 +27,8 @@ inline DWORD tabStop(int tabOrder) { return tabOrder >= 0 ? WS_TABSTOP : 0; }
 struct FormContext {
     Application* app = nullptr;  // runs the buttons' handlers
     const Look* look = nullptr;  // null: the system's look
+    // No look, and no visual style either: the system's colour pairs alone.
+    bool systemColours = false;
     int dpi = kDesignDpi;
     HFONT font = nullptr;
 };
@@ -67,6 +69,16 @@ public:
     // control, as Tab would take it, rather than nowhere.
     void enable(bool on);
 
+    // What a screen reader is told (see Win32Accessible.h): its name, by
+    // default the text its window shows; its role (a ROLE_SYSTEM_ value);
+    // and the parts inside it that no window of their own holds, by
+    // index from 0, with their texts and places in its client area.
+    virtual std::wstring accessibleName() const;
+    virtual long accessibleRole() const = 0;
+    virtual int accessiblePartCount() const { return 0; }
+    virtual std::wstring accessiblePartName(int) const { return {}; }
+    virtual RECT accessiblePartRect(int) const { return {}; }
+
     // Where the form's layout puts it, in its parent's client area.
     virtual void place(const Bounds& at) { moveTo(at); }
     // Takes the context's look, which has just changed.
@@ -88,6 +100,9 @@ protected:
     virtual bool fromParent(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     LRESULT passOn(UINT message, WPARAM wParam, LPARAM lParam);
     void setTabSub(int sub) { tabKey_.sub = sub; }
+    // The name a screen reader gives it in place of its window's text;
+    // nothing changes for an empty one.
+    void setAccessibleName(const std::string& name);
     // Moves the window only when its place changes, for every move is a
     // round trip to the window system; true when it moved.
     bool moveTo(const Bounds& at);
@@ -101,6 +116,7 @@ private:
     HWND window_ = nullptr;
     HWND parent_ = nullptr;
     std::string name_;
+    std::wstring accessibleName_;
     TabKey tabKey_;
     RECT placed_{};
     bool isPlaced_ = false;

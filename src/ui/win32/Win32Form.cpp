@@ -8,12 +8,15 @@
 #include <utility>
 
 #include "ui/win32/Win32Button.h"
-#include "ui/win32/Win32Field.h"
+#include "ui/win32/Win32CommonControls.h"
+#include "ui/win32/Win32Edit.h"
+#include "ui/win32/Win32Label.h"
+#include "ui/win32/Win32Memo.h"
 #include "ui/win32/Win32Panel.h"
 #include "ui/win32/Win32StatusBar.h"
+#include "ui/win32/Win32ToolTips.h"
 #include "ui/win32/Win32Dpi.h"
 #include "ui/win32/Win32Paint.h"
-#include "platform/windows/SystemFolder.h"
 #include "platform/windows/WideText.h"
 
 namespace Zorv::Ui::Win32 {
@@ -26,14 +29,6 @@ constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 int CALLBACK noteFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
-}
-
-// UxTheme is no known DLL: imported, a copy beside the program would be
-// loaded in its place. Without it the tooltip keeps the system's look.
-void setWindowTheme(HWND window, const wchar_t* app, const wchar_t* classes) {
-    using Fn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-    static const Fn set = Platform::systemFunction<Fn>(L"uxtheme.dll", "SetWindowTheme");
-    if (set) (void)set(window, app, classes);
 }
 
 bool fontInstalled(const std::string& family) {
@@ -60,6 +55,7 @@ Win32Form::Win32Form(FormHost& host, const FormSpec& formSpec)
     CreateWindowExW(kFormExStyle, kFormClass, Platform::toWide(spec_.caption).c_str(), kFormStyle, CW_USEDEFAULT,
                     CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window_) throw Exception("Error creating window " + spec_.name);
+    toolTips_ = std::make_unique<Win32ToolTips>(window_);
     context_.dpi = dpiOf(window_);
     context_.font = makeFont();
     loadIcons();
@@ -137,12 +133,20 @@ LRESULT Win32Form::message(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                 return 1;
             }
             break;
+        case WM_SYSCOLORCHANGE:
+            // The common controls hear of it only from their parent.
+            for (const auto& [name, c] : controls_) SendMessageW(c->window(), WM_SYSCOLORCHANGE, wParam, lParam);
+            host_.systemChanged(true);
+            return 0;
+        case WM_SETTINGCHANGE:
+            host_.systemChanged(false);
+            break;
         case WM_DESTROY:
             host_.windowDestroyed(window);
             return 0;
         case WM_NCDESTROY:
             window_ = nullptr;
-            toolTip_ = nullptr;
+            if (toolTips_) toolTips_->ownerGone();
             break;
         default:
             break;
@@ -201,7 +205,7 @@ std::vector<Win32Control*> Win32Form::childrenOf(HWND parent) const {
 
 Memo& Win32Form::addMemo(const ControlSpec& controlSpec) {
     auto& memo = keep(std::make_unique<Win32Memo>(context_, controlSpec, birth(window_, controlSpec)));
-    addHint(memo.window(), window_, controlSpec.hint);
+    toolTips_->add(memo.window(), window_, controlSpec.hint);
     arrange();
     return memo;
 }
@@ -215,7 +219,7 @@ Panel& Win32Form::addPanel(const ControlSpec& controlSpec) {
 Button& Win32Form::addButton(Panel& parent, const ControlSpec& controlSpec) {
     Win32Panel& host = panelOf(parent);
     auto& button = keep(std::make_unique<Win32Button>(context_, host, controlSpec, birth(host.window(), controlSpec)));
-    addHint(button.window(), host.window(), controlSpec.hint);
+    toolTips_->add(button.window(), host.window(), controlSpec.hint);
     return button;
 }
 
@@ -226,7 +230,7 @@ Edit& Win32Form::addLabeledEdit(Panel& parent, const ControlSpec& controlSpec) {
     const Birth labelBirth{host.window(), nextId_++, labelBounds(at, text, context_.dpi)};
     auto& label = keep(std::make_unique<Win32Label>(context_, host, controlSpec, labelBirth, text));
     auto& edit = keep(std::make_unique<Win32Edit>(context_, controlSpec, Birth{host.window(), nextId_++, at}, label));
-    addHint(edit.window(), host.window(), controlSpec.hint);
+    toolTips_->add(edit.window(), host.window(), controlSpec.hint);
     return edit;
 }
 
@@ -236,30 +240,13 @@ StatusBar& Win32Form::addStatusBar(const ControlSpec& controlSpec, const std::ve
     return bar;
 }
 
+HWND Win32Form::toolTip() const { return toolTips_->window(); }
+
 HWND Win32Form::handle(const std::string& name) const {
     if (name == spec_.name) return window_;
     auto it = controls_.find(name);
     if (it == controls_.end()) throw std::out_of_range("no control named " + name);
     return it->second->window();
-}
-
-void Win32Form::addHint(HWND control, HWND parent, const std::string& hint) {
-    if (hint.empty()) return;
-    if (!toolTip_) {
-        toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-        if (!toolTip_) return;  // hints are a help, not a must
-        colourToolTip();
-    }
-    std::wstring text = Platform::toWide(hint);
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = parent;
-    tool.uId = reinterpret_cast<UINT_PTR>(control);
-    tool.lpszText = text.data();
-    SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 HFONT Win32Form::makeFont() const {
@@ -341,6 +328,9 @@ void Win32Form::show() {
         const int y = area.top + ((area.bottom - area.top) - (outer.bottom - outer.top)) / 2;
         SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    // The focus rectangle shows from the start, not only once the
+    // keyboard has been used.
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
     HWND focus = GetFocus();
@@ -363,23 +353,20 @@ void Win32Form::focusFirst() {
 
 void Win32Form::lookChanged() {
     context_.look = host_.look();
+    context_.systemColours = host_.systemColours();
     if (background_) DeleteObject(background_);
     background_ = context_.look ? CreateSolidBrush(rgb(context_.look->window)) : nullptr;
-    for (const auto& [name, c] : controls_) c->lookChanged();
-    colourToolTip();
-    if (window_) RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-}
-
-void Win32Form::colourToolTip() {
-    if (!toolTip_) return;
-    if (const Look* look = context_.look) {
-        // Colours of their own only without the system's visual style.
-        setWindowTheme(toolTip_, L"", L"");
-        SendMessageW(toolTip_, TTM_SETTIPBKCOLOR, rgb(look->toolTipBase), 0);
-        SendMessageW(toolTip_, TTM_SETTIPTEXTCOLOR, rgb(look->toolTipText), 0);
-    } else {
-        setWindowTheme(toolTip_, nullptr, nullptr);
+    for (const auto& [name, c] : controls_) {
+        // A visual style draws in colours of its own.
+        if (context_.systemColours) {
+            setNoWindowTheme(c->window());
+        } else {
+            setWindowTheme(c->window(), nullptr, nullptr);
+        }
+        c->lookChanged();
     }
+    toolTips_->setLook(context_.look, context_.systemColours);
+    if (window_) RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 }  // namespace Zorv::Ui::Win32

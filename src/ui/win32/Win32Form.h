@@ -24,6 +24,7 @@ inline constexpr wchar_t kFormClass[] = L"ZorvForm";
 
 class Win32Form;
 class Win32Panel;
+class Win32ToolTips;
 
 // What a form needs of the application that made it.
 class FormHost {
@@ -31,6 +32,8 @@ public:
     virtual Application& application() = 0;
     // The current look; null for the system's own.
     virtual const Look* look() const = 0;
+    // The system's colour pairs alone, with no visual style.
+    virtual bool systemColours() const = 0;
     // The module that carries the icons.
     virtual HINSTANCE resources() const = 0;
     // The busy cursor shows over the form.
@@ -39,6 +42,8 @@ public:
     virtual void formGone(Win32Form& form) = 0;
     // The form's window is being destroyed.
     virtual void windowDestroyed(HWND window) = 0;
+    // The system's settings changed, its colours among them when `colours`.
+    virtual void systemChanged(bool colours) = 0;
 
 protected:
     ~FormHost() = default;
@@ -60,7 +65,8 @@ public:
 
     HWND window() const { return window_; }
     int dpi() const { return context_.dpi; }
-    HWND toolTip() const { return toolTip_; }
+    // Its tooltip control; null until a control has a hint.
+    HWND toolTip() const;
     // The window of the control `name` (a labelled edit's label is `name`
     // + "Label"), or of the form itself by its own name. Unknown names
     // throw std::out_of_range.
@@ -85,7 +91,6 @@ private:
     template <typename T>
     T& keep(std::unique_ptr<T> control);
     Win32Panel& panelOf(Panel& panel) const;
-    void addHint(HWND control, HWND parent, const std::string& hint);
     // Its controls in Tab's order.
     std::vector<Win32Control*> childrenOf(HWND parent) const;
 
@@ -95,14 +100,13 @@ private:
     void arrange();
     void setClientSize(Size size);
     void focusFirst();
-    void colourToolTip();
 
     FormHost& host_;
     FormSpec spec_;
     Layout layout_;
     FormContext context_;
     HWND window_ = nullptr;
-    HWND toolTip_ = nullptr;
+    std::unique_ptr<Win32ToolTips> toolTips_;
     HWND lastFocus_ = nullptr;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;

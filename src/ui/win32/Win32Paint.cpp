@@ -29,6 +29,21 @@ void frameRect(HDC dc, const RECT& rect, COLORREF colour) {
     FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
+// A button's caption in the middle of `rect`, and the focus mark inside
+// its edge, where the system draws its own.
+void paintCaptionAndMark(HDC dc, const RECT& rect, COLORREF colour, const std::wstring& caption, bool marked,
+                         int dpi) {
+    RECT text = rect;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (!marked) return;
+    RECT mark = rect;
+    InflateRect(&mark, -scaled(3, dpi), -scaled(3, dpi));
+    paintFocusMark(dc, mark);
+}
+
 }  // namespace
 
 COLORREF rgb(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
@@ -41,6 +56,11 @@ Palette systemPalette() {
         {"Mid", systemColour(COLOR_BTNSHADOW)},         {"Highlight", systemColour(COLOR_HIGHLIGHT)},
         {"ToolTipBase", systemColour(COLOR_INFOBK)},    {"ToolTipText", systemColour(COLOR_INFOTEXT)},
     };
+}
+
+FrameLook systemFrame() {
+    const Colour shadow = systemColour(COLOR_BTNSHADOW);
+    return {systemColour(COLOR_BTNFACE), shadow, systemColour(COLOR_BTNTEXT), shadow};
 }
 
 void paintButton(HDC dc, const RECT& rect, const Look& look, ButtonState state, bool focused,
@@ -74,11 +94,16 @@ void paintButton(HDC dc, const RECT& rect, const Look& look, ButtonState state, 
     SelectObject(dc, oldPen);
     DeleteObject(pen);
 
-    RECT text = rect;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, rgb(face.text));
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    paintCaptionAndMark(dc, rect, rgb(face.text), caption, focused && state != ButtonState::disabled, dpi);
+}
+
+void paintSystemButton(HDC dc, const RECT& rect, ButtonState state, bool focused, const std::wstring& caption,
+                       int dpi) {
+    RECT face = rect;
+    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (state == ButtonState::pressed ? DFCS_PUSHED : 0));
+    const bool disabled = state == ButtonState::disabled;
+    paintCaptionAndMark(dc, rect, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT), caption,
+                        focused && !disabled, dpi);
 }
 
 void paintPanel(HDC dc, const RECT& rect, const Look* look, const std::string& name) {
@@ -110,6 +135,31 @@ void paintStatusBar(HDC dc, const RECT& rect, const FrameLook& frame, const std:
         DrawTextW(dc, part.text.c_str(), static_cast<int>(part.text.size()), &text,
                   align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
+}
+
+void paintFocusMark(HDC dc, const RECT& rect) {
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return;
+    // A monochrome pattern draws its set bits in the background colour:
+    // white, which inverts; the others in black, which leaves them be.
+    static const WORD kDots[8] = {0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa};
+    HBITMAP dots = CreateBitmap(8, 8, 1, 1, kDots);
+    HBRUSH brush = CreatePatternBrush(dots);
+    const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF back = SetBkColor(dc, RGB(255, 255, 255));
+    HGDIOBJ old = SelectObject(dc, brush);
+    PatBlt(dc, rect.left, rect.top, width, 1, PATINVERT);
+    if (height > 1) PatBlt(dc, rect.left, rect.bottom - 1, width, 1, PATINVERT);
+    if (height > 2) {
+        PatBlt(dc, rect.left, rect.top + 1, 1, height - 2, PATINVERT);
+        if (width > 1) PatBlt(dc, rect.right - 1, rect.top + 1, 1, height - 2, PATINVERT);
+    }
+    SelectObject(dc, old);
+    SetBkColor(dc, back);
+    SetTextColor(dc, text);
+    DeleteObject(brush);
+    DeleteObject(dots);
 }
 
 void paintFieldEdge(HDC dc, const RECT& window, const FieldLook& look, bool focused) {

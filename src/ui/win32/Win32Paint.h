@@ -16,6 +16,8 @@ namespace Zorv::Ui::Win32 {
 COLORREF rgb(Colour colour);
 // The system's colours for the palette roles a look falls back to.
 Palette systemPalette();
+// A panel or status bar in the system's colour pairs.
+FrameLook systemFrame();
 
 enum class ButtonState { normal, hover, pressed, disabled };
 
@@ -23,6 +25,12 @@ enum class ButtonState { normal, hover, pressed, disabled };
 // in the font selected into `dc`. `dpi` scales the corner radius.
 void paintButton(HDC dc, const RECT& rect, const Look& look, ButtonState state, bool focused,
                  COLORREF backdrop, const std::wstring& caption, int dpi);
+
+// A push button as the system's classic one, in its colour pairs alone:
+// its raised (or pressed) edge, its caption, grey while disabled, and the
+// focus mark inside its edge.
+void paintSystemButton(HDC dc, const RECT& rect, ButtonState state, bool focused, const std::wstring& caption,
+                       int dpi);
 
 // A panel's face and edge: the look's frame of that name, or without a
 // look the system's raised panel.
@@ -44,5 +52,10 @@ void paintStatusBar(HDC dc, const RECT& rect, const FrameLook& frame, const std:
 // client edge: one pixel of border (the focus border while focused) and
 // one of the field's own colour. `dc` is the whole window's.
 void paintFieldEdge(HDC dc, const RECT& window, const FieldLook& look, bool focused);
+
+// The focus mark along the inside of `rect`: every other pixel of a
+// one-pixel frame inverted, as the system's own focus rectangle is, so it
+// shows on any colours. Drawn twice, it is gone.
+void paintFocusMark(HDC dc, const RECT& rect);
 
 }  // namespace Zorv::Ui::Win32

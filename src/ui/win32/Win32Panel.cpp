@@ -1,5 +1,7 @@
 #include "ui/win32/Win32Panel.h"
 
+#include <oleacc.h>
+
 #include "ui/win32/Win32Paint.h"
 
 namespace Zorv::Ui::Win32 {
@@ -7,6 +9,7 @@ namespace Zorv::Ui::Win32 {
 Win32Panel::Win32Panel(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth)
     : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, kPanelClass, L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                   WS_EX_CONTROLPARENT) {
+    setAccessibleName(controlSpec.accessibleName);
     makeBrush();
 }
 
@@ -24,6 +27,9 @@ COLORREF Win32Panel::backdrop() const {
 }
 
 void Win32Panel::lookChanged() { makeBrush(); }
+
+// Named for what it holds, and entered as a group.
+long Win32Panel::accessibleRole() const { return ROLE_SYSTEM_GROUPING; }
 
 LRESULT CALLBACK Win32Panel::classProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;

@@ -21,6 +21,7 @@ public:
     // What the controls on it are drawn on.
     COLORREF backdrop() const;
     void lookChanged() override;
+    long accessibleRole() const override;
 
     // The window procedure of the panel's class.
     static LRESULT CALLBACK classProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

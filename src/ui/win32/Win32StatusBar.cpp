@@ -1,6 +1,7 @@
 #include "ui/win32/Win32StatusBar.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <utility>
@@ -15,6 +16,7 @@ Win32StatusBar::Win32StatusBar(const FormContext& context, const ControlSpec& co
     : Win32Widget(context, controlSpec.name, controlSpec.tabOrder, birth, STATUSCLASSNAMEW, L"",
                   CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | SBARS_SIZEGRIP, 0),
       panels_(std::move(panels)) {
+    setAccessibleName(controlSpec.accessibleName);
     setParts();  // before their texts
     for (int i = 0; i < panelCount(); ++i) show(i);
 }
@@ -24,6 +26,16 @@ std::string Win32StatusBar::panelText(int index) const { return at(index).text; 
 void Win32StatusBar::setPanelText(int index, const std::string& text) {
     at(index).text = text;
     show(index);
+}
+
+long Win32StatusBar::accessibleRole() const { return ROLE_SYSTEM_STATUSBAR; }
+
+std::wstring Win32StatusBar::accessiblePartName(int part) const { return Platform::toWide(at(part).text); }
+
+RECT Win32StatusBar::accessiblePartRect(int part) const {
+    RECT r{};
+    SendMessageW(window(), SB_GETRECT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(&r));
+    return r;
 }
 
 void Win32StatusBar::place(const Bounds& bounds) {
@@ -45,8 +57,9 @@ void Win32StatusBar::show(int index) {
     SendMessageW(window(), SB_SETTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// Painted here in every look: without one in the system's colour pairs,
+// which a visual style of the control's own would not keep to.
 LRESULT Win32StatusBar::message(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!context_.look) return passOn(message, wParam, lParam);
     switch (message) {
         case WM_ERASEBKGND:
             return 1;
@@ -72,7 +85,7 @@ void Win32StatusBar::paint(HDC dc) const {
     RECT r;
     GetClientRect(window(), &r);
     HGDIOBJ old = SelectObject(dc, context_.font);
-    paintStatusBar(dc, r, context_.look->frame(name()), parts, context_.dpi);
+    paintStatusBar(dc, r, context_.look ? context_.look->frame(name()) : systemFrame(), parts, context_.dpi);
     SelectObject(dc, old);
 }
 

@@ -13,9 +13,10 @@
 
 namespace Zorv::Ui::Win32 {
 
-// Placed by the form's layout, not by the control itself. Without a look
-// the control aligns a text that follows one tab in the middle, two tabs
-// to the right; under one it is painted here.
+// Placed by the form's layout, not by the control itself. It keeps each
+// part's text after one tab to centre it, two tabs to align it right, as
+// the control itself would draw it; painted here, in the look's colours or
+// the system's.
 class Win32StatusBar final : public Win32Widget<StatusBar> {
 public:
     Win32StatusBar(const FormContext& context, const ControlSpec& controlSpec, const Birth& birth,
@@ -24,6 +25,11 @@ public:
     std::string panelText(int index) const override;
     void setPanelText(int index, const std::string& text) override;
     void place(const Bounds& at) override;
+    // Its parts read as texts.
+    long accessibleRole() const override;
+    int accessiblePartCount() const override { return panelCount(); }
+    std::wstring accessiblePartName(int part) const override;
+    RECT accessiblePartRect(int part) const override;
 
 protected:
     LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -48,8 +48,8 @@ TEST_F(Win32DpiTest, TheWindowIsLaidOutAndLetteredForTheSystemsDpi) {
     HWND window = Win32Application::windowOf(form->form());
     RECT client;
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, scaledBy(434, dpi));
-    EXPECT_EQ(client.bottom, scaledBy(321, dpi));
+    EXPECT_EQ(client.right, scaledBy(App::form1Spec().clientWidth, dpi));
+    EXPECT_EQ(client.bottom, scaledBy(App::form1Spec().clientHeight, dpi));
     Form1Arrangement shared(wrapper.get());
     for (const auto& [name, at] : shared.places(dpi)) {
         SCOPED_TRACE(name);
@@ -60,7 +60,6 @@ TEST_F(Win32DpiTest, TheWindowIsLaidOutAndLetteredForTheSystemsDpi) {
                  reinterpret_cast<LPARAM>(edges));
     const std::vector<int> drawnEdges = shared.statusPartEdges(dpi);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(edges[i], drawnEdges[static_cast<std::size_t>(i)]) << i;
-    EXPECT_EQ(edges[2], scaledBy(420, dpi));
 
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(

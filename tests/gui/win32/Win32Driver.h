@@ -1,10 +1,12 @@
 #pragma once
 // The Win32 window for the suites every backend shares (WindowSuite.h),
 // shown for real under wine and worked through its messages on the test's
-// own thread.
+// own thread. What a screen reader is told comes through oleacc's
+// AccessibleObjectFromWindow, as a screen reader asks for it.
 
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,7 +16,9 @@
 
 #include "Win32TestSupport.h"
 #include "WindowSuite.h"
+#include "app/Program.h"
 #include "app/Unit1.h"
+#include "platform/windows/SystemFolder.h"
 #include "platform/windows/WideText.h"
 #include "ui/win32/Win32Application.h"
 
@@ -61,6 +65,21 @@ public:
         SetWindowTextW(handle(name), Platform::toWide(text).c_str());
     }
     void click(const std::string& name) { SendMessageW(handle(name), BM_CLICK, 0, 0); }
+    bool busy() { return app_.busy(); }
+    std::string caption() { return Platform::fromWide(textOf(window())); }
+    Ui::Size clientSize() {
+        RECT client;
+        GetClientRect(window(), &client);
+        return {client.right, client.bottom};
+    }
+    void resize(Ui::Size client) {
+        RECT outer{0, 0, client.width, client.height};
+        AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(window(), GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(window(), GWL_EXSTYLE)));
+        SetWindowPos(window(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        app_.processMessages();
+    }
 
     std::string text(const std::string& name) { return Platform::fromWide(textOf(handle(name))); }
     // The text of the tool tip that its parent keeps for the control.
@@ -87,6 +106,42 @@ public:
         const RECT r = placeInParent(handle(name));
         return {r.left, r.top, r.right - r.left, r.bottom - r.top};
     }
+    std::vector<int> statusPartEdges() {
+        int edges[8] = {};
+        const auto n = SendMessageW(handle("StatusBar"), SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges));
+        return std::vector<int>(edges, edges + std::max<LRESULT>(0, n));
+    }
+
+    void useLook(Look look) {
+        ASSERT_TRUE(app_.trySetStyle(App::kStyleName));
+        app_.setSystemColours(look == Look::systemColours);
+        app_.processMessages();
+    }
+    Accessible accessible(const std::string& name) {
+        IAccessible* object = accessibleObject(handle(name));
+        if (!object) return {"<none>", Role::other};
+        const Accessible read = readAccessible(object, CHILDID_SELF);
+        object->Release();
+        return read;
+    }
+    std::vector<Accessible> statusParts() {
+        std::vector<Accessible> parts;
+        IAccessible* bar = accessibleObject(handle("StatusBar"));
+        if (!bar) return parts;
+        LONG count = 0;
+        bar->get_accChildCount(&count);
+        for (LONG i = 1; i <= count; ++i) parts.push_back(readAccessible(bar, i));
+        bar->Release();
+        return parts;
+    }
+    // What the window shows on the screen, its edge included.
+    Image pixels(const std::string& name) {
+        HWND w = handle(name);
+        RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        app_.processMessages();
+        Shown shown = shownPixels(w);
+        return {shown.width, shown.height, std::move(shown.pixels)};
+    }
 
     std::vector<Box> answeringBoxes(const std::function<void()>& action, const std::function<void()>& whileUp = {}) {
         BoxAnswerer boxes("OK");
@@ -98,6 +153,44 @@ public:
     }
 
 private:
+    HWND window() { return Ui::Win32::Win32Application::windowOf(form_->form()); }
+
+    static IAccessible* accessibleObject(HWND window) {
+        using Fn = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+        static const Fn fromWindow = Platform::systemFunction<Fn>(L"oleacc.dll", "AccessibleObjectFromWindow");
+        IAccessible* object = nullptr;
+        if (!fromWindow || FAILED(fromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&object)))) {
+            return nullptr;
+        }
+        return object;
+    }
+    static Accessible readAccessible(IAccessible* object, LONG child) {
+        VARIANT id;
+        VariantInit(&id);
+        id.vt = VT_I4;
+        id.lVal = child;
+        Accessible read;
+        BSTR name = nullptr;
+        if (object->get_accName(id, &name) == S_OK && name) {
+            read.name = Platform::fromWide(std::wstring(name, SysStringLen(name)));
+            SysFreeString(name);
+        }
+        VARIANT role;
+        VariantInit(&role);
+        if (SUCCEEDED(object->get_accRole(id, &role)) && role.vt == VT_I4) {
+            switch (role.lVal) {
+                case ROLE_SYSTEM_TEXT: read.role = Role::text; break;
+                case ROLE_SYSTEM_PUSHBUTTON: read.role = Role::pushButton; break;
+                case ROLE_SYSTEM_GROUPING: read.role = Role::grouping; break;
+                case ROLE_SYSTEM_STATUSBAR: read.role = Role::statusBar; break;
+                case ROLE_SYSTEM_STATICTEXT: read.role = Role::staticText; break;
+                default: break;
+            }
+        }
+        VariantClear(&role);
+        return read;
+    }
     // The keyboard state this thread reads (IsDialogMessage asks it whether
     // Shift is down) with Shift held while `press` runs.
     static void withShiftDown(const std::function<void()>& press) {

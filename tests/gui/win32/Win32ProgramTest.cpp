@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Win32TestSupport.h"
+#include "app/Unit1.h"
 #include "fm/FmLoader.h"
 #include "journal/Journal.h"
 #include "platform/Platform.h"
@@ -49,12 +50,12 @@ TEST(Win32ProgramTest, FirstRunInAnEmptyFolderClosedThroughItsWindowLeavesTheDef
 
     HWND window = waitForWindow(program.id(), L"ZorvForm");
     ASSERT_NE(window, nullptr) << "the window never came up";
-    EXPECT_EQ(textOf(window), L" Korekta Bloku ZORV ");
+    EXPECT_EQ(Platform::fromWide(textOf(window)), App::form1Spec().caption);
     EXPECT_EQ(windowOf(program.id(), L"#32770"), nullptr) << "a box came up";
     RECT client;
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 434);
-    EXPECT_EQ(client.bottom, 321);
+    EXPECT_EQ(client.right, App::form1Spec().clientWidth);
+    EXPECT_EQ(client.bottom, App::form1Spec().clientHeight);
 
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     const auto code = program.wait(30s);
@@ -69,6 +70,36 @@ TEST(Win32ProgramTest, FirstRunInAnEmptyFolderClosedThroughItsWindowLeavesTheDef
     for (const JournalLine& line : journalLines(journal)) {
         EXPECT_EQ(line.source, "window");
         EXPECT_EQ(line.pid, program.id());
+    }
+}
+
+TEST(Win32ProgramTest, HelpOrAnArgumentItDoesNotTakeShowsTheUsageInABoxAndNoWindow) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string opening;
+        int code;
+    };
+    const Case cases[] = {
+        {{"--help"}, "Usage: korekta-bloku [--system-colours] [--help]", 0},
+        {{"--system-colours", "--high-contrast"}, "unknown argument: --high-contrast", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opening);
+        StandinTest::TempFolder tmp;
+        E2E::AppFolder folder(tmp, "", "korekta-bloku");
+        Process program(folder.file(programFile("korekta-bloku")), c.arguments);
+        ASSERT_TRUE(program.started());
+        HWND box = waitForWindow(program.id(), L"#32770");
+        ASSERT_NE(box, nullptr) << "no box came up";
+        int ok = 0;
+        const SeenBox seen = readBox(box, "OK", &ok);
+        EXPECT_EQ(seen.text.rfind(c.opening, 0), 0u) << seen.text;
+        EXPECT_THAT(seen.text, HasSubstr("--system-colours  "));
+        EXPECT_EQ(windowOf(program.id(), L"ZorvForm"), nullptr);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(ok, BN_CLICKED), 0);
+        const auto code = program.wait(30s);
+        ASSERT_TRUE(code.has_value()) << "still running after the box was answered";
+        EXPECT_EQ(*code, c.code);
     }
 }
 

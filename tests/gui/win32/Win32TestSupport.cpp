@@ -117,6 +117,36 @@ COLORREF pixelAt(HWND window, int x, int y) {
     return c;
 }
 
+Shown shownPixels(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    Shown shown{r.right - r.left, r.bottom - r.top, {}};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shown.width;
+    info.bmiHeader.biHeight = -shown.height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetWindowDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, shown.width, shown.height, screen, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        shown.pixels.assign(pixels, pixels + static_cast<std::size_t>(shown.width) * shown.height);
+        for (std::uint32_t& p : shown.pixels) p &= 0xffffff;
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return shown;
+}
+
 BoxAnswerer::BoxAnswerer(std::string button, std::chrono::milliseconds patience)
     : button_(std::move(button)), giveUp_(std::chrono::steady_clock::now() + patience) {
     answering = this;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,15 @@ RECT placeInParent(HWND window);
 std::wstring textOf(HWND window);
 // The colour `window` shows at a point of its client area.
 COLORREF pixelAt(HWND window, int x, int y);
+
+// What `window` shows on the screen now, its edge included: 0xRRGGBB,
+// row by row from the top.
+struct Shown {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+Shown shownPixels(HWND window);
 
 // A modal box (a message box or a task dialog) as the user saw it.
 struct SeenBox {

@@ -1,9 +1,9 @@
-// TForm1 on the Win32 backend, shown for real under wine: where the
-// controls sit, the font and icon, what only this backend does with keys
-// (the memo's own typing, Enter moving the focus off a button it disables,
-// pasting into the port), the status bar, docking, a change of DPI,
-// message boxes and the busy cursor, and the suite every backend shares
-// (WindowSuite.h). The wrapper runs on the fake library table.
+// TForm1 on the Win32 backend, shown for real under wine: what only this
+// toolkit shows (its window tree, place on the screen, font and icon, the
+// memo's own typing, pasting into the port, the status bar's parts, a
+// change of DPI, its message boxes and the busy cursor), and the suites
+// every backend shares (WindowSuite.h). The wrapper runs on the fake
+// library table.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,28 +59,16 @@ private:
     }
 };
 
-TEST_F(Win32WindowTest, ControlsSitWhereTheSharedLayoutPutsThemInTheirParentsClientArea) {
-    for (const auto& [name, at] : Form1Arrangement(wrapper.get()).places()) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(placeInParent(handle(name)), rectOf(at));
-    }
-    // A few places as drawn.
-    EXPECT_EQ(placeInParent(handle("memo")), (RECT{185, 0, 434, 302}));
-    EXPECT_EQ(placeInParent(handle("btnFixErr")), (RECT{24, 251, 145, 291}));
-    EXPECT_EQ(placeInParent(handle("edPort")), (RECT{96, 80, 145, 101}));
+// Where they sit in their parents: WindowSuite.h.
+TEST_F(Win32WindowTest, ControlsAreWindowsOfTheirParents) {
     EXPECT_EQ(GetParent(handle("btnOpen")), handle("Panel1"));
+    EXPECT_EQ(GetParent(handle("edCodeLabel")), handle("Panel1"));
     EXPECT_EQ(GetParent(handle("memo")), window);
     EXPECT_EQ(GetParent(handle("StatusBar")), window);
 }
 
-TEST_F(Win32WindowTest, WindowHasItsCaptionSizePlaceFontAndIcon) {
-    EXPECT_EQ(textOf(window), L" Korekta Bloku ZORV ");
-    EXPECT_EQ(form->form().caption(), " Korekta Bloku ZORV ");
-    RECT client;
-    GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 434);
-    EXPECT_EQ(client.bottom, 321);
-
+// Its caption and client area: WindowSuite.h.
+TEST_F(Win32WindowTest, WindowHasItsPlaceFontAndIcon) {
     // In the middle of the work area.
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -115,30 +103,6 @@ TEST_F(Win32WindowTest, WindowHasItsCaptionSizePlaceFontAndIcon) {
     // The window's own taskbar button.
     EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
-}
-
-TEST_F(Win32WindowTest, NeverShrinksBelowTheDrawnClientArea) {
-    SetWindowPos(window, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
-    RECT client;
-    GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 434);
-    EXPECT_EQ(client.bottom, 321);
-}
-
-TEST_F(Win32WindowTest, DockedControlsFollowAResize) {
-    RECT outer{0, 0, 600, 400};
-    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
-    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
-    RECT client;
-    GetClientRect(window, &client);
-    ASSERT_EQ(client.right, 600);
-    ASSERT_EQ(client.bottom, 400);
-    const auto resized = Form1Arrangement(wrapper.get()).places({600, 400});
-    for (const char* name : {"memo", "Panel1", "StatusBar", "btnFixErr"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(placeInParent(handle(name)), rectOf(resized.at(name)));
-    }
 }
 
 TEST_F(Win32WindowTest, TheCodeEditIsTheOneToolWithAHint) {
@@ -186,23 +150,9 @@ TEST_F(Win32WindowTest, PortTakesPastedDigitsOnlyAndTheProgramsTextAsItIs) {
     EXPECT_EQ(form->edPort->text(), "12ab");
 }
 
-TEST_F(Win32WindowTest, ConnectByEnterMovesTheFocusOffTheButtonItDisables) {
-    SetFocus(handle("btnOpen"));
-    pressKey(app, VK_RETURN);
-    ASSERT_TRUE(wrapper->isConnected());
-    EXPECT_FALSE(IsWindowEnabled(handle("btnOpen")));
-    EXPECT_TRUE(IsWindowEnabled(handle("btnDisconnect")));
-    EXPECT_EQ(focusedName(), "edCode");
-    EXPECT_THAT(form->memo->lines(), ElementsAre("Closed", "Opening...", "Opened"));
-}
-
-TEST_F(Win32WindowTest, StatusBarHasThreePartsWithTheirTextsAndAlignment) {
+// The parts' edges: WindowSuite.h.
+TEST_F(Win32WindowTest, StatusBarPartsAreAlignedByTheirTabs) {
     HWND bar = handle("StatusBar");
-    int edges[8] = {};
-    ASSERT_EQ(SendMessageW(bar, SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges)), 3);
-    EXPECT_THAT(std::vector<int>(edges, edges + 3), ElementsAreArray(Form1Arrangement(wrapper.get()).statusPartEdges()));
-    EXPECT_EQ(edges[1], 320);
-
     // One tab centres a part's text, two align it right.
     auto partText = [&](int i) {
         wchar_t text[256] = {};
@@ -224,7 +174,8 @@ TEST_F(Win32WindowTest, ADpiChangeScalesTheLayoutAndTheFontAndBack) {
     GetWindowRect(window, &outer);
     for (int dpi : {144, 96}) {
         SCOPED_TRACE(dpi);
-        const SIZE size = Ui::Win32::outerSize(scaledBy(434, dpi), scaledBy(321, dpi),
+        const SIZE size = Ui::Win32::outerSize(scaledBy(App::form1Spec().clientWidth, dpi),
+                                               scaledBy(App::form1Spec().clientHeight, dpi),
                                                static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
                                                static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
         RECT suggested{outer.left, outer.top, outer.left + size.cx, outer.top + size.cy};
@@ -242,10 +193,9 @@ TEST_F(Win32WindowTest, ADpiChangeScalesTheLayoutAndTheFontAndBack) {
         int edges[3] = {};
         SendMessageW(handle("StatusBar"), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges));
         EXPECT_EQ(edges[1], shared.statusPartEdges(dpi)[1]);
-        EXPECT_EQ(edges[1], scaledBy(320, dpi));
         EXPECT_EQ(controlFont().lfHeight, MulDiv(at96.lfHeight, dpi, 96));
         const RECT label = placeInParent(handle("edCodeLabel"));
-        EXPECT_EQ(label.bottom + scaledBy(3, dpi), scaledBy(191, dpi));
+        EXPECT_EQ(label.bottom + scaledBy(Ui::kLabelSpacing, dpi), placeInParent(handle("edCode")).top);
     }
 }
 
@@ -266,20 +216,16 @@ TEST_F(Win32WindowTest, TheBusyCursorShowsWhileTheWrapperWorks) {
     EXPECT_FALSE(app.busy());
 }
 
-TEST_F(Win32WindowTest, ConnectThatFailsLogsAndShowsTheSlovakMessage) {
+// What it logs and says: WindowSuite.h.
+TEST_F(Win32WindowTest, ACommandsBoxHasNoIconAndTheProgramsName) {
     fm.setDefault("openFM", 7);
     BoxAnswerer boxes("OK");
     SendMessageW(handle("btnOpen"), BM_CLICK, 0, 0);
 
     ASSERT_EQ(boxes.seen().size(), 1u);
     EXPECT_EQ(boxes.seen()[0].text, "Nepodarilo sa pripojiť na PPEKK");
-    EXPECT_THAT(boxes.seen()[0].buttons, ElementsAre("OK"));
     EXPECT_FALSE(boxes.seen()[0].icon);
     EXPECT_EQ(boxes.seen()[0].title, "gui_win32_tests");
-    EXPECT_THAT(form->memo->lines(),
-                ElementsAre("Closed", "Opening...",
-                            "FMInterfaceDLL invalid response code: 7 on request: openFM(127.0.0.1:30000)", "Closed"));
-    EXPECT_TRUE(IsWindowEnabled(handle("btnOpen")));
 }
 
 TEST_F(Win32WindowTest, AnExceptionFromAHandlerGoesToTheExceptionDialog) {
@@ -306,6 +252,7 @@ TEST_F(Win32WindowTest, AnExceptionFromAHandlerGoesToTheExceptionDialog) {
 
 // What every backend's window does alike: WindowSuite.h.
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowBehaviour, Win32Driver);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowForEveryone, Win32Driver);
 
 }  // namespace
 }  // namespace Zorv::Testing::Win32
