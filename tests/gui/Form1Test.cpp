@@ -9,6 +9,7 @@
 
 #include "Form1Fixture.h"
 #include "errors/Errors.h"
+#include "platform/TextCodec.h"
 #include "ui/Text.h"
 
 namespace Zorv::Testing {
@@ -196,7 +197,7 @@ TEST_F(Form1Test, GetErrorPpekkFailureLogsItsTextAndKeepsTheField) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_THAT(lines[3], ::testing::StartsWith(
                               "FMInterfaceDLL invalid response code: 253 on request: "));
-    EXPECT_EQ(lines[4], "Translates to code: 4 - " + Ui::fromCp1250(ppekCodeText(4)));
+    EXPECT_EQ(lines[4], "Translates to code: 4 - " + Platform::cp1250ToUtf8(ppekCodeText(4)));
     EXPECT_EQ(fm.liveObjects(), 0u);
 }
 
