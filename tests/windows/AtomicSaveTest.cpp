@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <cstdint>
+#include <utility>
 
 #include "config/MyIni.h"
+#include "platform/Platform.h"
 #include "support/TempDir.h"
 
 using Zorv::Testing::TempDir;
@@ -57,6 +59,19 @@ TEST(AtomicSave, ASaveWhileAnotherIsUnderWayLeavesTheFileWhole) {
     EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=new\n");
 }
 
+namespace {
+
+// The other save's handle, let go at this save's first pause.
+HANDLE heldByAnother = nullptr;
+int pauses = 0;
+
+void letGoAtTheFirstPause(std::uint32_t) {
+    ++pauses;
+    if (heldByAnother) ::CloseHandle(std::exchange(heldByAnother, nullptr));
+}
+
+}  // namespace
+
 // Another save has just renamed its file over zorvcfg.ini and still holds
 // it alone for a moment: this save waits for it, and lands.
 TEST(AtomicSave, ASaveRightAfterAnotherWaitsForItsFileToBeLetGo) {
@@ -65,15 +80,14 @@ TEST(AtomicSave, ASaveRightAfterAnotherWaitsForItsFileToBeLetGo) {
     dir.write("zorvcfg.ini", "[TCP]\nhost=old\n");
     MyIni ini(file);
     ini.set("TCP", "host", "new");
-    HANDLE other = ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    std::thread letGo([other] {
-        ::Sleep(200);
-        ::CloseHandle(other);
-    });
+    heldByAnother = ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+    ASSERT_NE(heldByAnother, INVALID_HANDLE_VALUE);
+    pauses = 0;
+    const Zorv::Platform::FilePause before = Zorv::Platform::setFilePause(letGoAtTheFirstPause);
     const bool saved = ini.writeBack();
-    letGo.join();
+    Zorv::Platform::setFilePause(before);
+    EXPECT_GE(pauses, 1);  // it did wait
     EXPECT_TRUE(saved);
     EXPECT_EQ(dir.read("zorvcfg.ini"), "[TCP]\nhost=new\n");
     EXPECT_FALSE(dir.exists("zorvcfg.ini.tmp"));
