@@ -15,9 +15,16 @@ public:
         : socket_(std::move(socket)), idle_(socket_.get_executor()), simulator_(simulator), requests_(requests),
           idleTimeout_(options.idleTimeout), now_(options.now) {}
 
-    // Waits for the next request; the idle time starts over.
-    void readHeader() {
+    // The idle time starts when the connection opens and starts over with
+    // each complete request, before its reply goes out: a reply not taken
+    // counts as idle time too.
+    void start() {
         watchIdle();
+        readHeader();
+    }
+
+private:
+    void readHeader() {
         asio::async_read(socket_, asio::buffer(header_),
                          [self = shared_from_this()](const std::error_code& ec, std::size_t) {
                              if (ec) return self->close();
@@ -25,7 +32,6 @@ public:
                          });
     }
 
-private:
     void watchIdle() {
         if (idleTimeout_.count() <= 0) return;
         idleSince_ = now_();
@@ -58,6 +64,7 @@ private:
     void serve() {
         const auto request = decodeRequest(body_);
         if (!request) return close();
+        watchIdle();
         requests_.record(*request);
         const Outcome outcome = simulator_.handle(*request);
         if (outcome.kind != Outcome::Kind::answer) return close();
@@ -126,7 +133,7 @@ void Server::accept() {
         if (ec) return retryAccept(ec);
         acceptDelay_ = std::chrono::milliseconds(0);
         std::make_shared<Session>(std::move(socket), simulator_, requests_, options_)
-            ->readHeader();
+            ->start();
         accept();
     });
 }

@@ -41,7 +41,8 @@ private:
 
 struct ServerOptions {
     // A connection that brings no complete request, or does not take its
-    // reply, for this long is closed. Zero: never.
+    // reply, for this long is closed: counted from its opening and from
+    // each complete request. Zero: never.
     std::chrono::milliseconds idleTimeout{60000};
     // The clock that idle time is measured on. A test gives its own, which
     // moves only when the test moves it; the server's timers then only say

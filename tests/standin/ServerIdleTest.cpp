@@ -37,6 +37,8 @@ TEST(SimServerIdle, EachRequestStartsTheIdleTimeOver) {
     client.connect(server.endpoint());
     // Twice the idle time in all, never more than a third of it without a
     // request: each greeting is answered, so the connection is still open.
+    // The server starts the idle time over before its reply goes out, so
+    // the clock moves only after that.
     for (int i = 0; i < 6; ++i) {
         ASSERT_TRUE(StandinTest::greet(io, client).has_value()) << "request " << i;
         clock.advance(100ms);
