@@ -308,4 +308,7 @@ TEST(MisreportingLibrary, ALengthPastTheTextIsAnErrorNotARead) {
     EXPECT_EQ(status.exitCode, 3);
     EXPECT_EQ(status.out.rfind("could not ask the PPEKK: " + error, 0), 0u) << status.out;
     EXPECT_EQ(status.err, "");
+    const nlohmann::json json = parsedJson(app.run({"--json", "get-error"}));
+    EXPECT_EQ(json["error"]["class"], "LibraryTextError");
+    EXPECT_EQ(json["record"], nullptr);
 }
