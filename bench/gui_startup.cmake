@@ -1,7 +1,8 @@
 # Start-up of the window program (its test-only twin korekta-bloku-probe,
-# which takes the same start-up path and reports its first paint) against a
-# one-window Qt Widgets baseline, measured in the same run: time from process start to the first painted
-# window, and peak resident memory. Run: cmake --build <dir> --target
+# which takes the same start-up path and reports its first paint) against
+# two Qt Widgets baselines, all measured in the same run: an empty window,
+# and one with the window's texts in its font (gui_baseline --texts); time
+# from process start to the first painted window, and peak resident memory. Run: cmake --build <dir> --target
 # bench_gui_startup (offscreen), or the script itself under xvfb-run with
 # --platform xcb.
 if(NOT ZORV_BUILD_GUI OR NOT TARGET korekta-bloku-probe)
@@ -10,7 +11,7 @@ endif()
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 add_executable(gui_baseline ${CMAKE_CURRENT_LIST_DIR}/gui_baseline.cpp)
-target_link_libraries(gui_baseline PRIVATE zorv_ui_qt_probe)
+target_link_libraries(gui_baseline PRIVATE zorv_ui_qt_probe zorv_version)
 zorv_warnings(gui_baseline)
 
 find_package(Python3 COMPONENTS Interpreter)

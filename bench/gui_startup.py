@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Start-up of korekta-bloku against a minimal Qt Widgets baseline, both run
+"""Start-up of korekta-bloku against two Qt Widgets baselines, all run
 alternately in the same session: milliseconds from process start to the
-first painted window, and peak resident memory (KiB). The window program is
-measured as korekta-bloku-probe, its test-only twin with the same start-up;
-it and the baseline print "first-paint-ns <steady clock>" and quit when
+first painted window, and peak resident memory (KiB). The baselines are an
+empty window (no font loaded) and a window with korekta-bloku's texts in
+its font (gui_baseline --texts), so the ratio to the second is the cost of
+our own code; both ratios are printed. The window program is measured as
+korekta-bloku-probe, its test-only twin with the same start-up; it and the
+baselines print "first-paint-ns <steady clock>" and quit when
 ZORV_UI_FIRST_PAINT is set (korekta-bloku itself reads no environment).
 
 The program runs from a private copy of itself and the interface library
@@ -26,9 +29,9 @@ import time
 TIMEOUT_S = 30
 
 
-def run_once(exe, env, cwd):
+def run_once(command, env, cwd):
     start = time.monotonic_ns()
-    proc = subprocess.Popen([exe], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             env=env, cwd=cwd)
     painted = None
     deadline = time.monotonic() + TIMEOUT_S
@@ -42,7 +45,7 @@ def run_once(exe, env, cwd):
     _, status, usage = os.wait4(proc.pid, 0)
     proc.returncode = os.waitstatus_to_exitcode(status)
     if painted is None:
-        raise RuntimeError(f"{exe} never reported its first paint (exit {proc.returncode}); "
+        raise RuntimeError(f"{' '.join(command)} never reported its first paint (exit {proc.returncode}); "
                            "is the interface library next to it?")
     return (painted - start) / 1e6, usage.ru_maxrss
 
@@ -65,11 +68,12 @@ def main():
     with tempfile.TemporaryDirectory(prefix="gui-startup-") as folder:
         program = shutil.copy2(args.program, folder)
         shutil.copy2(args.library, folder)
-        subjects = {"korekta-bloku": program, "baseline": os.path.abspath(args.baseline)}
+        baseline = os.path.abspath(args.baseline)
+        subjects = {"korekta-bloku": [program], "baseline": [baseline], "texts": [baseline, "--texts"]}
         results = {name: ([], []) for name in subjects}
         for i in range(args.warmup + args.runs):
-            for name, exe in subjects.items():
-                ms, rss = run_once(exe, env, folder)
+            for name, command in subjects.items():
+                ms, rss = run_once(command, env, folder)
                 if i >= args.warmup:
                     results[name][0].append(ms)
                     results[name][1].append(rss)
@@ -79,10 +83,16 @@ def main():
     for name, (times, rss) in results.items():
         print(f"{name:<14} {statistics.median(times):>16.1f} / {min(times):6.1f} / {max(times):6.1f}"
               f" {statistics.median(rss):>22.0f}")
-    kb_t, kb_m = results["korekta-bloku"]
-    base_t, base_m = results["baseline"]
-    print(f"ratio korekta-bloku / baseline: first paint {statistics.median(kb_t) / statistics.median(base_t):.2f}x,"
-          f" peak RSS {statistics.median(kb_m) / statistics.median(base_m):.2f}x")
+    print("baseline: an empty window; texts: the window's texts in its font, in Qt's own widgets")
+
+    def ratio(over, under):
+        (over_t, over_m), (under_t, under_m) = results[over], results[under]
+        print(f"ratio {over} / {under}: first paint {statistics.median(over_t) / statistics.median(under_t):.2f}x,"
+              f" peak RSS {statistics.median(over_m) / statistics.median(under_m):.2f}x")
+
+    ratio("korekta-bloku", "baseline")
+    ratio("korekta-bloku", "texts")
+    ratio("texts", "baseline")
 
 
 if __name__ == "__main__":

@@ -6,8 +6,9 @@
 #include <stdexcept>
 
 #include "errors/Errors.h"
+#include "fm/PpekkVariables.h"
 #include "journal/Journal.h"
-#include "ui/Text.h"
+#include "platform/TextCodec.h"
 #include "wrapper/GetVarWrapper.h"
 #include "wrapper/Wrapper.h"
 
@@ -75,7 +76,7 @@ TForm1::TForm1(Ui::Application& app, Wrapper* theWrapper, Env& env)
     btnOpen = &form_->addButton(*Panel1, button("btnOpen", {24, 116, 121, 25}, 2, "Connect"));
 
     Ui::ControlSpec codeSpec = labeledEdit("edCode", {24, 191, 121, 21}, 3, "Error code", "");
-    codeSpec.hint = Ui::fromCp1250(kCodeHint);
+    codeSpec.hint = Platform::cp1250ToUtf8(kCodeHint);
     edCode = &form_->addLabeledEdit(*Panel1, codeSpec);
     edIpAddress = &form_->addLabeledEdit(
         *Panel1, labeledEdit("edIpAddress", {24, 40, 121, 21}, 4, "Ip address", "127.0.0.1"));
@@ -93,7 +94,7 @@ TForm1::TForm1(Ui::Application& app, Wrapper* theWrapper, Env& env)
     StatusBar = &form_->addStatusBar(barSpec, {
         {70, Ui::TextAlign::center, "Ver. " ZORV_VERSION},
         {250, Ui::TextAlign::center, "Disconnected"},
-        {100, Ui::TextAlign::right, Ui::fromCp1250(kCopyright)},
+        {100, Ui::TextAlign::right, Platform::cp1250ToUtf8(kCopyright)},
     });
 
     btnFixErr->setOnClick([this] { btnFixErrClick(); });
@@ -153,9 +154,9 @@ void TForm1::btnGetErrClick() {
         std::string text;
         {
             Ui::BusyCursor busy(app_);
-            text = wrapper->getVarWrapper().getString("B51");
+            text = wrapper->getVarWrapper().getString(Fm::kErrorRecord);
         }
-        edCode->setText(Ui::fromCp1250(text));
+        edCode->setText(Platform::cp1250ToUtf8(text));
         command.ok(edCode->text());
     } catch (const std::exception& e) {
         reportCommandError(e, kGetErrorFailed, command);
@@ -190,15 +191,15 @@ void TForm1::reportCommandError(const std::exception& error, const char* message
     memo->append(text);
     // A refused file is the technician's to fix: the box says which and how.
     const std::string box = dynamic_cast<const UntrustedFileError*>(&error)
-                                ? Ui::fromCp1250(message) + "\r\n\r\n" + text
-                                : Ui::fromCp1250(message);
+                                ? Platform::cp1250ToUtf8(message) + "\r\n\r\n" + text
+                                : Platform::cp1250ToUtf8(message);
     command.failed(text, box);
     app_.showMessage(box);
 }
 
 void TForm1::reportNotConnected(JournalCommand& command) {
-    command.outcome("not connected; box: " + Ui::fromCp1250(kNotConnected));
-    app_.showMessage(Ui::fromCp1250(kNotConnected));
+    command.outcome("not connected; box: " + Platform::cp1250ToUtf8(kNotConnected));
+    app_.showMessage(Platform::cp1250ToUtf8(kNotConnected));
 }
 
 }  // namespace Zorv::App

@@ -12,6 +12,7 @@
 #include "cli/Trace.h"
 #include "config/Config.h"
 #include "errors/Errors.h"
+#include "fm/PpekkVariables.h"
 #include "journal/Journal.h"
 #include "platform/TextCodec.h"
 #include "util/LocalDate.h"
@@ -280,7 +281,7 @@ int runCli(const std::vector<std::string>& args, CliIo& io) {
             w.close();
         } else if (getError->parsed()) {
             openWith(w, host);
-            outcome.output = Platform::cp1250ToUtf8(w.getVarWrapper().getString("B51"));
+            outcome.output = Platform::cp1250ToUtf8(w.getVarWrapper().getString(Fm::kErrorRecord));
             outcome.fields["record"] = outcome.output;
         } else if (getVar->parsed()) {
             openWith(w, host);

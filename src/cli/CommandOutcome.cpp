@@ -24,6 +24,7 @@ std::string classOf(const std::exception& error) {
     if (is<RangeError>(error)) return "RangeError";
     if (is<GetVarWrapper::ConversionError>(error)) return "ConversionError";
     if (is<RecoveryDepthError>(error)) return "RecoveryDepthError";
+    if (is<LibraryTextError>(error)) return "LibraryTextError";
     if (is<TextError>(error)) return "TextError";
     if (is<LibraryError>(error)) return "LibraryError";
     if (is<UntrustedFileError>(error)) return "UntrustedFileError";

@@ -1,9 +1,9 @@
 #include "cli/Status.h"
 
 #include "fm/LibraryError.h"
+#include "fm/PpekkVariables.h"
 #include "platform/Trust.h"
 #include "platform/TextCodec.h"
-#include "util/Strings.h"
 #include "wrapper/GetVarWrapper.h"
 #include "wrapper/Wrapper.h"
 
@@ -33,23 +33,21 @@ std::string stateText(std::int32_t state) { return " (state " + std::to_string(s
 
 void askStatus(Wrapper& wrapper, PpekkStatus& status) {
     GetVarWrapper variables = wrapper.getVarWrapper();
-    status.record = variables.getString("B51");
-    const std::string f11 = variables.getString("F11");
-    const auto unreadable = [&](const char* item, const Error& e) {
-        status.unreadableItem = item;
-        status.unreadable = describeError(e);
+    const VariableText record = variables.read(Fm::kErrorCode.variable);
+    status.record = record.text;
+    const VariableText state = variables.read(Fm::kState.variable);
+    // Each item read from the one text read above, into `field`.
+    const auto readItem = [&](const VariableText& variable, Fm::VariableItem item, auto& field) {
+        try {
+            field = variable.item<std::int32_t>(item.position);
+            return true;
+        } catch (const Error& e) {
+            status.unreadableItem = Fm::itemText(item);
+            status.unreadable = describeError(e);
+            return false;
+        }
     };
-    try {
-        status.state = GetVarWrapper::itemAt<std::int32_t>("F11", split(f11, ';'), 5);
-    } catch (const Error& e) {
-        unreadable("F11 item 5", e);
-        return;
-    }
-    try {
-        status.ppekCode = GetVarWrapper::itemAt<std::int32_t>("B51", split(*status.record, ';'), 1);
-    } catch (const Error& e) {
-        unreadable("B51 item 1", e);
-    }
+    if (readItem(state, Fm::kState, status.state)) readItem(record, Fm::kErrorCode, status.ppekCode);
 }
 
 void tellStatus(const PpekkStatus& status, const std::exception* stopped, CommandOutcome& outcome) {

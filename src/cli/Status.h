@@ -44,7 +44,8 @@ struct PpekkStatus {
     std::optional<ErrorFacts> unreadable;
 };
 
-// Reads B51 and F11 through the executor, filling `status` as it goes, and
+// Reads B51 and F11, each once through the wrapper's one read path (and so
+// through the executor), filling `status` as it goes, and
 // throws what the reads throw; an item that is not a number is no error
 // here but `unreadable`.
 void askStatus(Wrapper& wrapper, PpekkStatus& status);

@@ -4,6 +4,13 @@
 // run by the destructor) writes the 14 steering and carried keys back.
 // Neither reports an error: unreadable values fall back to defaults and an
 // unwritable folder leaves the file as it was; saveFailed hears of it.
+//
+// Threads: one thread at a time; the fields are plain and nothing here
+// locks. Processes: the window and any number of korekta runs load and
+// save the same zorvcfg.ini at once. A save replaces the file whole
+// (Platform::replaceFileAtomically), so each load reads one whole record
+// and each save lands whole; of two saves at once the later one's record
+// stands, and nothing merges them.
 
 #include <array>
 #include <cstdint>

@@ -16,6 +16,9 @@
 // then written back in the normal form; otherwise it is kept in UTF-16
 // (callers still see Windows-1250 text) and written back as UTF-16 in its
 // byte order, with its byte-order mark, so no letter turns into "?".
+// Threads: one thread at a time per object. Processes: several may read
+// and write the same file at once; a write replaces it whole
+// (Platform::replaceFileAtomically), so a reader sees one whole document.
 
 #include <cstddef>
 #include <cstdint>

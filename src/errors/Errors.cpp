@@ -37,6 +37,16 @@ TcpError::TcpError(const std::string& request)
                                      responseText(request, Fm::kTcpFailed)},
                            Fm::kTcpFailed) {}
 
+LibraryTextError LibraryTextError::pastItsEnd(const std::string& request, std::int64_t reported, std::size_t held) {
+    return LibraryTextError("FMInterfaceDLL reported " + std::to_string(reported) + " bytes for a text of " +
+                            std::to_string(held) + " on request: " + request);
+}
+
+LibraryTextError LibraryTextError::tooLong(const std::string& request, std::int64_t reported, std::size_t most) {
+    return LibraryTextError("FMInterfaceDLL reported " + std::to_string(reported) + " bytes, more than the " +
+                            std::to_string(most) + " a text may hold, on request: " + request);
+}
+
 RecoveryDepthError::RecoveryDepthError(const std::string& request)
     : Error("FMInterfaceDLL recovery stopped after " + std::to_string(kMaxDepth) +
             " nested attempts on request: " + request) {}

@@ -85,6 +85,24 @@ public:
     explicit RangeError(const std::string& message) : Error(message) {}
 };
 
+// The interface library handed over a text that does not hold what it
+// said: a length that runs past the text's end (its terminating zero byte)
+// or past the most a text may hold. The library's fault, told rather than
+// read past:
+// "FMInterfaceDLL reported <reported> bytes for a text of <held> on request: <request>"
+// "FMInterfaceDLL reported <reported> bytes, more than the <most> a text may
+// hold, on request: <request>"
+class LibraryTextError : public Error {
+public:
+    // The text ends, at its zero byte, after `held` bytes.
+    static LibraryTextError pastItsEnd(const std::string& request, std::int64_t reported, std::size_t held);
+    // `most` is the longest text taken.
+    static LibraryTextError tooLong(const std::string& request, std::int64_t reported, std::size_t most);
+
+private:
+    explicit LibraryTextError(const std::string& message) : Error(message) {}
+};
+
 // Thrown when recovery nests deeper than the executor allows, so that a
 // chain of recoverable codes cannot exhaust the stack.
 class RecoveryDepthError : public Error {

@@ -11,7 +11,15 @@
 // Writing is Platform::LogFile's: one write per line, at most about 2 MiB
 // kept (korekta-bloku.1.log holds the older half), and a file that cannot
 // be written is skipped without a word: the operator's work never fails
-// because of the journal. One thread at a time.
+// because of the journal.
+//
+// Processes: the window and any number of korekta runs write the same file
+// at once, each through a Journal of its own; a line is one write, so lines
+// of different processes never mix inside a line, and rotation is done by
+// one writer at a time (Platform::LogFile). Threads: one thread at a time
+// per Journal and per JournalCommand, nothing here locks; as a wrapper's
+// observer it hears events on the thread that runs the wrapper's calls, so
+// a program that notes from another thread must hold one lock over both.
 
 #include <chrono>
 #include <cstdint>

@@ -5,6 +5,9 @@
 // the journal reach time and processes only through an Env, so that tests
 // can give them a clock that moves only when they sleep and an interpreter
 // that records its runs. Env::system() is the real one.
+//
+// Threads: Env::system() holds no state and may be used from any thread at
+// once. Another Env is one thread at a time unless it says otherwise.
 
 #include <chrono>
 #include <cstdint>

@@ -100,6 +100,17 @@ ReadStatus readRegularFile(const std::string& path, std::string& content, std::s
 // user's, read-only, a folder that is not empty) makes the save fail.
 bool replaceFileAtomically(const std::string& path, const std::string& content);
 
+// The pause between two tries at a file that another process holds for a
+// moment (the waits of replaceFileAtomically and of reading a file on
+// Windows): sleepMilliseconds unless replaced. Those waits count their
+// pauses, not the time that passes, so a test that replaces it acts at the
+// moment a save waits, and nothing it checks depends on time. `pause` is
+// never null. Returns the pause it replaces; safe from any thread, but a
+// replacement holds for every file call of the process.
+using FilePause = void (*)(std::uint32_t ms);
+FilePause setFilePause(FilePause pause);
+void pauseForFile(std::uint32_t ms);
+
 // A text file for people that several processes append lines to at once,
 // kept to about `limitBytes`: once it has reached that, one writer renames
 // it to `olderPath` (replacing the file there) and every writer goes on in

@@ -6,6 +6,11 @@
 // order of the members below: closeFM, then the configuration is saved,
 // then the journal writes its exit line, having heard that save. An
 // abnormal end of the process (a crash, exit()) saves nothing.
+//
+// Threads: one thread at a time, the program's main thread: a part is made
+// by its first request without a lock, and each part is itself one thread
+// at a time. Processes: the parts it hands out share their files with other
+// programs' (see Config and Journal), never an object.
 
 #include <memory>
 #include <string>

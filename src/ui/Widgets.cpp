@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "ui/Text.h"
-#include "platform/TextCodec.h"
 #include "util/Strings.h"
 
 namespace Zorv::Ui {
@@ -35,8 +34,6 @@ void invokeHandler(Application& app, const std::function<void()>& handler) noexc
         }
     }
 }
-
-std::string fromCp1250(const std::string& cp1250) { return Platform::cp1250ToUtf8(cp1250); }
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines(1);

@@ -4,9 +4,10 @@
 // hears them all through one on(). A wrapper reports to at most one
 // observer (an ObserverFanOut passes events on to several), set with
 // Wrapper::setObserver and not owned by it; with none set nothing is
-// reported and no event is made. Events come on the thread that runs the
-// action, in the order things happen; an observer must not throw and must
-// not run actions itself.
+// reported, and a call is timed only while one is. Events come on the
+// thread that runs the action, in the order things happen, so an observer
+// is called one event at a time and needs no lock of its own for that; it
+// must not throw and must not run actions itself.
 
 #include <cstdint>
 #include <string>

@@ -1,14 +1,15 @@
 #pragma once
-// Reads PPEKK variables through result objects: as the whole text, as
-// ";"-separated items, or as one item converted. Every read runs as an
-// action under the wrapper's executor and destroys its result object once
-// on every path.
+// The reader of PPEKK variables for the front ends: a variable as its whole
+// text, as its ";"-separated items, or as one item converted. Each read is
+// Wrapper::readVariable's, the one read path, with this reader's device
+// number; the items are VariableText's. A small value, copied freely; one
+// thread at a time, as its wrapper.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "errors/Errors.h"
+#include "wrapper/VariableText.h"
 
 namespace Zorv {
 
@@ -16,44 +17,26 @@ class Wrapper;
 
 class GetVarWrapper {
 public:
-    class ConversionError : public Error {
-    public:
-        ConversionError(const std::string& item, const std::string& typeName);
-    };
+    using ConversionError = ItemConversionError;
 
     GetVarWrapper(std::int32_t devNum, Wrapper* wrapper) : devNum(devNum), wrapper(wrapper) {}
 
+    // One read each, through the wrapper's executor.
+    VariableText read(const std::string& name);
     std::string getString(const std::string& name);
     std::vector<std::string> getItems(const std::string& name);
     // The item at `position` (from 0); RangeError when there are too few.
     template <typename T>
-    T get(const std::string& name, std::uint32_t position);
+    T get(const std::string& name, std::uint32_t position) {
+        return read(name).template item<T>(position);
+    }
     template <typename T>
-    static T convert(const std::string& item);
-    // The item at `position` of `items`, the items of variable `name`,
-    // converted: what get gives for a text already read.
-    template <typename T>
-    static T itemAt(const std::string& name, const std::vector<std::string>& items, std::uint32_t position);
+    static T convert(const std::string& item) {
+        return convertItem<T>(item);
+    }
 
     std::int32_t devNum;
     Wrapper* wrapper;
 };
-
-template <>
-std::int32_t GetVarWrapper::convert<std::int32_t>(const std::string& item);
-
-template <typename T>
-T GetVarWrapper::get(const std::string& name, std::uint32_t position) {
-    return itemAt<T>(name, getItems(name), position);
-}
-
-template <typename T>
-T GetVarWrapper::itemAt(const std::string& name, const std::vector<std::string>& items, std::uint32_t position) {
-    if (items.size() <= position) {
-        throw RangeError("Function " + name + " did not return anything at index " +
-                         std::to_string(position));
-    }
-    return convert<T>(items[position]);
-}
 
 }  // namespace Zorv

@@ -2,7 +2,7 @@
 // Several observers of one wrapper, such as korekta's --trace and the
 // support journal: every event goes to each of them, in the order given.
 // Null observers are left out. Not owned. And a scope that keeps an
-// observer on a wrapper.
+// observer on a wrapper. One thread at a time, as the wrapper.
 
 #include <initializer_list>
 #include <vector>

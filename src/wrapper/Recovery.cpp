@@ -4,12 +4,13 @@
 
 #include "config/Config.h"
 #include "errors/Errors.h"
+#include "fm/PpekkVariables.h"
 #include "fm/ResponseCode.h"
 #include "platform/Env.h"
 #include "ppekk/Launcher.h"
 #include "wrapper/Action.h"
 #include "wrapper/ExecutionObserver.h"
-#include "wrapper/GetVarWrapper.h"
+#include "wrapper/VariableText.h"
 #include "wrapper/Wrapper.h"
 
 namespace Zorv {
@@ -17,6 +18,13 @@ namespace Zorv {
 namespace {
 
 constexpr std::uint32_t kProbePeriodMs = 50;
+
+// One item of a variable as a 32-bit number, read through the one read
+// path with the configuration's device number as it is now.
+std::int32_t readItem(Wrapper& wrapper, Fm::VariableItem item) {
+    return wrapper.readVariable(item.variable, wrapper.config->devNum)
+        .item<std::int32_t>(item.position);
+}
 
 }  // namespace
 
@@ -26,14 +34,12 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
     if (code == previous || !config->localhost) {
         throw BatError("Can't open ZORV PPEKK bat");
     }
-    startPpekk(env_, ppekkFolder(config->folder()), [this](int exitCode) {
-        if (observer_) observer_->on(Event::PpekkStarted{exitCode});
-    });
+    startPpekk(env_, ppekkFolder(config->folder()), [this](int exitCode) { report(Event::PpekkStarted{exitCode}); });
     const auto deadline = env_.now() + std::chrono::milliseconds(config->startupDelay);
-    const std::int64_t started = observer_ ? env_.monotonicNs() : 0;
+    const std::int64_t started = env_.monotonicNs();
     for (int probe = 1;; ++probe) {
         const std::int32_t answer = api_.clearDisplay(config->devNum, 0, " ");
-        if (observer_) observer_->on(Event::Probe{probe, answer, env_.monotonicNs() - started});
+        report(Event::Probe{probe, answer, env_.monotonicNs() - started});
         if (answer != Fm::kPpekkNotAnswering) {
             callAgain(action);
             return;
@@ -44,13 +50,13 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
 }
 
 std::int32_t Wrapper::readState() {
-    const std::int32_t state = GetVarWrapper(config->devNum, this).get<std::int32_t>("F11", 5);
-    if (observer_) observer_->on(Event::StateRead{state});
+    const std::int32_t state = readItem(*this, Fm::kState);
+    report(Event::StateRead{state});
     return state;
 }
 
 void Wrapper::callAgain(FunctionWrap& action) {
-    if (observer_) observer_->on(Event::CallingAgain{action.traceText()});
+    report(Event::CallingAgain{action.traceText()});
     execute(action);
 }
 
@@ -62,7 +68,7 @@ void Wrapper::stateRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
     // Every state but 0 and 1 means an open receipt; taken unsigned, so a
     // negative state counts as one too.
     if (static_cast<std::uint32_t>(readState()) >= 2) {
-        if (observer_) observer_->on(Event::DestroyingReceipt{});
+        report(Event::DestroyingReceipt{});
         destroyParagon();
         callAgain(action);
         return;
@@ -74,7 +80,7 @@ void Wrapper::stateRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
 void Wrapper::reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
                             const std::string& request) {
     if (code == previous) throw TcpError(request);
-    if (observer_) observer_->on(Event::Reconnecting{});
+    report(Event::Reconnecting{});
     (void)api_.closeFM();
     connected = false;
     open();
@@ -82,8 +88,8 @@ void Wrapper::reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_
 }
 
 void Wrapper::ppekErrorRule(const std::string& request) {
-    const std::int32_t ppekCode = GetVarWrapper(config->devNum, this).get<std::int32_t>("B51", 1);
-    if (observer_) observer_->on(Event::PpekCodeRead{ppekCode});
+    const std::int32_t ppekCode = readItem(*this, Fm::kErrorCode);
+    report(Event::PpekCodeRead{ppekCode});
     throw PPEKSpecificError(request, ppekCode);
 }
 

@@ -7,7 +7,7 @@
 #include "platform/Env.h"
 #include "wrapper/Action.h"
 #include "wrapper/ExecutionObserver.h"
-#include "wrapper/GetVarWrapper.h"
+#include "wrapper/VariableText.h"
 
 namespace Zorv {
 
@@ -61,7 +61,61 @@ void Wrapper::paragonEnd() {
     execute(action);
 }
 
-GetVarWrapper Wrapper::getVarWrapper() { return GetVarWrapper(config->devNum, this); }
+namespace {
+
+// The read's request name: the error texts carry it as the operator has
+// always seen it, shorter than the entry point it calls
+// (getVariableResultObject), and the trace and the journal show what the
+// errors show. The simulator's log names the entry point, as it does for
+// every call.
+constexpr const char* kReadRequest = "getVariableResultObj";
+
+// Destroys a result object once when the read ends, on every path.
+class ResultObject {
+public:
+    explicit ResultObject(const FmApi& api) : api_(api), handle_(api.createResultObject()) {}
+    ~ResultObject() {
+        if (handle_) (void)api_.destroyResultObject(handle_);
+    }
+    ResultObject(const ResultObject&) = delete;
+    ResultObject& operator=(const ResultObject&) = delete;
+    void* handle() const { return handle_; }
+
+private:
+    const FmApi& api_;
+    void* handle_;
+};
+
+// How many of the `reported` bytes at `bytes` come before the text's
+// terminating zero byte; never looks past it.
+std::size_t heldBytes(const char* bytes, std::size_t reported) {
+    if (!bytes) return 0;
+    std::size_t held = 0;
+    while (held < reported && bytes[held] != '\0') ++held;
+    return held;
+}
+
+}  // namespace
+
+VariableText Wrapper::readVariable(const std::string& name, std::int32_t devNum) {
+    // Declared first, so that the action goes before the handle does.
+    ResultObject result(api_);
+    Action<const std::int32_t&, const char*, void*> action(kReadRequest, api_.getVariableResultObject, devNum,
+                                                           name.c_str(), result.handle());
+    execute(action);
+    const std::int32_t length = api_.getResultObjectLength(result.handle());
+    const char* bytes = api_.getResultObjectString(result.handle());
+    if (length <= 0) return {name, {}};
+    const auto reported = static_cast<std::size_t>(length);
+    if (reported > kMaxTextBytes) throw LibraryTextError::tooLong(action.requestText(), length, kMaxTextBytes);
+    const std::size_t held = heldBytes(bytes, reported);
+    if (held < reported) throw LibraryTextError::pastItsEnd(action.requestText(), length, held);
+    return {name, std::string(bytes, reported)};
+}
+
+void Wrapper::report(const ExecutionEvent& event) {
+    if (observer_) observer_->on(event);
+}
 
 namespace {
 
@@ -84,14 +138,14 @@ std::int32_t Wrapper::observedInvoke(FunctionWrap& action) {
     const std::int64_t start = env_.monotonicNs();
     const std::int32_t code = action.invoke();
     const std::int64_t took = env_.monotonicNs() - start;
-    observer_->on(Event::Attempt{action.traceText(), code, took});
+    report(Event::Attempt{action.traceText(), code, took});
     return code;
 }
 
 void Wrapper::execute(FunctionWrap& action) {
     DepthGuard depth(depth_);
     if (depth.value() > RecoveryDepthError::kMaxDepth) {
-        if (observer_) observer_->on(Event::RecoveryStopped{RecoveryDepthError::kMaxDepth, action.traceText()});
+        report(Event::RecoveryStopped{RecoveryDepthError::kMaxDepth, action.traceText()});
         throw RecoveryDepthError(action.requestText());
     }
     const std::int32_t code = observer_ ? observedInvoke(action) : action.invoke();

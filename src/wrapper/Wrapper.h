@@ -5,21 +5,31 @@
 // their own on a private Config and a fake table.
 // Nothing here catches an exception: every failure reaches the caller as a
 // Zorv::Error subclass.
+//
+// Threads: one thread at a time, for every call. The wrapper takes no lock
+// and the interface library is called as the vendor's allows, one call at
+// a time; the window and korekta each run all of a wrapper's calls on one
+// thread. A caller that reaches it from two threads (a watchdog, say) must
+// hold its own lock over each call, execute's recovery included. Several
+// processes may each have a wrapper on the same PPEKK: what they share is
+// the PPEKK's, and zorvcfg.ini, which Config saves whole.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "fm/FmApi.h"
+#include "wrapper/ExecutionObserver.h"
 
 namespace Zorv {
 
 class Config;
 class Env;
-class ExecutionObserver;
 class FmLibrary;
 class FunctionWrap;
 class GetVarWrapper;
+struct VariableText;
 
 class Wrapper {
 public:
@@ -45,7 +55,26 @@ public:
     void destroyParagon();
     // Kept though no rule calls it: the state rule destroys every open receipt.
     void paragonEnd();
+    // A reader with the configuration's device number as it is now.
     GetVarWrapper getVarWrapper();
+
+    // The one read of PPEKK variable `name` for device `devNum`, for the
+    // readers (GetVarWrapper) and the recovery rules alike. It owns the
+    // result object's life and makes the read's five library calls:
+    //   createResultObject       its handle is used as it comes (a null one
+    //                            is passed on, and never destroyed)
+    //   getVariableResultObject  the one call that answers a response code,
+    //                            so the only one run as an action through
+    //                            execute, with its recovery rules
+    //   getResultObjectLength,   a length and a pointer, no code to judge:
+    //   getResultObjectString    the text is taken up to the length, but
+    //                            never past its terminating zero byte nor
+    //                            past kMaxTextBytes (LibraryTextError)
+    //   destroyResultObject      once, on every path, exceptions included;
+    //                            its result is not read
+    // A negative length reads as an empty text.
+    VariableText readVariable(const std::string& name, std::int32_t devNum);
+    static constexpr std::size_t kMaxTextBytes = 64 * 1024;
 
     // Runs `action` until it answers 0 or an error is thrown.
     void execute(FunctionWrap& action);
@@ -75,6 +104,8 @@ private:
     std::int32_t readState();
     void callAgain(FunctionWrap& action);
     std::int32_t observedInvoke(FunctionWrap& action);
+    // Tells the observer, when there is one, of `event`.
+    void report(const ExecutionEvent& event);
 
     // Declared first so the library stays loaded until closeFM has run.
     std::unique_ptr<FmLibrary> library_;

@@ -13,10 +13,18 @@
 // Time limits come from connTimeout and readTimeout in [TCP] of
 // zorvcfg.ini next to the executable (read, never written), 15000 ms when
 // absent or not positive. connTimeout bounds looking up a host name and
-// connecting together. Calls are serialised by one lock.
+// connecting together. [STANDIN] lengthSurplus there (0 when absent) is
+// added to every length getResultObjectLength gives: a library that
+// misreports its texts, for tests of its host.
+//
+// Threads: every entry point may be called from any thread, at any time;
+// the calls are serialised by one lock, so a call waits for the one before
+// it, up to its time limits. After the library's own state has gone at
+// process exit, each answers as though nothing were open.
 
 #include <cstdint>
 
+#include "fm/FmApi.h"
 #include "fm/ResponseCode.h"
 
 #if defined(_WIN32)
@@ -25,38 +33,33 @@
 #define FMI_EXPORT __attribute__((visibility("default")))
 #endif
 
-#if defined(_WIN32) && !defined(_WIN64)
-#define FMI_CALL __cdecl
-#else
-#define FMI_CALL
-#endif
 
 extern "C" {
 // "HOST:PORT". Closes an earlier connection first. 0 when connected and
 // greeted; -1 when unreachable or the greeting failed; any other answer of
 // the PPEKK to the greeting is passed on and the connection closed.
-FMI_EXPORT std::int32_t FMI_CALL openFM(const char* host);
+FMI_EXPORT std::int32_t ZORV_FM_CALL openFM(const char* host);
 // Never fails; harmless when nothing is open.
-FMI_EXPORT std::int32_t FMI_CALL closeFM();
+FMI_EXPORT std::int32_t ZORV_FM_CALL closeFM();
 // -1 while the PPEKK cannot be reached at the last host given to openFM;
 // otherwise its answer. Without an open connection it uses a short-lived one.
-FMI_EXPORT std::int32_t FMI_CALL clearDisplay(std::int32_t devNum, std::int32_t mode,
+FMI_EXPORT std::int32_t ZORV_FM_CALL clearDisplay(std::int32_t devNum, std::int32_t mode,
                                               const char* text);
 // A new, empty result object. Owned by the caller until destroyed.
-FMI_EXPORT void* FMI_CALL createResultObject();
+FMI_EXPORT void* ZORV_FM_CALL createResultObject();
 // On 0 the object holds the variable's bytes exactly.
-FMI_EXPORT std::int32_t FMI_CALL getVariableResultObject(std::int32_t devNum, const char* name,
+FMI_EXPORT std::int32_t ZORV_FM_CALL getVariableResultObject(std::int32_t devNum, const char* name,
                                                          void* handle);
 // 0 for an unknown handle.
-FMI_EXPORT std::int32_t FMI_CALL getResultObjectLength(void* handle);
+FMI_EXPORT std::int32_t ZORV_FM_CALL getResultObjectLength(void* handle);
 // Valid until the object is destroyed or filled again; "" for an unknown
 // handle. Not NUL-safe: use getResultObjectLength.
-FMI_EXPORT const char* FMI_CALL getResultObjectString(void* handle);
-FMI_EXPORT std::int32_t FMI_CALL destroyResultObject(void* handle);
-FMI_EXPORT std::int32_t FMI_CALL korektaBloku(std::int32_t devNum, const char* code);
-FMI_EXPORT std::int32_t FMI_CALL paragonEnd(std::int32_t devNum, std::int32_t rowNum,
+FMI_EXPORT const char* ZORV_FM_CALL getResultObjectString(void* handle);
+FMI_EXPORT std::int32_t ZORV_FM_CALL destroyResultObject(void* handle);
+FMI_EXPORT std::int32_t ZORV_FM_CALL korektaBloku(std::int32_t devNum, const char* code);
+FMI_EXPORT std::int32_t ZORV_FM_CALL paragonEnd(std::int32_t devNum, std::int32_t rowNum,
                                             std::int32_t flags);
-FMI_EXPORT std::int32_t FMI_CALL destroyParagon(std::int32_t devNum, std::int32_t rowNum,
+FMI_EXPORT std::int32_t ZORV_FM_CALL destroyParagon(std::int32_t devNum, std::int32_t rowNum,
                                                 char* text);
 }
 

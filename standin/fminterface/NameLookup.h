@@ -3,6 +3,9 @@
 // interrupted, so each lookup runs on a thread of its own. A caller whose
 // deadline comes first gets nothing at once; the abandoned lookup finishes
 // later by itself and frees what it used, touching nothing the caller owns.
+// Threads: resolveBefore and runningLookups may be called from any thread
+// at once; `resolve` runs on a lookup's own thread and must touch nothing
+// but its arguments.
 
 #include <chrono>
 #include <functional>

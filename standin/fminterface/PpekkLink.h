@@ -1,7 +1,8 @@
 #pragma once
 // One TCP connection to the PPEKK, with every step bounded by a time limit.
 // Any failure (refused, timed out, broken, malformed or oversized reply)
-// closes the connection.
+// closes the connection. One thread at a time: the library's entry points
+// use theirs under its one lock.
 
 #include <chrono>
 #include <optional>

@@ -1,6 +1,7 @@
 #pragma once
 // The registry of live result objects. Handles are the addresses of heap
-// objects; only handles made here and not yet destroyed are honoured.
+// objects; only handles made here and not yet destroyed are honoured. One
+// thread at a time: the library's entry points hold its lock.
 
 #include <memory>
 #include <string>

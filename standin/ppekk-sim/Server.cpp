@@ -11,14 +11,20 @@ namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(asio::ip::tcp::socket socket, Simulator& simulator, RequestLog& requests,
-            std::chrono::milliseconds idleTimeout)
-        : socket_(std::move(socket)), idle_(socket_.get_executor()), simulator_(simulator),
-          requests_(requests), idleTimeout_(idleTimeout) {}
+    Session(asio::ip::tcp::socket socket, Simulator& simulator, RequestLog& requests, const ServerOptions& options)
+        : socket_(std::move(socket)), idle_(socket_.get_executor()), simulator_(simulator), requests_(requests),
+          idleTimeout_(options.idleTimeout), now_(options.now) {}
 
-    // Waits for the next request; the idle time starts over.
-    void readHeader() {
+    // The idle time starts when the connection opens and starts over with
+    // each complete request, before its reply goes out: a reply not taken
+    // counts as idle time too.
+    void start() {
         watchIdle();
+        readHeader();
+    }
+
+private:
+    void readHeader() {
         asio::async_read(socket_, asio::buffer(header_),
                          [self = shared_from_this()](const std::error_code& ec, std::size_t) {
                              if (ec) return self->close();
@@ -26,12 +32,21 @@ public:
                          });
     }
 
-private:
     void watchIdle() {
         if (idleTimeout_.count() <= 0) return;
-        idle_.expires_after(idleTimeout_);
+        idleSince_ = now_();
+        lookAfter(idleTimeout_);
+    }
+
+    // The timer says when to look; the clock says how long the connection
+    // has been idle.
+    void lookAfter(std::chrono::steady_clock::duration wait) {
+        idle_.expires_after(wait);
         idle_.async_wait([self = shared_from_this()](const std::error_code& ec) {
-            if (!ec) self->close();
+            if (ec) return;
+            const auto idle = self->now_() - self->idleSince_;
+            if (idle >= self->idleTimeout_) return self->close();
+            self->lookAfter(self->idleTimeout_ - idle);
         });
     }
 
@@ -49,6 +64,7 @@ private:
     void serve() {
         const auto request = decodeRequest(body_);
         if (!request) return close();
+        watchIdle();
         requests_.record(*request);
         const Outcome outcome = simulator_.handle(*request);
         if (outcome.kind != Outcome::Kind::answer) return close();
@@ -76,6 +92,8 @@ private:
     Simulator& simulator_;
     RequestLog& requests_;
     std::chrono::milliseconds idleTimeout_;
+    std::function<std::chrono::steady_clock::time_point()> now_;
+    std::chrono::steady_clock::time_point idleSince_;
     std::array<char, kFrameHeaderSize> header_{};
     std::string body_;
     std::string reply_;
@@ -114,8 +132,8 @@ void Server::accept() {
         if (ec == asio::error::operation_aborted) return;
         if (ec) return retryAccept(ec);
         acceptDelay_ = std::chrono::milliseconds(0);
-        std::make_shared<Session>(std::move(socket), simulator_, requests_, options_.idleTimeout)
-            ->readHeader();
+        std::make_shared<Session>(std::move(socket), simulator_, requests_, options_)
+            ->start();
         accept();
     });
 }

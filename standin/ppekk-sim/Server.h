@@ -2,6 +2,14 @@
 // The simulator's TCP side: accepts connections and answers their framed
 // requests from one Simulator, on the thread that runs the io_context.
 // A malformed or oversized frame closes only its own connection.
+//
+// Threads: the server, every session and the Simulator and RequestLog they
+// share run on the one thread that runs the io_context, one handler at a
+// time, so sessions take no lock; call listen() before that thread runs it,
+// or on it. Run the io_context on one thread only. Processes: any number of
+// clients (a stand-in library in each program) may be connected at once;
+// each connection is a session of its own, and their requests are served
+// in the order they complete, each whole, against the one state.
 
 #include <algorithm>
 #include <chrono>
@@ -33,8 +41,13 @@ private:
 
 struct ServerOptions {
     // A connection that brings no complete request, or does not take its
-    // reply, for this long is closed. Zero: never.
+    // reply, for this long is closed: counted from its opening and from
+    // each complete request. Zero: never.
     std::chrono::milliseconds idleTimeout{60000};
+    // The clock that idle time is measured on. A test gives its own, which
+    // moves only when the test moves it; the server's timers then only say
+    // when to look at it.
+    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
     // Told of every failed accept (for example when the process is out of
     // file descriptors) and how long the server waits before trying again
     // (Server::nextAcceptRetry).

@@ -110,7 +110,7 @@ std::optional<Script::Step> Script::next(Entry entry) {
 }
 
 Simulator::Variables Simulator::defaultVariables() {
-    return {{"B51", "1;0;0;0"}, {"F11", "0;0;0;0;0;1"}};
+    return {{kErrorRecord, "1;0;0;0"}, {kStatusRecord, "0;0;0;0;0;1"}};
 }
 
 Simulator::Simulator(Variables variables, Script script)
@@ -156,7 +156,7 @@ Reply Simulator::answer(const Request& request) {
         break;
     case Entry::paragonEnd:
     case Entry::destroyParagon:
-        setItem("F11", 5, "1");
+        setItem(kState, "1");
         break;
     case Entry::openFM:
     case Entry::closeFM:
@@ -169,37 +169,38 @@ Reply Simulator::answer(const Request& request) {
 std::int32_t Simulator::correct(const std::string& text) {
     if (receiptOpen()) return kStateForbids;
     if (!awaitingCorrection()) {
-        setItem("B51", 1, std::to_string(kNoDocumentToCorrect));
+        setItem(kErrorCode, std::to_string(kNoDocumentToCorrect));
         return kPpekkSpecific;
     }
-    if (text != variables_["B51"] && !isValidDateTime(text)) {
-        setItem("B51", 1, std::to_string(kBadCorrectionText));
+    if (text != variables_[kErrorRecord] && !isValidDateTime(text)) {
+        setItem(kErrorCode, std::to_string(kBadCorrectionText));
         return kPpekkSpecific;
     }
-    setItem("B51", 0, "0");
-    setItem("B51", 1, "0");
+    setItem(kAwaitingFlag, "0");
+    setItem(kErrorCode, "0");
     return Zorv::Fm::kSuccess;
 }
 
 bool Simulator::receiptOpen() const {
-    const auto it = variables_.find("F11");
+    const auto it = variables_.find(kState.variable);
     if (it == variables_.end()) return false;
-    const auto state = toNumber(item(it->second, 5));
+    const auto state = toNumber(item(it->second, kState.position));
     return state && *state >= 2;
 }
 
 bool Simulator::awaitingCorrection() const {
-    const auto it = variables_.find("B51");
+    const auto it = variables_.find(kAwaitingFlag.variable);
     if (it == variables_.end()) return false;
-    const auto flag = toNumber(item(it->second, 0));
+    const auto flag = toNumber(item(it->second, kAwaitingFlag.position));
     return flag && *flag != 0;
 }
 
-void Simulator::setItem(const std::string& name, std::size_t index, const std::string& value) {
-    auto items = splitItems(variables_[name]);
-    if (items.size() <= index) items.resize(index + 1);
-    items[index] = value;
-    variables_[name] = joinItems(items);
+void Simulator::setItem(Zorv::Fm::VariableItem at, const std::string& value) {
+    std::string& text = variables_[at.variable];
+    auto items = splitItems(text);
+    if (items.size() <= at.position) items.resize(at.position + 1);
+    items[at.position] = value;
+    text = joinItems(items);
 }
 
 }  // namespace Standin

@@ -8,6 +8,9 @@
 //        is open
 // A script answers chosen requests instead of the rules, in order, one
 // queue per entry point; an empty queue leaves the rules to answer.
+//
+// Threads: one thread at a time; the server calls it from its io_context's
+// one thread for every session.
 
 #include <cstdint>
 #include <deque>
@@ -17,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fm/PpekkVariables.h"
 #include "fm/ResponseCode.h"
 #include "protocol/Protocol.h"
 
@@ -28,6 +32,15 @@ inline constexpr std::int32_t kPpekkSpecific = Zorv::Fm::kPpekkSpecific;
 inline constexpr std::int32_t kNoDocumentToCorrect = 46;  // B51 item 1 after 253
 inline constexpr std::int32_t kBadCorrectionText = 48;  // B51 item 1 after 253
 inline constexpr std::int32_t kUnknownVariable = 2;
+
+// The variables and items the tool relies on, as the tool names them, and
+// the one only the simulator's rules read: B51 item 0, 1 while a document
+// awaits correction.
+using Zorv::Fm::kErrorCode;
+using Zorv::Fm::kErrorRecord;
+using Zorv::Fm::kState;
+using Zorv::Fm::kStatusRecord;
+inline constexpr Zorv::Fm::VariableItem kAwaitingFlag{kErrorRecord, 0};
 
 class Script {
 public:
@@ -74,7 +87,8 @@ private:
     std::int32_t correct(const std::string& text);
     bool receiptOpen() const;
     bool awaitingCorrection() const;
-    void setItem(const std::string& name, std::size_t index, const std::string& value);
+    // Grows the variable to hold the item when it is shorter.
+    void setItem(Zorv::Fm::VariableItem at, const std::string& value);
 
     Variables variables_;
     Script script_;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     CLI::App app{"PPEKK simulator: answers the stand-in FMInterfaceDLL over TCP."};
     std::string listen = "127.0.0.1:30000";
     std::vector<std::string> vars, varFiles;
-    std::string scriptPath, journalPath, portFile, pidFile;
+    std::string scriptPath, journalPath, portFile, pidFile, startedFile;
     unsigned startDelayMs = 0;
     unsigned idleTimeoutMs = 60000;
     app.add_option("--listen", listen, "Address to listen on, HOST:PORT (port 0 picks a free one)")
@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     app.add_option("--journal", journalPath, "Append one line per request received to this file");
     app.add_option("--port-file", portFile, "Write the bound port to this file once listening");
     app.add_option("--pid-file", pidFile, "Write the process id to this file once listening");
+    app.add_option("--started-file", startedFile,
+                   "Write the process id to this file once SIGINT and SIGTERM end it cleanly, before it listens");
     app.add_option("--idle-timeout-ms", idleTimeoutMs,
                    "Close a connection idle for longer than this many milliseconds (0: never)")
         ->capture_default_str();
@@ -115,6 +117,9 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](const std::error_code&, int) { io.stop(); });
+    if (!startedFile.empty() && !writeNumberFile(startedFile, Zorv::Platform::currentProcessId())) {
+        return fail("cannot write started file " + startedFile);
+    }
 
     asio::steady_timer delay(io, std::chrono::milliseconds(startDelayMs));
     delay.async_wait([&](const std::error_code& ec) {

@@ -290,3 +290,25 @@ TEST(Json, ChangesNothingInTheJournal) {
                                 "status --no-recovery -> ok: PPEKK error 7: nedá sa pripojiť k CHDÚ (state 1)", "exit"}));
     EXPECT_EQ(texts(json), texts(plain));
 }
+
+// A library that says a text is longer than it is: an error of the
+// library, and nothing past the text is read (the asan preset shows the
+// latter: the stand-in's text ends with its heap block).
+TEST(MisreportingLibrary, ALengthPastTheTextIsAnErrorNotARead) {
+    TempFolder tmp;
+    SimProcess sim(tmp, withVars({"B51=1;7;0;0"}));
+    ASSERT_TRUE(sim.isRunning());
+    AppFolder app(tmp, iniFor(sim.host()) + "[STANDIN]\nlengthSurplus=4096\n");
+    const std::string error = "FMInterfaceDLL reported 4103 bytes for a text of 7 on request: getVariableResultObj(1,B51,";
+    const E2E::Result get = app.run({"get-error"});
+    EXPECT_EQ(get.exitCode, 1);
+    EXPECT_EQ(get.out, "");
+    EXPECT_EQ(get.err.rfind(error, 0), 0u) << get.err;
+    const E2E::Result status = app.run({"status", "--no-recovery"});
+    EXPECT_EQ(status.exitCode, 3);
+    EXPECT_EQ(status.out.rfind("could not ask the PPEKK: " + error, 0), 0u) << status.out;
+    EXPECT_EQ(status.err, "");
+    const nlohmann::json json = parsedJson(app.run({"--json", "get-error"}));
+    EXPECT_EQ(json["error"]["class"], "LibraryTextError");
+    EXPECT_EQ(json["record"], nullptr);
+}

@@ -9,6 +9,7 @@
 
 #include "Form1Fixture.h"
 #include "errors/Errors.h"
+#include "platform/TextCodec.h"
 #include "ui/Text.h"
 
 namespace Zorv::Testing {
@@ -178,9 +179,22 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, Form1GetErrorTest,
     ::testing::Values(B51Case{"Record", "E;12;13.03.2021 10:00:00;", "E;12;13.03.2021 10:00:00;"},
                       B51Case{"Empty", "", ""},
-                      B51Case{"Slovak", "chyba;1;\xE8\x9D\xE1", "chyba;1;čťá"},
-                      // As many bytes as the read returned, a zero byte too.
-                      B51Case{"ZeroByte", std::string("a\0b", 3), std::string("a\0b", 3)}), [](const auto& info) { return std::string(info.param.name); });
+                      B51Case{"Slovak", "chyba;1;\xE8\x9D\xE1", "chyba;1;čťá"}), [](const auto& info) { return std::string(info.param.name); });
+
+// A length that runs past the text's zero byte is the library's error: the
+// field keeps what it had, as for any failed read.
+TEST_F(Form1Test, GetErrorATextShorterThanItsLengthIsAFailure) {
+    connectOk();
+    edit("edCode").setText("kept");
+    fm.setVariable("B51", {std::string("a\0b", 3)});
+
+    button("btnGetErr").click();
+
+    EXPECT_EQ(edit("edCode").text(), "kept");
+    EXPECT_THAT(app.messages, ElementsAre(kGetErrorFailedText));
+    EXPECT_THAT(memo().back(), ::testing::StartsWith("FMInterfaceDLL reported 3 bytes for a text of 1 on request: "));
+    EXPECT_EQ(fm.liveObjects(), 0u);
+}
 
 TEST_F(Form1Test, GetErrorPpekkFailureLogsItsTextAndKeepsTheField) {
     connectOk();
@@ -196,7 +210,7 @@ TEST_F(Form1Test, GetErrorPpekkFailureLogsItsTextAndKeepsTheField) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_THAT(lines[3], ::testing::StartsWith(
                               "FMInterfaceDLL invalid response code: 253 on request: "));
-    EXPECT_EQ(lines[4], "Translates to code: 4 - " + Ui::fromCp1250(ppekCodeText(4)));
+    EXPECT_EQ(lines[4], "Translates to code: 4 - " + Platform::cp1250ToUtf8(ppekCodeText(4)));
     EXPECT_EQ(fm.liveObjects(), 0u);
 }
 

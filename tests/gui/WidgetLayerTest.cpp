@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "errors/Errors.h"
+#include "platform/TextCodec.h"
 #include "ui/Text.h"
 #include "ui/memory/MemoryBackend.h"
 
@@ -43,7 +44,7 @@ struct CodePageCase {
 class CodePageTest : public ::testing::TestWithParam<CodePageCase> {};
 
 TEST_P(CodePageTest, ConvertsBothWays) {
-    EXPECT_EQ(fromCp1250(GetParam().cp1250), GetParam().wide);
+    EXPECT_EQ(Platform::cp1250ToUtf8(GetParam().cp1250), GetParam().wide);
     EXPECT_EQ(Zorv::ppekkText(GetParam().wide), GetParam().cp1250);
 }
 

@@ -20,11 +20,11 @@
 
 #include <asio.hpp>
 
-#include "ppekk-sim/Server.h"
-#include "protocol/Protocol.h"
+#include "RunningServer.h"
 
 using namespace std::chrono_literals;
-using namespace std::string_literals;
+using StandinTest::greet;
+using StandinTest::RunningServer;
 
 namespace {
 
@@ -33,54 +33,6 @@ constexpr bool kSanitized = true;  // the asan preset: ASan with UBSan
 #else
 constexpr bool kSanitized = false;
 #endif
-
-// A Server on its own thread, listening on a free loopback port.
-class RunningServer {
-public:
-    explicit RunningServer(Standin::ServerOptions options = {})
-        : server_(io_, simulator_, requests_, std::move(options)) {
-        port_ = server_.listen("127.0.0.1", "0");
-        thread_ = std::thread([this] { io_.run(); });
-    }
-    ~RunningServer() {
-        io_.stop();
-        thread_.join();
-    }
-    asio::ip::tcp::endpoint endpoint() const { return {asio::ip::make_address("127.0.0.1"), port_}; }
-
-private:
-    asio::io_context io_;
-    asio::executor_work_guard<asio::io_context::executor_type> work_{io_.get_executor()};
-    Standin::Simulator simulator_;
-    Standin::RequestLog requests_{""};
-    Standin::Server server_;
-    unsigned short port_ = 0;
-    std::thread thread_;
-};
-
-// The reply to a greeting on `socket`, or nothing within `limit`.
-std::optional<Standin::Reply> greet(asio::io_context& io, asio::ip::tcp::socket& socket,
-                                    std::chrono::milliseconds limit = 5000ms) {
-    const std::string frame = *Standin::encodeRequest({Standin::Entry::openFM, {"x:1"s}});
-    std::array<char, Standin::kFrameHeaderSize> header{};
-    std::string body;
-    std::optional<Standin::Reply> reply;
-    asio::async_write(socket, asio::buffer(frame), [&](const std::error_code& ec, std::size_t) {
-        if (ec) return;
-        asio::async_read(socket, asio::buffer(header), [&](const std::error_code& ec, std::size_t) {
-            if (ec) return;
-            const auto length = Standin::frameBodyLength(header.data());
-            if (!length) return;
-            body.assign(*length, '\0');
-            asio::async_read(socket, asio::buffer(body), [&](const std::error_code& ec, std::size_t) {
-                if (!ec) reply = Standin::decodeReply(body);
-            });
-        });
-    });
-    io.restart();
-    io.run_for(limit);
-    return reply;
-}
 
 // Lowers the soft descriptor limit to the lowest free descriptor, so that
 // no new one can be made, for as long as it lives.

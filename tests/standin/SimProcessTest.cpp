@@ -7,9 +7,8 @@
 
 #include <asio.hpp>
 #include <chrono>
-#include <functional>
-#include <thread>
 
+#include "RunningServer.h"
 #include "support/SimProcess.h"
 #include "protocol/Protocol.h"
 
@@ -106,32 +105,11 @@ TEST(SimSignals, EndCleanly) {
 TEST(SimSignals, EndCleanlyWhileStillWaitingToListen) {
     if (!Zorv::Testing::canAskToEnd()) GTEST_SKIP() << "no signals to end a process on this platform";
     TempFolder folder;
+    // The guard waits until the handlers are in place (--started-file).
     SimProcess sim(folder, StandinTest::delayed(0, 60000));
     ASSERT_TRUE(sim.isRunning());
-    // Nothing tells when the handlers are in place; give it a moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(folder.exists("port"));
     EXPECT_EQ(sim.stop(), 0);
-}
-
-// True when the simulator closes `socket` within `limit`; bytes it sends
-// are read and dropped.
-bool closedBySimWithin(asio::io_context& io, asio::ip::tcp::socket& socket,
-                       std::chrono::milliseconds limit) {
-    bool closed = false;
-    char buf[256];
-    std::function<void()> readOn = [&] {
-        socket.async_read_some(asio::buffer(buf), [&](const std::error_code& ec, std::size_t) {
-            if (ec) {
-                closed = true;
-                return;
-            }
-            readOn();
-        });
-    };
-    readOn();
-    io.restart();
-    io.run_for(limit);
-    return closed;
 }
 
 struct IdleCase {
@@ -155,7 +133,7 @@ TEST_P(SimIdleConnection, IsClosedAfterTheIdleTimeout) {
     asio::ip::tcp::socket s(io);
     s.connect({asio::ip::make_address("127.0.0.1"), sim.port()});
     if (!GetParam().sent.empty()) asio::write(s, asio::buffer(GetParam().sent));
-    EXPECT_TRUE(closedBySimWithin(io, s, std::chrono::seconds(10)));
+    EXPECT_TRUE(StandinTest::closedByPeerWithin(io, s, std::chrono::seconds(10)));
     expectCleanEnd(sim);
 }
 
@@ -166,30 +144,6 @@ INSTANTIATE_TEST_SUITE_P(
                     IdleCase{"HalfAHeader", "\x0A\x00"s},
                     IdleCase{"HalfABody", le32(10) + "\x01\x01"s}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SimIdleConnection, StaysOpenWhileRequestsKeepComing) {
-    TempFolder folder;
-    SimProcess::Options options;
-    options.extraArgs = {"--idle-timeout-ms", "1000"};
-    SimProcess sim(folder, options);
-    ASSERT_TRUE(sim.isRunning());
-    asio::io_context io;
-    asio::ip::tcp::socket s(io);
-    s.connect({asio::ip::make_address("127.0.0.1"), sim.port()});
-    const std::string greeting = *Standin::encodeRequest({Standin::Entry::openFM, {"x:1"s}});
-    const std::string answer = *Standin::encodeReply({0, std::nullopt});
-    // Twice the idle time in all, never more than a tenth of it silent.
-    for (int i = 0; i < 20; ++i) {
-        asio::write(s, asio::buffer(greeting));
-        std::string got(answer.size(), '\0');
-        std::error_code ec;
-        asio::read(s, asio::buffer(got), ec);
-        ASSERT_FALSE(ec) << "request " << i << ": " << ec.message();
-        EXPECT_EQ(got, answer);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    expectCleanEnd(sim);
-}
 
 struct CommandLine {
     const char* name;

@@ -124,12 +124,13 @@ std::int32_t FakeFm::getVariableResultObject(std::int32_t devNum, const char* na
 std::int32_t FakeFm::getResultObjectLength(void* handle) {
     calls.push_back({"getResultObjectLength", ""});
     auto* r = static_cast<Result*>(handle);
-    return live_.count(r) ? static_cast<std::int32_t>(r->bytes.size()) : 0;
+    return live_.count(r) ? static_cast<std::int32_t>(r->bytes.size()) + lengthSurplus : 0;
 }
 
 const char* FakeFm::getResultObjectString(void* handle) {
     calls.push_back({"getResultObjectString", ""});
     auto* r = static_cast<Result*>(handle);
+    if (nullTexts) return nullptr;
     return live_.count(r) ? r->bytes.data() : "";
 }
 

@@ -39,6 +39,10 @@ public:
     // Runs before each call is answered, with the entry's name.
     std::function<void(const std::string&)> onCall;
     bool nullResultObjects = false;
+    // A library that misreports its texts: each length getResultObjectLength
+    // gives is the text's plus this; getResultObjectString gives null.
+    std::int32_t lengthSurplus = 0;
+    bool nullTexts = false;
 
     std::vector<FmCall> calls;
     std::size_t count(const std::string& entry) const;

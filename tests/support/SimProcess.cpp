@@ -29,8 +29,9 @@ std::string loopback(unsigned short port) {
 }
 
 SimProcess::SimProcess(const TempFolder& folder, const Options& options) : folder_(folder) {
-    std::vector<std::string> args{"--listen", loopback(options.port), "--journal", folder.file("journal"),
-                                  "--port-file", folder.file("port")};
+    std::vector<std::string> args{"--listen",      loopback(options.port), "--journal",
+                                  folder.file("journal"), "--port-file", folder.file("port"),
+                                  "--started-file", folder.file("started")};
     for (const auto& v : options.vars) {
         args.push_back("--var");
         args.push_back(v);
@@ -49,12 +50,14 @@ SimProcess::SimProcess(const TempFolder& folder, const Options& options) : folde
         return;
     }
     port_ = options.port;
-    if (!options.waitUntilListening) return;
+    // The port file once listening; the started file once it can be asked
+    // to end.
+    const char* signal = options.waitUntilListening ? "port" : "started";
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string text = folder.read("port");
+        const std::string text = folder.read(signal);
         if (!text.empty()) {
-            port_ = static_cast<unsigned short>(std::stoi(text));
+            if (options.waitUntilListening) port_ = static_cast<unsigned short>(std::stoi(text));
             return;
         }
         if (const auto code = process_->wait(0ms)) {
@@ -64,7 +67,7 @@ SimProcess::SimProcess(const TempFolder& folder, const Options& options) : folde
         }
         std::this_thread::sleep_for(5ms);
     }
-    ADD_FAILURE() << "ppekk-sim did not start listening";
+    ADD_FAILURE() << "ppekk-sim did not start " << (options.waitUntilListening ? "listening" : "at all");
     stop();
 }
 

@@ -33,11 +33,14 @@ public:
         std::vector<std::string> extraArgs;
         std::string script;  // text of a script file; none when empty
         unsigned short port = 0;  // 0: let the simulator pick one
+        // Otherwise the guard waits only until it can be asked to end.
         bool waitUntilListening = true;
     };
 
-    // Starts $ZORV_BIN_DIR/ppekk-sim with a journal in `folder`. Fails the
-    // current test (and leaves isRunning() false) when it does not come up.
+    // Starts $ZORV_BIN_DIR/ppekk-sim with a journal in `folder`, and waits
+    // until it listens (or, when it should not yet, until its signal
+    // handlers are in place). Fails the current test (and leaves
+    // isRunning() false) when it does not come up.
     SimProcess(const TempFolder& folder, const Options& options);
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
@@ -63,7 +66,7 @@ private:
 
 SimProcess::Options scripted(std::string script);
 SimProcess::Options withVars(std::vector<std::string> vars);
-// Listens on `port` only after `delayMs`; the guard does not wait for it.
+// Listens on `port` only after `delayMs`; the guard does not wait for that.
 SimProcess::Options delayed(unsigned short port, unsigned delayMs);
 
 // Runs ppekk-sim with `args` to completion (at most a few seconds) and

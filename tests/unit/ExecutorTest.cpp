@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "errors/Errors.h"
+#include "support/Thrown.h"
 #include "support/WrapperFixture.h"
 #include "wrapper/Action.h"
 
 using namespace Zorv;
+using Zorv::Testing::thrownText;
+using Zorv::Testing::throwsWith;
 using Zorv::Testing::WrapperFixture;
 
 class Executor : public WrapperFixture {};
@@ -21,19 +24,18 @@ TEST_F(Executor, ResponseCodeClasses) {
     } rows[] = {{144, true}, {181, true}, {160, true}, {143, false}, {182, false}, {5, false},
                 {-2, false}, {1, false}};
     for (const auto& r : rows) {
+        SCOPED_TRACE(r.code);
         fm.script("korektaBloku", {r.code});
-        try {
-            wrapper->korektaBloku("T");
-            ADD_FAILURE() << "no throw for " << r.code;
-        } catch (const EKasaSpecificError& e) {
-            EXPECT_TRUE(r.ekasa) << r.code;
-            EXPECT_EQ(e.getResponseCode(), r.code);
-        } catch (const InvalidResponseError& e) {
-            EXPECT_FALSE(r.ekasa) << r.code;
-            EXPECT_EQ(std::string(e.what()), "FMInterfaceDLL invalid response code: " +
-                                                 std::to_string(r.code) +
-                                                 " on request: korektaBloku(1,T)");
-            EXPECT_EQ(dynamic_cast<const EKasaSpecificError*>(&e), nullptr);
+        const auto correct = [&] { wrapper->korektaBloku("T"); };
+        if (r.ekasa) {
+            EXPECT_TRUE(throwsWith<EKasaSpecificError>(
+                correct, [&](const EKasaSpecificError& e) { EXPECT_EQ(e.getResponseCode(), r.code); }));
+        } else {
+            EXPECT_TRUE(throwsWith<InvalidResponseError>(correct, [&](const InvalidResponseError& e) {
+                EXPECT_EQ(std::string(e.what()), "FMInterfaceDLL invalid response code: " +
+                                                     std::to_string(r.code) + " on request: korektaBloku(1,T)");
+                EXPECT_EQ(dynamic_cast<const EKasaSpecificError*>(&e), nullptr);
+            }));
         }
     }
     EXPECT_EQ(fm.count("getVariableResultObject"), 0u);
@@ -54,13 +56,8 @@ TEST_F(Executor, RequestTextShowsReferencedValuesAtFailure) {
         if (entry == "destroyParagon") config.devNum = 9;
     };
     fm.script("destroyParagon", {5});
-    try {
-        wrapper->destroyParagon();
-        FAIL();
-    } catch (const InvalidResponseError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "FMInterfaceDLL invalid response code: 5 on request: destroyParagon(9,0,Ukoncenie blocku)");
-    }
+    EXPECT_EQ(thrownText<InvalidResponseError>([&] { wrapper->destroyParagon(); }),
+              "FMInterfaceDLL invalid response code: 5 on request: destroyParagon(9,0,Ukoncenie blocku)");
     EXPECT_EQ(fm.argsOf("destroyParagon"), (std::vector<std::string>{"1,0,Ukoncenie blocku"}));
 }
 

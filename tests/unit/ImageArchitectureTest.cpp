@@ -5,8 +5,10 @@
 #include "fm/ImageArchitecture.h"
 #include "platform/Platform.h"
 #include "support/TempDir.h"
+#include "support/Thrown.h"
 
 using Zorv::imageArchitecture;
+using Zorv::Testing::thrownText;
 
 namespace {
 
@@ -64,28 +66,18 @@ TEST(ImageArchitecture, LibraryOfTheOtherWordSizeGetsItsOwnMessage) {
     std::string image = windows ? peHeader(program64 ? 0x014C : 0x8664) : elfHeader(program64 ? 1 : 2);
     image.resize(4096, '\0');
     dir.write(file, image);
-    try {
-        Zorv::FmLibrary::load(dir.path());
-        FAIL() << "loaded";
-    } catch (const Zorv::LibraryError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  file + " in " + dir.path() + " is a " + other + " library; this program is " +
-                      Zorv::programArchitecture() + ". Install the " + Zorv::programArchitecture() + " " + file +
-                      " next to this program, or use the " + other + " Korekta Bloku with this library.");
-    }
+    EXPECT_EQ(thrownText<Zorv::LibraryError>([&] { Zorv::FmLibrary::load(dir.path()); }),
+              file + " in " + dir.path() + " is a " + other + " library; this program is " +
+                  Zorv::programArchitecture() + ". Install the " + Zorv::programArchitecture() + " " + file +
+                  " next to this program, or use the " + other + " Korekta Bloku with this library.");
 }
 
 TEST(ImageArchitecture, AnyOtherFailureKeepsTheLoadersReasonWithoutPlaceholders) {
     Zorv::Testing::TempDir dir;
     const std::string file = Zorv::interfaceLibraryFileName();
     dir.write(file, "not a library at all");
-    try {
-        Zorv::FmLibrary::load(dir.path());
-        FAIL() << "loaded";
-    } catch (const Zorv::LibraryError& e) {
-        const std::string text = e.what();
-        EXPECT_EQ(text.rfind("Interface library " + file + " could not be loaded from folder " + dir.path() + " (", 0), 0u)
-            << text;
-        EXPECT_EQ(text.find("%1"), std::string::npos) << text;
-    }
+    const std::string text = thrownText<Zorv::LibraryError>([&] { Zorv::FmLibrary::load(dir.path()); });
+    EXPECT_EQ(text.rfind("Interface library " + file + " could not be loaded from folder " + dir.path() + " (", 0), 0u)
+        << text;
+    EXPECT_EQ(text.find("%1"), std::string::npos) << text;
 }

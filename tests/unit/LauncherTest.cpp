@@ -11,9 +11,11 @@
 #include "ppekk/Launcher.h"
 #include "support/FakeEnv.h"
 #include "support/TempDir.h"
+#include "support/Thrown.h"
 
 using namespace Zorv;
 using Zorv::Testing::TempDir;
+using Zorv::Testing::thrownText;
 
 namespace {
 
@@ -48,12 +50,7 @@ TEST(Launcher, FirstRunCreatesFolderAndBatchAndReportsExitTwo) {
     FakeInterpreter cmd(2);
     const std::string folder = root.file("PPEKK");
     auto env = interpreterEnv();
-    try {
-        startPpekk(env, folder);
-        FAIL();
-    } catch (const BatError& e) {
-        EXPECT_STREQ(e.what(), "Start bat responded with error: 2");
-    }
+    EXPECT_EQ(thrownText<BatError>([&] { startPpekk(env, folder); }), "Start bat responded with error: 2");
     EXPECT_TRUE(env.sleeps.empty());
     EXPECT_EQ(root.read("PPEKK/start_PPEKK.bat"), startBatchText());
     EXPECT_EQ(cmd.args(), "/c\n" + folder + "/start_PPEKK.bat\n" + folder + "\n");
@@ -100,22 +97,14 @@ TEST(Launcher, OtherExitCodesAndMissingInterpreter) {
         TempDir root;
         FakeInterpreter cmd(code);
         auto env = interpreterEnv();
-        try {
-            startPpekk(env, root.file("PPEKK"));
-            ADD_FAILURE() << code;
-        } catch (const BatError& e) {
-            EXPECT_EQ(std::string(e.what()), "Start bat responded with error: " + std::to_string(code));
-        }
+        EXPECT_EQ(thrownText<BatError>([&] { startPpekk(env, root.file("PPEKK")); }),
+                  "Start bat responded with error: " + std::to_string(code));
     }
     TempDir root;
     ::setenv("COMSPEC", root.file("no-such-interpreter").c_str(), 1);
     auto env = interpreterEnv();
-    try {
-        startPpekk(env, root.file("PPEKK"));
-        ADD_FAILURE();
-    } catch (const BatError& e) {
-        EXPECT_STREQ(e.what(), "Start bat responded with error: -1");
-    }
+    EXPECT_EQ(thrownText<BatError>([&] { startPpekk(env, root.file("PPEKK")); }),
+              "Start bat responded with error: -1");
     ::unsetenv("COMSPEC");
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", root.path().c_str(), 1);

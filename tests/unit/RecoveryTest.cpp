@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "errors/Errors.h"
+#include "support/Thrown.h"
 #include "support/WrapperFixture.h"
 #include "wrapper/Action.h"
 #include "wrapper/GetVarWrapper.h"
 
 using namespace Zorv;
+using Zorv::Testing::thrownText;
 using Zorv::Testing::WrapperFixture;
 
 class Recovery : public WrapperFixture {
@@ -14,19 +16,6 @@ protected:
         fm.setVariable("F11", {"0;0;0;0;0;1"});
         fm.setVariable("B51", {"1;48;x"});
     }
-    template <typename E>
-    std::string thrownBy(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const E& e) {
-            return e.what();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "other error: " << e.what();
-            return {};
-        }
-        ADD_FAILURE() << "nothing thrown";
-        return {};
-    }
 };
 
 // ---- PPEKK start rule (-1)
@@ -34,7 +23,7 @@ protected:
 TEST_F(Recovery, StartNotAllowedWhenNotLocal) {
     config.localhost = false;
     fm.script("openFM", {-1});
-    EXPECT_EQ(thrownBy<BatError>([&] { wrapper->open(); }), "Can't open ZORV PPEKK bat");
+    EXPECT_EQ(thrownText<BatError>([&] { wrapper->open(); }), "Can't open ZORV PPEKK bat");
     EXPECT_EQ(launches(), 0);
     EXPECT_EQ(fm.count("clearDisplay"), 0u);
 }
@@ -68,7 +57,7 @@ TEST_F(Recovery, StartTimesOutAfterStartupDelay) {
     config.startupDelay = 200;
     fm.setDefault("clearDisplay", -1);
     fm.script("openFM", {-1});
-    EXPECT_EQ(thrownBy<BatError>([&] { wrapper->open(); }), "ZORV PPEKK bat startup timed out");
+    EXPECT_EQ(thrownText<BatError>([&] { wrapper->open(); }), "ZORV PPEKK bat startup timed out");
     // Probes at 0, 50, 100, 150, 200 are on time; the one at 250 is late.
     EXPECT_EQ(fm.count("clearDisplay"), 6u);
     EXPECT_FALSE(wrapper->isConnected());
@@ -93,14 +82,14 @@ TEST_F(Recovery, DeadlineStartsAfterTheLauncherReturns) {
 
 TEST_F(Recovery, RepeatedMinusOneAfterStartIsCantOpen) {
     fm.script("openFM", {-1, -1});
-    EXPECT_EQ(thrownBy<BatError>([&] { wrapper->open(); }), "Can't open ZORV PPEKK bat");
+    EXPECT_EQ(thrownText<BatError>([&] { wrapper->open(); }), "Can't open ZORV PPEKK bat");
     EXPECT_EQ(launches(), 1);
 }
 
 TEST_F(Recovery, LauncherErrorPassesThrough) {
     env.batchExitCode = 2;
     fm.script("openFM", {-1});
-    EXPECT_EQ(thrownBy<BatError>([&] { wrapper->open(); }), "Start bat responded with error: 2");
+    EXPECT_EQ(thrownText<BatError>([&] { wrapper->open(); }), "Start bat responded with error: 2");
     EXPECT_EQ(fm.count("clearDisplay"), 0u);
 }
 
@@ -109,7 +98,7 @@ TEST_F(Recovery, LauncherErrorPassesThrough) {
 TEST_F(Recovery, StateOneReadsTwiceAndReportsTheSecondValue) {
     fm.setVariable("F11", {"0;0;0;0;0;1", "0;0;0;0;0;0"});
     fm.script("korektaBloku", {52});
-    std::string text = thrownBy<InvalidStateError>([&] { wrapper->korektaBloku("T"); });
+    std::string text = thrownText<InvalidStateError>([&] { wrapper->korektaBloku("T"); });
     EXPECT_EQ(text, "PPEK Invalid state: S0\r\nFunction call: korektaBloku(1,T)\r\nWhich supports only following states:\r\n");
     EXPECT_EQ(fm.count("getVariableResultObject"), 2u);
     EXPECT_EQ(fm.count("destroyParagon"), 0u);
@@ -133,7 +122,7 @@ TEST_F(Recovery, OpenReceiptIsDestroyedThenCalledAgain) {
 TEST_F(Recovery, SecondFiftyTwoIsRepeatedAndReadsOnce) {
     fm.setVariable("F11", {"0;0;0;0;0;3", "0;0;0;0;0;4"});
     fm.script("korektaBloku", {52, 52});
-    std::string text = thrownBy<InvalidStateError>([&] { wrapper->korektaBloku("T"); });
+    std::string text = thrownText<InvalidStateError>([&] { wrapper->korektaBloku("T"); });
     EXPECT_EQ(text.substr(0, 22), "PPEK Invalid state: S4");
     EXPECT_EQ(fm.count("destroyParagon"), 1u);
     EXPECT_EQ(fm.count("getVariableResultObject"), 2u);
@@ -151,11 +140,11 @@ TEST_F(Recovery, FiftyTwoMinusOneFiftyTwoRecoversTwice) {
 TEST_F(Recovery, StateReadErrorReplacesTheStateError) {
     fm.setVariable("F11", {"0;0;0"});
     fm.script("korektaBloku", {52});
-    EXPECT_EQ(thrownBy<RangeError>([&] { wrapper->korektaBloku("T"); }),
+    EXPECT_EQ(thrownText<RangeError>([&] { wrapper->korektaBloku("T"); }),
               "Function F11 did not return anything at index 5");
     fm.setVariable("F11", {"0;0;0;0;0;x"});
     fm.script("korektaBloku", {52});
-    EXPECT_EQ(thrownBy<GetVarWrapper::ConversionError>([&] { wrapper->korektaBloku("T"); }),
+    EXPECT_EQ(thrownText<GetVarWrapper::ConversionError>([&] { wrapper->korektaBloku("T"); }),
               "Cannot convert 'x' to '$i'");
 }
 
@@ -172,7 +161,7 @@ TEST_F(Recovery, ReconnectThenCallAgain) {
 
 TEST_F(Recovery, TwiceInARowIsTcpErrorAfterASuccessfulReopen) {
     fm.script("korektaBloku", {-10201, -10201});
-    std::string text = thrownBy<TcpError>([&] { wrapper->korektaBloku("T"); });
+    std::string text = thrownText<TcpError>([&] { wrapper->korektaBloku("T"); });
     EXPECT_EQ(text, "KX9100 is unable to communicate with ZORV PPEK\r\nError Details(TCP): "
                     "FMInterfaceDLL invalid response code: -10201 on request: korektaBloku(1,T)");
     EXPECT_TRUE(wrapper->isConnected());
@@ -198,7 +187,7 @@ TEST_F(Recovery, FailedReopenLeavesTheWrapperClosed) {
 TEST_F(Recovery, PpekCodeFromB51ItemOne) {
     fm.setVariable("B51", {"1;48;x"});
     fm.script("korektaBloku", {253});
-    std::string text = thrownBy<PPEKSpecificError>([&] { wrapper->korektaBloku("T"); });
+    std::string text = thrownText<PPEKSpecificError>([&] { wrapper->korektaBloku("T"); });
     EXPECT_EQ(text, std::string("FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,T)\r\n"
                                 "Translates to code: 48 - ") + ppekCodeText(48));
     EXPECT_EQ(fm.argsOf("getVariableResultObject"), (std::vector<std::string>{"1,B51"}));
@@ -225,7 +214,7 @@ TEST_F(Recovery, EndlessAlternationStopsAtTheDepthBound) {
             next = next == 52 ? -1 : 52;
         }
     };
-    std::string text = thrownBy<RecoveryDepthError>([&] { wrapper->korektaBloku("T"); });
+    std::string text = thrownText<RecoveryDepthError>([&] { wrapper->korektaBloku("T"); });
     EXPECT_EQ(text, "FMInterfaceDLL recovery stopped after 16 nested attempts on request: korektaBloku(1,T)");
     EXPECT_EQ(fm.liveObjects(), 0u);
 
@@ -269,7 +258,7 @@ TEST_F(Recovery, OffReportsEachRecoverableCodeAndRepairsNothing) {
     for (const Row& r : rows) {
         fm.calls.clear();
         fm.script("korektaBloku", {r.code});
-        EXPECT_EQ(thrownBy<InvalidResponseError>([&] { wrapper->korektaBloku("T"); }), r.text) << r.code;
+        EXPECT_EQ(thrownText<InvalidResponseError>([&] { wrapper->korektaBloku("T"); }), r.text) << r.code;
         EXPECT_EQ(fm.count("korektaBloku"), 1u) << r.code;
         EXPECT_EQ(fm.count("clearDisplay") + fm.count("destroyParagon") + fm.count("closeFM") + fm.count("openFM"),
                   0u)

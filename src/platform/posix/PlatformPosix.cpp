@@ -205,7 +205,7 @@ int takeTemporary(const std::string& tmp, mode_t mode) {
             return -1;
         }
         if (waited >= kTemporaryWaitMs) return -1;
-        sleepMilliseconds(kTemporaryPollMs);
+        pauseForFile(kTemporaryPollMs);
         waited += kTemporaryPollMs;
     }
 }

@@ -36,7 +36,7 @@ HANDLE openWhenFree(const std::wstring& path, DWORD access, DWORD& error) {
         if (h != INVALID_HANDLE_VALUE) return h;
         error = ::GetLastError();
         if (!busy(error) || waited >= kBusyWaitMs) return INVALID_HANDLE_VALUE;
-        ::Sleep(kBusyPollMs);
+        pauseForFile(kBusyPollMs);
     }
 }
 
@@ -232,7 +232,7 @@ HANDLE takeTemporary(const std::wstring& temp) {
         // holds it open; a running save shares nothing.
         const bool worthWaiting = error == ERROR_SHARING_VIOLATION || (removedOne && error == ERROR_ACCESS_DENIED);
         if (!worthWaiting || waited >= kTemporaryWaitMs) return INVALID_HANDLE_VALUE;
-        ::Sleep(kTemporaryPollMs);
+        pauseForFile(kTemporaryPollMs);
     }
 }
 
@@ -273,7 +273,7 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
     for (DWORD waited = 0; ok; waited += kBusyPollMs) {
         if (renameOver(file.get(), target)) break;
         ok = busy(::GetLastError()) && waited < kBusyWaitMs;
-        if (ok) ::Sleep(kBusyPollMs);
+        if (ok) pauseForFile(kBusyPollMs);
     }
     if (!ok) {
         (void)deleteOnClose(file.get());
