@@ -33,10 +33,13 @@ if ((${#missing[@]})); then
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 # The packages' signing test needs osslsigncode's own timestamp authority
-# (2.6 on); bookworm has 2.5, its backports 2.9.
+# (2.6 on); bookworm has 2.5, its backports 2.9, from the archive apt
+# already uses for bookworm.
 if [[ "${1:-}" == "--windows" ]] && ! osslsigncode -h 2>&1 | grep -q -- -TSA-certs; then
   export DEBIAN_FRONTEND=noninteractive
-  echo "deb http://deb.debian.org/debian bookworm-backports main" >/etc/apt/sources.list.d/bookworm-backports.list
+  source "$(dirname "$0")/debian-archive.sh"
+  archive="$(debian_archive bookworm)"
+  echo "deb $archive bookworm-backports main" >/etc/apt/sources.list.d/bookworm-backports.list
   apt-get update
   apt-get install -y --no-install-recommends -t bookworm-backports osslsigncode
 fi

@@ -45,13 +45,13 @@
 
 _wine32_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$_wine32_here/wine.sh"
+source "$_wine32_here/debian-archive.sh"
 
 wine32_chroot="$_wine_root/build/wine32-chroot"
 # The holder's pid and the pid of the script that entered, while entered.
 _wine32_hold_file="$_wine_root/build/wine32-chroot.hold"
 # One binfmt_misc entry per checkout; two checkouts may run at once.
 _wine32_binfmt="zorv-i386-$(printf '%s' "$_wine_root" | cksum | cut -d' ' -f1)"
-_wine32_mirror=http://deb.debian.org/debian
 # What the chroot holds. A change here makes wine32_setup build it anew.
 _wine32_packages="wine wine32 wine64 fonts-wine"
 _wine32_x_libraries="libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1 libxrandr2 libxrender1 libxxf86vm1"
@@ -125,10 +125,14 @@ wine32_setup() {
   unshare --mount --propagation private bash "$_wine32_here/wine32.sh" _build
 }
 
-# Inside a private mount namespace (see wine32_setup).
+# Inside a private mount namespace (see wine32_setup). The chroot's apt
+# uses the archives this machine's apt names for bookworm and its security
+# updates; backports come from the first.
 _wine32_build() {
   set -euo pipefail
-  local c="$wine32_chroot"
+  local c="$wine32_chroot" archive security
+  archive="$(debian_archive bookworm)"
+  security="$(debian_archive bookworm-security)"
   # The namespace goes with this process; its mounts are undone first all
   # the same, last first.
   _wine32_build_points=()
@@ -139,19 +143,19 @@ _wine32_build() {
     done
   }
   trap _wine32_build_unmount EXIT
-  debootstrap --variant=minbase --arch=amd64 bookworm "$c" "$_wine32_mirror"
+  debootstrap --variant=minbase --arch=amd64 bookworm "$c" "$archive"
   mount -t proc proc "$c/proc"; _wine32_build_points+=("$c/proc")
   mount -t sysfs -o ro sysfs "$c/sys"; _wine32_build_points+=("$c/sys")
   mount --bind /dev "$c/dev"; _wine32_build_points+=("$c/dev")
   mount --bind /dev/pts "$c/dev/pts"; _wine32_build_points+=("$c/dev/pts")
   cat >"$c/etc/apt/sources.list" <<EOF
-deb $_wine32_mirror bookworm main
-deb $_wine32_mirror bookworm-updates main
-deb ${_wine32_mirror%/debian}/debian-security bookworm-security main
+deb $archive bookworm main
+deb $archive bookworm-updates main
+deb $security bookworm-security main
 EOF
   # Only qemu-user is taken from backports (their packages are never
   # chosen unless asked for).
-  echo "deb $_wine32_mirror bookworm-backports main" >"$c/etc/apt/sources.list.d/bookworm-backports.list"
+  echo "deb $archive bookworm-backports main" >"$c/etc/apt/sources.list.d/bookworm-backports.list"
   # No service starts inside.
   printf '#!/bin/sh\nexit 101\n' >"$c/usr/sbin/policy-rc.d"
   chmod 755 "$c/usr/sbin/policy-rc.d"
