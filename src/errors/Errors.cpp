@@ -51,7 +51,9 @@ std::string ppekkText(const std::string& utf8) {
 }
 
 std::string errorTextUtf8(const std::exception& error) {
-    if (dynamic_cast<const LibraryError*>(&error)) return error.what();
+    if (dynamic_cast<const LibraryError*>(&error) || dynamic_cast<const ConfigValueError*>(&error)) {
+        return error.what();
+    }
     return Platform::cp1250ToUtf8(error.what());
 }
 
