@@ -287,13 +287,22 @@ bool LogFile::open() {
     int fd = ::open(path_.c_str(), O_RDWR | flags, 0666);
     if (fd < 0 && errno == EACCES) fd = ::open(path_.c_str(), O_WRONLY | flags, 0666);
     if (fd < 0) {
-        denied_ = errno == EACCES || errno == EPERM || errno == EROFS;
+        const int error = errno;
+        struct stat at {};
+        if (error == EACCES || error == EPERM || error == EROFS) {
+            problem_ = Problem::denied;
+        } else if (error == ELOOP || (::lstat(path_.c_str(), &at) == 0 && S_ISLNK(at.st_mode))) {
+            problem_ = Problem::link;
+        } else if (error == EISDIR || error == ENXIO || error == ENODEV || error == ETXTBSY) {
+            problem_ = Problem::notAFile;
+        }
         return false;
     }
     // A file with another name elsewhere (a hard link) is never written:
     // a line would land in that file too.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        problem_ = S_ISREG(st.st_mode) && st.st_nlink != 1 ? Problem::secondName : Problem::notAFile;
         ::close(fd);
         return false;
     }
@@ -328,9 +337,13 @@ void LogFile::rotateIfFull() {
     bool moved = ::lstat(path_.c_str(), &named) != 0 || named.st_dev != mine.st_dev || named.st_ino != mine.st_ino;
     if (!moved) moved = ::rename(path_.c_str(), olderPath_.c_str()) == 0;
     (void)::flock(fd, LOCK_UN);
-    if (!moved) return;
     ::close(fd);
     handle_ = -1;
+    if (!moved) {
+        // Full for good: another line would grow it past its bound.
+        problem_ = Problem::full;
+        return;
+    }
     (void)open();
 }
 
@@ -367,6 +380,8 @@ void sleepMilliseconds(std::uint32_t ms) {
 }
 
 std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+void endProcessNow(int exitCode) { ::_exit(exitCode); }
 
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string& error) {
     void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
