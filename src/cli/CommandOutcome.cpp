@@ -26,6 +26,7 @@ std::string classOf(const std::exception& error) {
     if (is<RecoveryDepthError>(error)) return "RecoveryDepthError";
     if (is<TextError>(error)) return "TextError";
     if (is<LibraryError>(error)) return "LibraryError";
+    if (is<ConfigValueError>(error)) return "ConfigValueError";
     if (is<Error>(error)) return "Error";
     return "Exception";
 }
