@@ -51,6 +51,8 @@ private:
         if (!request) return close();
         requests_.record(*request);
         const Outcome outcome = simulator_.handle(*request);
+        // A stalled PPEKK keeps the connection and answers nothing.
+        if (outcome.kind == Outcome::Kind::stall) return readHeader();
         if (outcome.kind != Outcome::Kind::answer) return close();
         const auto frame = encodeReply(outcome.reply);
         if (!frame) return close();

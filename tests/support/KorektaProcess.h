@@ -26,12 +26,17 @@ public:
 
     // Runs the program with `args`; `env` entries NAME=VALUE are added.
     // Standard input is `stdinText` (empty: at its end). Kills it after
-    // `limitMs`. It runs in `workingFolder` (empty: the test's own).
+    // `limitMs`. It runs in `workingFolder` (empty: the test's own). The
+    // user's own folder (XDG_STATE_HOME, LOCALAPPDATA), where a journal
+    // that cannot stay beside the program goes, is userFolder() unless
+    // `env` names one.
     Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                int limitMs = 30000, const std::string& stdinText = {},
                const std::string& workingFolder = {}) const;
 
     std::string path() const { return dir_; }
+    // The user's own folder that run() gives the program.
+    std::string userFolder() const;
     // `name` inside the folder.
     std::string file(const std::string& name) const;
     std::string config() const;
@@ -54,6 +59,19 @@ std::string iniFor(const std::string& host, bool localhost = true, unsigned star
 class RefusingPort {
 public:
     RefusingPort();
+    unsigned short port() const { return port_; }
+
+private:
+    asio::io_context io_;
+    asio::ip::tcp::acceptor acceptor_{io_};
+    unsigned short port_ = 0;
+};
+
+// A loopback port that takes connections and never answers, for as long
+// as the object lives: they wait in its queue, never accepted.
+class SilentPort {
+public:
+    SilentPort();
     unsigned short port() const { return port_; }
 
 private:
