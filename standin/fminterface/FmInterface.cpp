@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "platform/ExeFolder.h"
+#include "config/Config.h"
 #include "config/MyIni.h"
 #include "fm/FmApi.h"
 #include "fminterface/PpekkLink.h"
@@ -56,8 +57,9 @@ Standin::Limits readLimits() {
     if (folder.empty()) return limits;
     const MyIni ini = MyIni::readOnly(Zorv::Platform::pathInFolder(folder, "zorvcfg.ini"));
     const auto ms = [&](const char* key) {
+        // The bound the programs hold these keys to (Zorv::Config).
         const std::int32_t v = ini.get("TCP", key, Standin::kDefaultTimeoutMs);
-        return std::chrono::milliseconds(v > 0 ? v : Standin::kDefaultTimeoutMs);
+        return std::chrono::milliseconds(v > 0 && v <= Zorv::Config::kMaxWaitMs ? v : Standin::kDefaultTimeoutMs);
     };
     limits.connect = ms("connTimeout");
     limits.read = ms("readTimeout");
