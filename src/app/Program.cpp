@@ -2,7 +2,9 @@
 
 #include "app/Unit1.h"
 #include "errors/Errors.h"
+#include "journal/ErrorFacts.h"
 #include "journal/Journal.h"
+#include "journal/SystemEvents.h"
 #include "process/ProcessObjects.h"
 #include "ui/Text.h"
 #include "wrapper/ObserverFanOut.h"
@@ -28,7 +30,7 @@ std::string escapedText(const std::exception_ptr& error, const std::string& dial
 }  // namespace
 
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
-               const std::string& style, Journal* journal) {
+               const std::string& style, Journal* journal, SystemEvents* events) {
     try {
         app.initialize();
         // Without the style the program carries on in the default look.
@@ -37,10 +39,12 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
         const ObserverScope observed(*w, journal);
         TForm1 form1(app, w);
         form1.journal = journal;
+        form1.events = events;
         app.run(form1.form());
     } catch (const LibraryError& e) {
         // Its text names the library file and the folder searched, in UTF-8.
         if (journal) journal->note(std::string("start -> error: ") + e.what() + "; shown in a box");
+        if (events) events->commandFailed("start", false, {}, describeError(e));
         app.showMessage(e.what());
     } catch (...) {
         const std::string text = Ui::exceptionDialogText(std::current_exception());
@@ -52,7 +56,8 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
 
 int runProgram(Ui::Application& app, ProcessObjects& process) {
     Journal* journal = process.journal();
-    return runProgram(app, [&process] { return process.wrapper(); }, kStyleName, journal);
+    SystemEvents events("window");
+    return runProgram(app, [&process] { return process.wrapper(); }, kStyleName, journal, &events);
 }
 
 }  // namespace Zorv::App

@@ -5,8 +5,11 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "config/Config.h"
 #include "errors/Errors.h"
+#include "journal/ErrorFacts.h"
 #include "journal/Journal.h"
+#include "journal/SystemEvents.h"
 #include "ui/Text.h"
 #include "wrapper/GetVarWrapper.h"
 #include "wrapper/Wrapper.h"
@@ -125,7 +128,7 @@ void TForm1::btnOpenClick() {
         connect();
         command.ok();
     } catch (const std::exception& e) {
-        reportCommandError(e, kConnectFailed, command);
+        reportCommandError(e, kConnectFailed, command, "Connect");
     }
     updateStatus();
 }
@@ -156,7 +159,7 @@ void TForm1::btnGetErrClick() {
         edCode->setText(Ui::fromCp1250(text));
         command.ok(edCode->text());
     } catch (const std::exception& e) {
-        reportCommandError(e, kGetErrorFailed, command);
+        reportCommandError(e, kGetErrorFailed, command, "Get Error");
     }
 }
 
@@ -172,8 +175,9 @@ void TForm1::btnFixErrClick() {
         Ui::BusyCursor busy(app_);
         wrapper->korektaBloku(code.c_str());
         command.ok();
+        if (events) events->correctionDone(edCode->text(), Ui::fromCp1250(wrapper->config->host));
     } catch (const std::exception& e) {
-        reportCommandError(e, kFixErrorFailed, command);
+        reportCommandError(e, kFixErrorFailed, command, "Fix Error", true);
     }
 }
 
@@ -183,10 +187,12 @@ void TForm1::btnFillDateClick() {
     command.ok(edCode->text());
 }
 
-void TForm1::reportCommandError(const std::exception& error, const char* message, JournalCommand& command) {
+void TForm1::reportCommandError(const std::exception& error, const char* message, JournalCommand& command,
+                                const char* name, bool correction) {
     const std::string text = errorTextUtf8(error);
     memo->append(text);
     command.failed(text, Ui::fromCp1250(message));
+    if (events) events->commandFailed(name, correction, Ui::fromCp1250(wrapper->config->host), describeError(error));
     app_.showMessage(Ui::fromCp1250(message));
 }
 

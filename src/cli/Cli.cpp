@@ -17,6 +17,7 @@
 #include "config/ConfigValueError.h"
 #include "errors/Errors.h"
 #include "journal/Journal.h"
+#include "journal/SystemEvents.h"
 #include "platform/Platform.h"
 #include "platform/TextCodec.h"
 #include "util/HostAddress.h"
@@ -174,8 +175,8 @@ nlohmann::ordered_json unknownFields(const CliRequest& r) {
 // main thread as the run goes on, read by the watchdog's thread.
 class TimeoutReport {
 public:
-    TimeoutReport(const CliRequest& request, Journal* journal)
-        : request_(request), journal_(journal), commandLine_(journalCommandLine(request)) {
+    TimeoutReport(const CliRequest& request, Journal* journal, SystemEvents* events)
+        : request_(request), journal_(journal), events_(events), commandLine_(journalCommandLine(request)) {
         if (!request.host.empty()) host_ = request.host;
     }
     void setHost(const std::string& host) {
@@ -208,6 +209,7 @@ public:
             journal_->note(commandLine_ + " -> error: " + text);
             journal_->note("exit");
         }
+        if (events_) events_->commandFailed(request_.command, request_.command == "fix-error", host_.value_or(""), *outcome.error);
         if (request_.json) {
             Platform::writeStandardStream(Platform::StandardStream::out, jsonText(outcome) + "\n");
         } else if (status) {
@@ -222,10 +224,24 @@ private:
     std::mutex mutex_;
     const CliRequest request_;
     Journal* const journal_;
+    SystemEvents* const events_;
     const std::string commandLine_;
     std::optional<std::string> host_;
     bool correctionAsked_ = false;
 };
+
+// What the system's log takes of a command's outcome (journal/SystemEvents.h).
+// `correctedWith` is the text fix-error sent (UTF-8).
+void tellSystemLog(SystemEvents& events, const CliRequest& r, const CommandOutcome& outcome,
+                   const std::string& correctedWith) {
+    const bool correction = r.command == "fix-error";
+    const std::string host = outcome.host.value_or("");
+    if (outcome.error) {
+        events.commandFailed(r.command, correction, host, *outcome.error);
+    } else if (correction) {
+        events.correctionDone(correctedWith, host);
+    }
+}
 
 // A usage error, --help or --version as the one JSON object of --json.
 void tellWithoutRun(const CliRequest& r, int exitCode, CliIo& io) {
@@ -350,7 +366,7 @@ int runCli(const CliRequest& request, CliIo& io) {
     std::shared_ptr<TimeoutReport> timeout;
     Watchdog* watchdog = request.timeoutSeconds ? io.watchdog : nullptr;
     if (watchdog) {
-        timeout = std::make_shared<TimeoutReport>(request, journal);
+        timeout = std::make_shared<TimeoutReport>(request, journal, io.events);
         watchdog->start(std::chrono::seconds(request.timeoutSeconds), [timeout] { return timeout->tell(); });
     }
 
@@ -359,6 +375,7 @@ int runCli(const CliRequest& request, CliIo& io) {
     ObserverFanOut observers{tracer.get(), journal};
     Wrapper* wrapper = nullptr;
     PpekkStatus ppekkStatus;
+    std::string correctedWith;
     const bool status = name == "status";
     try {
         wrapper = io.wrapper();
@@ -379,7 +396,8 @@ int runCli(const CliRequest& request, CliIo& io) {
             outcome.output = Platform::cp1250ToUtf8(w.getVarWrapper().getString(request.variable));
             outcome.fields["text"] = outcome.output;
         } else if (name == "fix-error") {
-            const std::string text = request.now ? localDateText(io.env.now()) : ppekkText(request.code);
+            correctedWith = request.now ? localDateText(io.env.now()) : request.code;
+            const std::string text = ppekkText(correctedWith);
             openWith(w, request.host);
             if (timeout) timeout->correctionAsked();
             w.korektaBloku(text.c_str());
@@ -417,6 +435,7 @@ int runCli(const CliRequest& request, CliIo& io) {
     } else {
         command.ok(outcome.output);
     }
+    if (io.events) tellSystemLog(*io.events, request, outcome, correctedWith);
     if (request.json) {
         io.out << jsonText(outcome) << "\n";
     } else if (!outcome.output.empty()) {

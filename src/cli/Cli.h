@@ -12,6 +12,7 @@ namespace Zorv {
 
 class Env;
 class Journal;
+class SystemEvents;
 class Watchdog;
 class Wrapper;
 
@@ -70,6 +71,9 @@ struct CliIo {
     // everything the run leaves to end after it (the wrapper's closeFM).
     // Null: --timeout is not honoured (tests of the commands alone).
     Watchdog* watchdog = nullptr;
+    // Where corrections and a PPEKK or library out of reach are told for
+    // monitoring (the system's log); none when null.
+    SystemEvents* events = nullptr;
 };
 
 // Runs what `request` asks. Returns the exit code: CliExit's, or status's.

@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/ConsoleStream.h"
 #include "cli/Watchdog.h"
+#include "journal/SystemEvents.h"
 #include "platform/Env.h"
 #include "platform/Platform.h"
 #include "process/ProcessObjects.h"
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     Zorv::ProcessObjects process("korekta");
     Zorv::ConsoleStream out(Zorv::Platform::StandardStream::out);
     Zorv::ConsoleStream err(Zorv::Platform::StandardStream::err);
+    Zorv::SystemEvents events("korekta");
     Zorv::CliIo io{out, err, [&process] { return process.wrapper(); }, Zorv::Env::system(),
-                   [&process] { return process.journal(); }, &watchdog};
+                   [&process] { return process.journal(); }, &watchdog, &events};
     return Zorv::runCli(Zorv::Platform::commandLineArguments(argc, argv), io);
 }

@@ -15,9 +15,11 @@
 #include "cli/Cli.h"
 #include "fm/LibraryError.h"
 #include "journal/Journal.h"
+#include "journal/SystemEvents.h"
 #include "support/JournalLines.h"
 #include "support/Process.h"
 #include "support/WrapperFixture.h"
+#include "util/LocalDate.h"
 
 using Zorv::Testing::WrapperFixture;
 
@@ -52,7 +54,8 @@ protected:
                        [this] {
                            ++journalRequests;
                            return &journal;
-                       }};
+                       },
+                       nullptr, &events};
         return Zorv::runCli(args, io);
     }
     // The journal's texts, durations taken off.
@@ -78,6 +81,8 @@ protected:
     std::ostringstream err;
     Zorv::Journal journal{tmp.path(), "korekta"};
     int journalRequests = 0;
+    std::vector<Zorv::SystemEvent> heard;
+    Zorv::SystemEvents events{"korekta", [this](const Zorv::SystemEvent& e) { heard.push_back(e); }};
     bool libraryMissing = false;
     int lastExit = -1;
 };
@@ -721,4 +726,48 @@ TEST_F(Cli, AHostThatTheConfigurationRefusedIsNeverUsed) {
     EXPECT_EQ(run({"--host", "10.0.0.9:31000", "connect"}), 0);
     EXPECT_EQ(fm.argsOf("openFM"), (std::vector<std::string>{"10.0.0.9:31000"}));
     EXPECT_TRUE(config.hostRefusal.empty());
+}
+
+// ---- Events for the system's log
+
+TEST_F(Cli, CorrectionsAndAPpekkOrLibraryOutOfReachAreEventsForMonitoring) {
+    struct Row {
+        const char* what;
+        std::function<void(Zorv::Testing::FakeFm&, bool& libraryMissing)> setup;
+        std::vector<std::string> args;
+        std::vector<std::uint32_t> ids;
+        std::string lastInsert;  // of the event, when there is one
+    } rows[] = {
+        {"corrected", [](auto&, auto&) {}, {"fix-error", "T"}, {1000}, "127.0.0.1:30000"},
+        {"the PPEKK refused", [](auto& fm, auto&) { fm.script("korektaBloku", {253}); }, {"fix-error", "T"}, {1001},
+         "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,T)\r\nTranslates to code: 48 - "
+         "parameter k oprave z\xC3\xA1pisu je nespr\xC3\xA1vny"},
+        {"not answering", [](auto& fm, auto&) { fm.script("openFM", {-1}); }, {"status", "--no-recovery"}, {1002},
+         "FMInterfaceDLL invalid response code: -1 on request: openFM(127.0.0.1:30000)"},
+        {"library missing", [](auto&, bool& missing) { missing = true; }, {"get-error"}, {1003},
+         "Interface library L could not be loaded"},
+        {"an error pending is no failure", [](auto&, auto&) {}, {"status"}, {}, ""},
+        {"a read", [](auto&, auto&) {}, {"get-var", "F11"}, {}, ""},
+        {"a usage error", [](auto&, auto&) {}, {"fix-error"}, {}, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        resetPpekk();
+        libraryMissing = false;
+        heard.clear();
+        r.setup(fm, libraryMissing);
+        run(r.args);
+        std::vector<std::uint32_t> ids;
+        for (const auto& e : heard) ids.push_back(e.id);
+        EXPECT_EQ(ids, r.ids);
+        if (!heard.empty()) {
+            EXPECT_EQ(heard.back().inserts.back(), r.lastInsert);
+        }
+    }
+    // --now: the date it sent.
+    heard.clear();
+    env.setNow(std::chrono::system_clock::time_point(std::chrono::seconds(1'614'953'229)));
+    EXPECT_EQ(run({"fix-error", "--now"}), 0);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].inserts[1], Zorv::localDateText(env.now()));
 }

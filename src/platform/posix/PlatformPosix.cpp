@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -382,6 +383,17 @@ void sleepMilliseconds(std::uint32_t ms) {
 std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 
 void endProcessNow(int exitCode) { ::_exit(exitCode); }
+
+void reportSystemEvent(const std::string&, const std::string& posixIdent, EventLevel level, std::uint32_t,
+                       const std::vector<std::string>&, const std::string& text) {
+    const int priority = level == EventLevel::error     ? LOG_ERR
+                         : level == EventLevel::warning ? LOG_WARNING
+                                                        : LOG_INFO;
+    // The ident must live until closelog().
+    ::openlog(posixIdent.c_str(), LOG_PID, LOG_USER);
+    ::syslog(priority, "%s", text.c_str());
+    ::closelog();
+}
 
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string& error) {
     void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
