@@ -1,29 +1,24 @@
 // The events for the Application event log on Windows: korekta.exe's
-// message table renders each event's text as the programs format it for
-// syslog, and korekta reports its events. Under wine, whose ReportEventW
-// only prints what it is given on its debug channel, the report is seen
-// there; Windows itself would keep it in the log.
-
-#include <windows.h>
+// message table renders each event's text as FormatMessage gives it to the
+// event viewer, the same text the programs make for syslog. That korekta
+// reports them is tests/windows/event-log.sh's.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "journal/SystemEvents.h"
 #include "platform/windows/WideText.h"
-#include "support/KorektaProcess.h"
 #include "support/Process.h"
-#include "support/SimProcess.h"
 
 using Zorv::SystemEvent;
 using Zorv::SystemEvents;
 using Level = Zorv::Platform::EventLevel;
 
 namespace {
-
-bool underWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 // What FormatMessage makes of the message `id` of `module` with `inserts`,
 // as the Event Viewer does; without its closing line break.
@@ -65,32 +60,4 @@ TEST(SystemEventsWindows, KorektasMessageTableRendersEachEvent) {
         EXPECT_EQ(formatted(module, e.id, e.inserts), text);
     }
     ::FreeLibrary(module);
-}
-
-// korekta reports a correction and a PPEKK out of reach, each once; wine's
-// stand-in for the event log shows the inserts it was given.
-TEST(SystemEventsWindows, KorektaReportsItsEvents) {
-    if (!underWine()) GTEST_SKIP() << "Windows keeps the events in its log; wine prints them";
-    StandinTest::TempFolder tmp;
-    StandinTest::SimProcess sim(tmp, StandinTest::withVars({"B51=1;7;0;0"}));
-    ASSERT_TRUE(sim.isRunning());
-    E2E::AppFolder app(tmp, E2E::iniFor(sim.host(), false));
-    const std::vector<std::string> shown = {"WINEDEBUG=+eventlog"};
-
-    const E2E::Result done = app.run({"fix-error", "1;7;0;0"}, shown);
-    EXPECT_EQ(done.exitCode, 0);
-    EXPECT_NE(done.err.find("ReportEventW"), std::string::npos) << done.err;
-    EXPECT_NE(done.err.find("1;7;0;0"), std::string::npos) << done.err;
-
-    E2E::RefusingPort refusing;
-    const E2E::Result unreachable =
-        app.run({"--host", StandinTest::loopback(refusing.port()), "--no-recovery", "status"}, shown);
-    EXPECT_EQ(unreachable.exitCode, 3);
-    EXPECT_NE(unreachable.err.find("ReportEventW"), std::string::npos) << unreachable.err;
-    EXPECT_NE(unreachable.err.find("openFM(127.0.0.1:"), std::string::npos) << unreachable.err;
-
-    // A read that works is no event.
-    const E2E::Result read = app.run({"--host", sim.host(), "get-error"}, shown);
-    EXPECT_EQ(read.exitCode, 0);
-    EXPECT_EQ(read.err.find("ReportEventW"), std::string::npos) << read.err;
 }
