@@ -145,12 +145,12 @@ table "$msi" Icon | cut -f1 | grep -qx "$icon" &&
   fail "the package sets permissions"
 
 # --- The event source (the programs' events for the Application log) ----
-# Exactly its two values under its key: the message file korekta.exe
-# (REG_EXPAND_SZ, "#%"), and the kinds it reports, error, warning and
+# Exactly its two values under its key: the message file, korekta.exe by
+# its installed path, and the kinds it reports, error, warning and
 # information (REG_DWORD 7, "#7").
 event_key='SYSTEM\CurrentControlSet\Services\EventLog\Application\Korekta Bloku'
 [[ "$(table "$msi" Registry | key="$event_key" awk -F'\t' '$2 == 2 && $3 == ENVIRON["key"] { print $4 "=" $5 "=" $6 }' | sort)" == \
-   "$(printf '%s\n' 'EventMessageFile=#%[#korekta.exe]=EventSource' 'TypesSupported=#7=EventSource')" ]] ||
+   "$(printf '%s\n' 'EventMessageFile=[#korekta.exe]=EventSource' 'TypesSupported=#7=EventSource')" ]] ||
   fail "the event source's registry rows are: $(table "$msi" Registry)"
 # --- end of the event source -----------------------------------------------
 
@@ -287,17 +287,15 @@ cmp -s "$drive_c/windows/Installer/$product_code/$icon" "$root/src/app/resources
   fail "Apps & features does not show our icon"
 
 # --- The event source, registered by the install ----------------------------
-# The key's values as reg export writes them (UTF-16): the message file as
-# REG_EXPAND_SZ (hex(2): its UTF-16 bytes), the kinds as a dword.
+# Its values as reg export writes them: the message file's path, and the
+# kinds as a dword.
 event_values() {
+  printf '%s\n' "$(key_value "$event_key" EventMessageFile)"
   rm -f "$work/events.reg"
   "${wine[@]}" reg export "HKLM\\$event_key" "$(wine_path "$work/events.reg")" /y </dev/null >/dev/null 2>&1 || return 0
-  iconv -f UTF-16 -t UTF-8 "$work/events.reg" | tr -d '\r' | sed -e ':a' -e '/\\$/N; s/\\\n *//; ta' |
-    sed -n 's/^"\(EventMessageFile\|TypesSupported\)"=//p'
+  iconv -f UTF-16 -t UTF-8 "$work/events.reg" | tr -d '\r' | sed -n 's/^"TypesSupported"=//p'
 }
-# The hex(2) form of a UTF-16 text ending in a zero character.
-expandable() { printf '%s\0' "$1" | iconv -t UTF-16LE | od -An -tx1 -v | tr -s ' \n' ',' | sed 's/^,//; s/,$//'; }
-[[ "$(event_values)" == "$(printf 'hex(2):%s\ndword:00000007' "$(expandable 'C:\ZORV\korekta.exe')")" ]] ||
+[[ "$(event_values)" == "$(printf '%s\n%s' 'C:\ZORV\korekta.exe' 'dword:00000007')" ]] ||
   fail "the event source after the install: $(event_values)"
 # --- end of the event source -----------------------------------------------
 
@@ -345,7 +343,8 @@ expect_kept "$dir" uninstall FMINTERFACEDLL.DLL
 [[ -z "$(uninstall_entries)" ]] || fail "the uninstall left the entry $(uninstall_entries)"
 [[ "$(shortcuts)" == 0 ]] || fail "the uninstall left the shortcut"
 [[ -z "$(key_value "$view\\Zorv\\KorektaBloku" InstallDir)" ]] || fail "the uninstall left the remembered folder"
-[[ -z "$(event_values)" ]] || fail "the uninstall left the event source: $(event_values)"
+[[ -z "$(event_values | tr -d '\n')" ]] || fail "the uninstall left the event source: $(event_values)"
+! "${wine[@]}" reg query "HKLM\\$event_key" </dev/null >/dev/null 2>&1 || fail "the uninstall left the event source's key"
 
 # INSTALLDIR with a space and Slovak letters, where no start batch is yet:
 # the package's is installed, and stays when the programs go; an upgrade
