@@ -67,22 +67,11 @@ Result AppFolder::run(const std::vector<std::string>& args, const std::vector<st
 
 std::string AppFolder::userFolder() const { return dir_ + "-user"; }
 
-SilentPort::SilentPort() {
+ReservedPort::ReservedPort(bool listening) {
     std::error_code ec;
     acceptor_.open(asio::ip::tcp::v4(), ec);
     if (!ec) acceptor_.bind({asio::ip::make_address("127.0.0.1"), 0}, ec);
-    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        ADD_FAILURE() << "cannot listen on a loopback port: " << ec.message();
-        return;
-    }
-    port_ = acceptor_.local_endpoint().port();
-}
-
-RefusingPort::RefusingPort() {
-    std::error_code ec;
-    acceptor_.open(asio::ip::tcp::v4(), ec);
-    if (!ec) acceptor_.bind({asio::ip::make_address("127.0.0.1"), 0}, ec);
+    if (!ec && listening) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
         ADD_FAILURE() << "cannot reserve a loopback port: " << ec.message();
         return;

@@ -54,12 +54,16 @@ private:
 // An ini for `host` with short TCP limits.
 std::string iniFor(const std::string& host, bool localhost = true, unsigned startupDelayMs = 5000);
 
-// A loopback port bound but not listening for as long as the object
-// lives: connections to it are refused, and no other test can take it.
-class RefusingPort {
+// A loopback port of this test's own for as long as the object lives, so
+// that no other test can take it.
+class ReservedPort {
 public:
-    RefusingPort();
     unsigned short port() const { return port_; }
+
+protected:
+    // Listening, connections wait in its queue, never accepted; else
+    // connections to it are refused.
+    explicit ReservedPort(bool listening);
 
 private:
     asio::io_context io_;
@@ -67,17 +71,16 @@ private:
     unsigned short port_ = 0;
 };
 
-// A loopback port that takes connections and never answers, for as long
-// as the object lives: they wait in its queue, never accepted.
-class SilentPort {
+// A port that refuses connections.
+class RefusingPort : public ReservedPort {
 public:
-    SilentPort();
-    unsigned short port() const { return port_; }
+    RefusingPort() : ReservedPort(false) {}
+};
 
-private:
-    asio::io_context io_;
-    asio::ip::tcp::acceptor acceptor_{io_};
-    unsigned short port_ = 0;
+// A port that takes connections and never answers.
+class SilentPort : public ReservedPort {
+public:
+    SilentPort() : ReservedPort(true) {}
 };
 
 // `args` with `option` in front, where korekta reads its options.
