@@ -9,9 +9,10 @@
 // and a failed configuration save. Nothing secret is ever given to it.
 //
 // Writing is Platform::LogFile's: one write per line, at most about 2 MiB
-// kept (korekta-bloku.1.log holds the older half), and a file that cannot
-// be written is skipped without a word: the operator's work never fails
-// because of the journal. note(), hold() and release() may be called from
+// kept (korekta-bloku.1.log holds the older half). A running program's
+// journal that its folder does not take goes to the user's own folder
+// (startProcess); one that cannot be written anywhere is skipped without a
+// word: the operator's work never fails because of the journal. note(), hold() and release() may be called from
 // several threads at once (korekta's --timeout writes its last lines from a
 // thread of its own while the main one may be writing); everything else
 // is one thread's.
