@@ -59,7 +59,9 @@ void jsonOneObject(std::string_view input) {
     const nlohmann::json read = nlohmann::json::parse(line);
     if (isValidUtf8(p[3]) && !p[3].empty() && read["output"] != p[3]) fail("json: output did not come back");
     if (isValidUtf8(p[4]) && read["record"] != p[4]) fail("json: a command's field did not come back");
-    if (outcome.error && isValidUtf8(p[8]) && read["error"]["text"] != p[8]) fail("json: the error's text did not come back");
+    if (outcome.error && isValidUtf8(p[8]) && read["error"]["text"] != p[8]) {
+        fail("json: the error's text did not come back");
+    }
 }
 
 }  // namespace Zorv::Fuzz

@@ -165,8 +165,11 @@ nlohmann::ordered_json unknownFields(const CliRequest& r) {
     if (r.command == "get-error") return Json{{"record", nullptr}};
     if (r.command == "get-var") return Json{{"variable", r.variable}, {"text", nullptr}};
     if (r.command == "status") {
-        return Json{
-            {"record", nullptr}, {"ppekkCode", nullptr}, {"ppekkCodeText", nullptr}, {"state", nullptr}, {"pending", nullptr}};
+        return Json{{"record", nullptr},
+                    {"ppekkCode", nullptr},
+                    {"ppekkCodeText", nullptr},
+                    {"state", nullptr},
+                    {"pending", nullptr}};
     }
     return Json::object();
 }
@@ -209,7 +212,10 @@ public:
             journal_->note(commandLine_ + " -> error: " + text);
             journal_->note("exit");
         }
-        if (events_) events_->commandFailed(request_.command, request_.command == "fix-error", host_.value_or(""), *outcome.error);
+        if (events_) {
+            events_->commandFailed(request_.command, request_.command == "fix-error", host_.value_or(""),
+                                   *outcome.error);
+        }
         if (request_.json) {
             Platform::writeStandardStream(Platform::StandardStream::out, jsonText(outcome) + "\n");
         } else if (status) {

@@ -165,7 +165,8 @@ TEST(JournalFallback, SomethingElseAtTheJournalsNameSendsItToTheUsersFolder) {
     EXPECT_EQ(app.run({"connect"}).exitCode, 1);
     const std::vector<std::string> journal = texts(readFile(userJournal(app)), loopback(refusing.port()));
     ASSERT_FALSE(journal.empty());
-    const std::string folder = userJournal(app).substr(0, userJournal(app).size() - 1 - std::string(Journal::kFileName).size());
+    const std::string path = userJournal(app);
+    const std::string folder = path.substr(0, path.size() - 1 - std::string(Journal::kFileName).size());
     EXPECT_EQ(journal.front(), "start, version 1.0, folder " + app.path() +
                                    "; korekta-bloku.log there is not a file (a folder or a device), so this journal "
                                    "is in " + folder);
