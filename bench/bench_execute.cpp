@@ -4,13 +4,20 @@
 // with one that discards what it hears (what --trace costs before writing),
 // and with the support journal on, as during a command: one line written
 // per call (to a temp folder), or lost when its folder cannot be written.
+// Beside it, the journal's baseline: one bare write of a line of the same
+// size to a file opened for appending in the same kind of folder.
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <new>
+#include <string>
 
 #include "config/Config.h"
 #include "fm/FmApi.h"
@@ -82,12 +89,50 @@ static void BM_ExecuteObserved(benchmark::State& state) {
 }
 BENCHMARK(BM_ExecuteObserved);
 
+namespace {
+
+std::filesystem::path benchFolder(const char* name) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         (std::string(name) + "_" + std::to_string(Zorv::Platform::currentProcessId()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The line the journal writes for one call of runExecute's action.
+std::string oneJournalLine() {
+    const std::filesystem::path folder = benchFolder("bench_execute_line");
+    {
+        Zorv::Journal journal(folder.string(), "window");
+        journal.on(Zorv::Event::Attempt{"korektaBloku(1,05032021140709)", 0, 12'345});
+    }
+    std::ifstream in(folder / Zorv::Journal::kFileName, std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    std::filesystem::remove_all(folder);
+    return line + "\n";
+}
+
+}  // namespace
+
+// The baseline of a journal line: one write(2) of the same bytes, the file
+// opened once for appending.
+static void BM_BareWrite(benchmark::State& state) {
+    const std::filesystem::path folder = benchFolder("bench_execute_bare");
+    const std::string line = oneJournalLine();
+    const int fd = ::open((folder / "bare.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(::write(fd, line.data(), line.size()));
+    }
+    ::close(fd);
+    state.counters["line_bytes"] = static_cast<double>(line.size());
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_BareWrite);
+
 // The journal on: each call's line written to korekta-bloku.log in a temp
 // folder, which is renamed at 1 MiB as usual.
 static void BM_ExecuteJournal(benchmark::State& state) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("bench_execute_journal_" + std::to_string(Zorv::Platform::currentProcessId()));
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = benchFolder("bench_execute_journal");
     {
         Zorv::Journal journal(folder.string(), "window");
         journal.hold();

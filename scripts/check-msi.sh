@@ -146,6 +146,16 @@ table "$msi" Icon | cut -f1 | grep -qx "$icon" &&
       t ~ /^(1|2|5|6|17|18|21|22|34|37|38|50|53|54)$/')" ]] ||
   fail "a custom action runs code"
 
+# --- The event source (the programs' events for the Application log) ----
+# Exactly its two values under its key: the message file, korekta.exe by
+# its installed path, and the kinds it reports, error, warning and
+# information (REG_DWORD 7, "#7").
+event_key='SYSTEM\CurrentControlSet\Services\EventLog\Application\Korekta Bloku'
+[[ "$(table "$msi" Registry | key="$event_key" awk -F'\t' '$2 == 2 && $3 == ENVIRON["key"] { print $4 "=" $5 "=" $6 }' | sort)" == \
+   "$(printf '%s\n' 'EventMessageFile=[#korekta.exe]=EventSource' 'TypesSupported=#7=EventSource')" ]] ||
+  fail "the event source's registry rows are: $(table "$msi" Registry)"
+# --- end of the event source -----------------------------------------------
+
 # The x64 package's components are 64-bit ones (registry view included).
 [[ "$(table "$msi" Component | awk -F'\t' -v want="$([[ $arch == x64 ]] && echo 256 || echo 0)" \
       'int($4 / 256) % 2 * 256 != want' | wc -l)" == 0 ]] || fail "a component's bitness is not $arch"
@@ -380,6 +390,19 @@ expect_remembered 'C:\ZORV\'
 cmp -s "$drive_c/windows/Installer/$product_code/$icon" "$root/src/app/resources/korekta-bloku.ico" ||
   fail "Apps & features does not show our icon"
 
+# --- The event source, registered by the install ----------------------------
+# Its values as reg export writes them: the message file's path, and the
+# kinds as a dword.
+event_values() {
+  printf '%s\n' "$(key_value "$event_key" EventMessageFile)"
+  rm -f "$work/events.reg"
+  "${wine[@]}" reg export "HKLM\\$event_key" "$(wine_path "$work/events.reg")" /y </dev/null >/dev/null 2>&1 || return 0
+  iconv -f UTF-16 -t UTF-8 "$work/events.reg" | tr -d '\r' | sed -n 's/^"TypesSupported"=//p'
+}
+[[ "$(event_values)" == "$(printf '%s\n%s' 'C:\ZORV\korekta.exe' 'dword:00000007')" ]] ||
+  fail "the event source after the install: $(event_values)"
+# --- end of the event source -----------------------------------------------
+
 # The installed korekta.exe against ppekk-sim, with the vendor DLL stand-in.
 cp "$build/bin/FMINTERFACEDLL.DLL" "$dir/"
 "${wine[@]}" "$build/bin/ppekk-sim.exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
@@ -424,6 +447,8 @@ expect_kept "$dir" uninstall FMINTERFACEDLL.DLL
 [[ -z "$(uninstall_entries)" ]] || fail "the uninstall left the entry $(uninstall_entries)"
 [[ "$(shortcuts)" == 0 ]] || fail "the uninstall left the shortcut"
 [[ -z "$(key_value "$view\\Zorv\\KorektaBloku" InstallDir)" ]] || fail "the uninstall left the remembered folder"
+[[ -z "$(event_values | tr -d '\n')" ]] || fail "the uninstall left the event source: $(event_values)"
+! "${wine[@]}" reg query "HKLM\\$event_key" </dev/null >/dev/null 2>&1 || fail "the uninstall left the event source's key"
 
 # INSTALLDIR with a space and Slovak letters, where no start batch is yet:
 # the package's is installed, and stays when the programs go; an upgrade

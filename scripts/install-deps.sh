@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libasio-dev libcli11-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev fontconfig fonts-dejavu-core
+  clang libclang-rt-14-dev
   xvfb xauth
 )
 if [[ "${1:-}" == "--windows" ]]; then

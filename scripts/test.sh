@@ -6,12 +6,14 @@
 #   3. Windows i686 (preset win32, what ships): its exports and imports
 #      checked, then all tests under the 32-bit wine of scripts/wine32.sh
 #      (an amd64 Debian chroot under build/, made on the first run and kept;
-#      32-bit code runs through qemu-i386), the same way.
+#      32-bit code runs through qemu-i386), the same way;
+#   4. the parsers' fuzz targets (preset fuzz, clang): each run from its
+#      seed corpus for a few seconds.
 # Each makes its packages and checks them: the zips' demos run, and the
 # Windows Installer packages are checked statically and then installed,
 # run, upgraded, downgraded and removed under their wine.
 #
-#   scripts/test.sh [linux] [win64] [win32]    the given builds only
+#   scripts/test.sh [linux] [win64] [win32] [fuzz]    the given stages only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -25,13 +27,13 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 stages=("$@")
-((${#stages[@]})) || stages=(linux win64 win32)
+((${#stages[@]})) || stages=(linux win64 win32 fuzz)
 for s in "${stages[@]}"; do
-  [[ "$s" =~ ^(linux|win64|win32)$ ]] || { echo "usage: scripts/test.sh [linux] [win64] [win32]" >&2; exit 2; }
+  [[ "$s" =~ ^(linux|win64|win32|fuzz)$ ]] || { echo "usage: scripts/test.sh [linux] [win64] [win32] [fuzz]" >&2; exit 2; }
 done
 wanted() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
-if [[ "${stages[*]}" == linux ]]; then
+if [[ "${stages[*]}" =~ ^(linux|fuzz|linux fuzz)$ ]]; then
   bash scripts/install-deps.sh
 else
   bash scripts/install-deps.sh --windows
@@ -126,4 +128,28 @@ if wanted win32; then
   wine32_session_stop
   trap - EXIT
 fi
+# --- The fuzz targets: each from its seed corpus (fuzz/corpus/NAME) for a
+# bounded time; what they find new goes to build/fuzz/new/, not into the
+# repository. A property that fails ends the stage with the input that
+# failed it (build/fuzz/crash-*).
+fuzz_seconds_each=5
+if wanted fuzz; then
+  stamp "fuzz build"
+  cmake --preset fuzz
+  cmake --build --preset fuzz --target fuzz_targets
+  for corpus in fuzz/corpus/*/; do
+    name=$(basename "$corpus")
+    stamp "fuzz: $name, ${fuzz_seconds_each} s"
+    mkdir -p "build/fuzz/new/$name"
+    log="build/fuzz/$name.log"
+    if ! "build/fuzz/bin/fuzz_$name" -max_total_time="$fuzz_seconds_each" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix=build/fuzz/ "build/fuzz/new/$name" "$corpus" > "$log" 2>&1; then
+      tail -n 40 "$log"
+      echo "== test: fuzz: $name failed ($log)"
+      exit 1
+    fi
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$log"
+  done
+fi
+
 stamp "all passed"

@@ -2,7 +2,9 @@
 
 #include "app/Unit1.h"
 #include "errors/Errors.h"
+#include "journal/ErrorFacts.h"
 #include "journal/Journal.h"
+#include "journal/SystemEvents.h"
 #include "process/ProcessObjects.h"
 #include "ui/Text.h"
 #include "wrapper/ObserverFanOut.h"
@@ -28,7 +30,7 @@ std::string escapedText(const std::exception_ptr& error, const std::string& dial
 }  // namespace
 
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
-               const std::string& style, Journal* journal, bool systemColours) {
+               const std::string& style, Journal* journal, SystemEvents* events, bool systemColours) {
     try {
         app.initialize();
         app.setSystemColours(systemColours);
@@ -38,10 +40,12 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
         const ObserverScope observed(*w, journal);
         TForm1 form1(app, w);
         form1.journal = journal;
+        form1.events = events;
         app.run(form1.form());
     } catch (const LibraryError& e) {
         // Its text names the library file and the folder searched, in UTF-8.
         if (journal) journal->note(std::string("start -> error: ") + e.what() + "; shown in a box");
+        if (events) events->commandFailed("start", false, {}, describeError(e));
         app.showMessage(e.what());
     } catch (const UntrustedFileError& e) {
         // The file, who can change it and the fix, in UTF-8.
@@ -57,7 +61,8 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
 
 int runProgram(Ui::Application& app, ProcessObjects& process, bool systemColours) {
     Journal* journal = process.journal();
-    return runProgram(app, [&process] { return process.wrapper(); }, kStyleName, journal, systemColours);
+    SystemEvents events("window");
+    return runProgram(app, [&process] { return process.wrapper(); }, kStyleName, journal, &events, systemColours);
 }
 
 }  // namespace Zorv::App

@@ -9,6 +9,7 @@
 
 namespace Zorv {
 class Journal;
+class SystemEvents;
 class ProcessObjects;
 class Wrapper;
 }
@@ -23,11 +24,15 @@ inline constexpr const char* kStyleName = "Onyx Blue";
 // to the exception dialog. `style` is the style to switch to. `journal`,
 // when set, hears the window's commands, the wrapper's events while the
 // window runs, and what ended the start-up in a box or the exception
-// dialog. `systemColours`: the system's colours always (see
-// Application::setSystemColours), asked for before the style.
+// dialog. `events`, when set, hears the corrections and what kept the
+// PPEKK or the library out of reach, for the system's log. `systemColours`:
+// the system's colours always (see Application::setSystemColours), asked
+// for before the style.
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
-               const std::string& style = kStyleName, Journal* journal = nullptr, bool systemColours = false);
-// The same with the journal and then the wrapper of `process`.
+               const std::string& style = kStyleName, Journal* journal = nullptr, SystemEvents* events = nullptr,
+               bool systemColours = false);
+// The same with the journal and then the wrapper of `process`, and the
+// system's log.
 int runProgram(Ui::Application& app, ProcessObjects& process, bool systemColours = false);
 
 }  // namespace Zorv::App

@@ -5,9 +5,12 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "config/Config.h"
 #include "errors/Errors.h"
 #include "fm/PpekkVariables.h"
+#include "journal/ErrorFacts.h"
 #include "journal/Journal.h"
+#include "journal/SystemEvents.h"
 #include "platform/TextCodec.h"
 #include "wrapper/GetVarWrapper.h"
 #include "wrapper/Wrapper.h"
@@ -128,7 +131,7 @@ void TForm1::btnOpenClick() {
         connect();
         command.ok();
     } catch (const std::exception& e) {
-        reportCommandError(e, kConnectFailed, command);
+        reportCommandError(e, kConnectFailed, command, "Connect");
     }
     updateStatus();
 }
@@ -159,7 +162,7 @@ void TForm1::btnGetErrClick() {
         edCode->setText(Platform::cp1250ToUtf8(text));
         command.ok(edCode->text());
     } catch (const std::exception& e) {
-        reportCommandError(e, kGetErrorFailed, command);
+        reportCommandError(e, kGetErrorFailed, command, "Get Error");
     }
 }
 
@@ -175,8 +178,9 @@ void TForm1::btnFixErrClick() {
         Ui::BusyCursor busy(app_);
         wrapper->korektaBloku(code.c_str());
         command.ok();
+        if (events) events->correctionDone(edCode->text(), Platform::cp1250ToUtf8(wrapper->config->host));
     } catch (const std::exception& e) {
-        reportCommandError(e, kFixErrorFailed, command);
+        reportCommandError(e, kFixErrorFailed, command, "Fix Error", true);
     }
 }
 
@@ -186,14 +190,20 @@ void TForm1::btnFillDateClick() {
     command.ok(edCode->text());
 }
 
-void TForm1::reportCommandError(const std::exception& error, const char* message, JournalCommand& command) {
+void TForm1::reportCommandError(const std::exception& error, const char* message, JournalCommand& command,
+                                const char* name, bool correction) {
     const std::string text = errorTextUtf8(error);
     memo->append(text);
-    // A refused file is the technician's to fix: the box says which and how.
-    const std::string box = dynamic_cast<const UntrustedFileError*>(&error)
-                                ? Platform::cp1250ToUtf8(message) + "\r\n\r\n" + text
-                                : Platform::cp1250ToUtf8(message);
+    // A refused file or value is the technician's to fix: the box says which
+    // and how.
+    const bool technicians = dynamic_cast<const UntrustedFileError*>(&error) != nullptr ||
+                             dynamic_cast<const ConfigValueError*>(&error) != nullptr;
+    const std::string box =
+        technicians ? Platform::cp1250ToUtf8(message) + "\r\n\r\n" + text : Platform::cp1250ToUtf8(message);
     command.failed(text, box);
+    if (events) {
+        events->commandFailed(name, correction, Platform::cp1250ToUtf8(wrapper->config->host), describeError(error));
+    }
     app_.showMessage(box);
 }
 

@@ -16,6 +16,7 @@
 namespace Zorv {
 class Journal;
 class JournalCommand;
+class SystemEvents;
 class Wrapper;
 }
 
@@ -73,11 +74,16 @@ public:
     // Where the commands and their outcomes are told; none when null. Not
     // owned.
     Journal* journal = nullptr;
+    // Where corrections and a PPEKK out of reach are told for monitoring
+    // (the system's log); none when null. Not owned.
+    SystemEvents* events = nullptr;
 
 private:
     // The error's text as memo lines, then `message` in a modal box; the
-    // journal hears both before the box comes up.
-    void reportCommandError(const std::exception& error, const char* message, JournalCommand& command);
+    // journal hears both before the box comes up, and the system's log
+    // what it takes of `command`'s failure.
+    void reportCommandError(const std::exception& error, const char* message, JournalCommand& command,
+                            const char* name, bool correction = false);
     // The "not connected" box for a command that needs the connection.
     void reportNotConnected(JournalCommand& command);
 

@@ -15,24 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "journal/ErrorFacts.h"
+
 namespace Zorv {
-
-// An error as a script needs it.
-struct ErrorFacts {
-    // The error's class without its namespace: "PPEKSpecificError",
-    // "LibraryError", "UsageError", ...; "Exception" for anything that is
-    // not one of ours.
-    std::string className;
-    // The interface library's response code, for InvalidResponseError and
-    // its subclasses.
-    std::optional<std::int32_t> responseCode;
-    // The PPEKK's own error code (item 1 of B51), for PPEKSpecificError.
-    std::optional<std::int32_t> ppekCode;
-    // The whole text, as the window and --trace show it (line breaks CR LF).
-    std::string text;
-};
-
-ErrorFacts describeError(const std::exception& error);
 
 struct CommandOutcome {
     // "status", "get-error", ...; empty when no command was understood.

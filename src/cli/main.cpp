@@ -2,6 +2,8 @@
 
 #include "cli/Cli.h"
 #include "cli/ConsoleStream.h"
+#include "cli/Watchdog.h"
+#include "journal/SystemEvents.h"
 #include "platform/Env.h"
 #include "platform/Platform.h"
 #include "process/ProcessObjects.h"
@@ -9,10 +11,14 @@
 int main(int argc, char** argv) {
     // Before any library is loaded by name.
     Zorv::Platform::restrictLibrarySearch();
+    // Made first, so that it ends last: --timeout bounds closing the
+    // connection and saving the configuration too.
+    Zorv::Watchdog watchdog;
     Zorv::ProcessObjects process("korekta");
     Zorv::ConsoleStream out(Zorv::Platform::StandardStream::out);
     Zorv::ConsoleStream err(Zorv::Platform::StandardStream::err);
+    Zorv::SystemEvents events("korekta");
     Zorv::CliIo io{out, err, [&process] { return process.wrapper(); }, Zorv::Env::system(),
-                   [&process] { return process.journal(); }};
+                   [&process] { return process.journal(); }, &watchdog, &events};
     return Zorv::runCli(Zorv::Platform::commandLineArguments(argc, argv), io);
 }

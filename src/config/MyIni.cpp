@@ -135,7 +135,7 @@ std::string MyIni::serialise(const Document& doc) {
     return out;
 }
 
-const std::string* MyIni::find(const std::string& section, const std::string& key) const {
+const std::string* MyIni::findInner(const std::string& section, const std::string& key) const {
     auto s = sections_.find(inner(section));
     if (s == sections_.end()) return nullptr;
     auto k = s->second.find(inner(key));
@@ -145,24 +145,34 @@ const std::string* MyIni::find(const std::string& section, const std::string& ke
 
 std::string MyIni::get(const std::string& section, const std::string& key,
                        const std::string& def) const {
-    const std::string* v = find(section, key);
+    const std::string* v = findInner(section, key);
     return v ? outer(*v) : def;
 }
 
 std::int32_t MyIni::get(const std::string& section, const std::string& key,
                         std::int32_t def) const {
-    const std::string* v = find(section, key);
+    const std::string* v = findInner(section, key);
     std::int32_t n = 0;
     return v && readInt32(*v, n) ? n : def;
 }
 
 bool MyIni::get(const std::string& section, const std::string& key, bool def) const {
-    const std::string* v = find(section, key);
+    const std::string* v = findInner(section, key);
     std::int32_t n = 0;
     if (!v || !readInt32(*v, n)) return def;
     if (n == 0) return false;
     if (n == 1) return true;
     return def;
+}
+
+std::optional<std::string> MyIni::find(const std::string& section, const std::string& key) const {
+    const std::string* v = findInner(section, key);
+    return v ? std::optional<std::string>(outer(*v)) : std::nullopt;
+}
+
+std::optional<std::int32_t> MyIni::toInt32(const std::string& value) {
+    std::int32_t n = 0;
+    return readInt32(value, n) ? std::optional<std::int32_t>(n) : std::nullopt;
 }
 
 void MyIni::set(const std::string& section, const std::string& key, const std::string& value) {

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 class MyIni {
@@ -59,6 +60,10 @@ public:
     }
     std::int32_t get(const std::string& section, const std::string& key, std::int32_t def) const;
     bool get(const std::string& section, const std::string& key, bool def) const;
+    // The key's text as it stands; nothing when the file lacks it.
+    std::optional<std::string> find(const std::string& section, const std::string& key) const;
+    // A value as the 32-bit lookup reads it: nothing when no number reads.
+    static std::optional<std::int32_t> toInt32(const std::string& value);
 
     // Every set keeps the section, key and value on one line: each ends at
     // its first CR or LF.
@@ -83,7 +88,7 @@ private:
     struct NoWrite {};
     MyIni(const std::string& fileName, NoWrite);
     void load(const std::string& fileName);
-    const std::string* find(const std::string& section, const std::string& key) const;
+    const std::string* findInner(const std::string& section, const std::string& key) const;
     // A caller's Windows-1250 text in the document's own form, and back.
     std::string inner(const std::string& text) const;
     std::string outer(const std::string& text) const;

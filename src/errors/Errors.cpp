@@ -61,7 +61,8 @@ std::string ppekkText(const std::string& utf8) {
 }
 
 std::string errorTextUtf8(const std::exception& error) {
-    if (dynamic_cast<const LibraryError*>(&error) || dynamic_cast<const UntrustedFileError*>(&error)) {
+    if (dynamic_cast<const LibraryError*>(&error) || dynamic_cast<const UntrustedFileError*>(&error) ||
+        dynamic_cast<const ConfigValueError*>(&error)) {
         return error.what();
     }
     return Platform::cp1250ToUtf8(error.what());

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "config/ConfigValueError.h"
 #include "fm/LibraryError.h"
 #include "fm/ResponseCode.h"
 #include "platform/Trust.h"
@@ -125,8 +126,8 @@ public:
 std::string ppekkText(const std::string& utf8);
 
 // The text of any error as UTF-8, for a window, a console or a log
-// (LibraryError's and UntrustedFileError's are UTF-8 already; every other
-// is Windows-1250).
+// (LibraryError's, UntrustedFileError's and ConfigValueError's are UTF-8
+// already; every other is Windows-1250).
 std::string errorTextUtf8(const std::exception& error);
 
 }  // namespace Zorv

@@ -47,21 +47,50 @@ void appendOneLine(std::string& out, const std::string& text) {
     if (end < text.size()) out += " (cut)";
 }
 
+// Why the program's folder does not take the journal, for the line that
+// says where it went instead.
+std::string whyNotHere(Platform::LogFile::Problem problem) {
+    using Problem = Platform::LogFile::Problem;
+    const std::string name = Journal::kFileName;
+    switch (problem) {
+        case Problem::denied:
+            return "this user may not write there";
+        case Problem::notAFile:
+            return name + " there is not a file (a folder or a device)";
+        case Problem::link:
+            return name + " there is a link";
+        case Problem::secondName:
+            return name + " there has a second name (a hard link)";
+        case Problem::full:
+            return name + " there is full and could not be renamed to " + Journal::kOlderFileName;
+        case Problem::none:
+        case Problem::other:
+            break;
+    }
+    return name + " there could not be opened";
+}
+
 }  // namespace
 
 void Journal::startProcess() {
     process_ = true;
     std::string start = "start, version " ZORV_VERSION ", folder " + folder_;
-    if (const std::string own = moveToUserFolderIfDenied(); !own.empty()) {
-        start += "; this user may not write there, so this journal is in " + own;
+    if (file_->ensureOpen()) {
+        note(start);
+        return;
+    }
+    const std::string why = whyNotHere(file_->problem());
+    if (const std::string own = moveToUserFolder(); !own.empty()) {
+        start += "; " + why + ", so this journal is in " + own;
     }
     note(start);
 }
 
-std::string Journal::moveToUserFolderIfDenied() {
-    if (file_->ensureOpen() || !file_->writeDenied()) return {};
+std::string Journal::moveToUserFolder() {
+    if (moved_) return {};
     const std::string own = Platform::userStateFolder(kUserFolderWindows, kUserFolderPosix);
     if (own.empty()) return {};
+    moved_ = true;
     file_ = std::make_unique<Platform::LogFile>(Platform::pathInFolder(own, kFileName),
                                                 Platform::pathInFolder(own, kOlderFileName), limit_);
     return own;
@@ -89,7 +118,8 @@ void Journal::stamp(std::chrono::system_clock::time_point when) {
     // The local date and time change only with the second.
     if (second != stampSecond_) {
         const std::time_t t = static_cast<std::time_t>(second);
-        // One thread only, so the C library's shared result is safe here.
+        // Under the journal's lock; the program's one other caller (the
+        // date of fix-error --now) runs before anything can time out.
         const std::tm* local = std::localtime(&t);
         char text[32];
         const std::size_t n = local ? std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) : 0;
@@ -104,6 +134,7 @@ void Journal::stamp(std::chrono::system_clock::time_point when) {
 }
 
 void Journal::note(const std::string& text) {
+    const std::lock_guard lock(mutex_);
     try {
         line_.clear();
         stamp(env_.now());
@@ -112,17 +143,33 @@ void Journal::note(const std::string& text) {
         line_ += "] ";
         line_ += source_;
         line_ += ": ";
+        const std::size_t prefix = line_.size();
         appendOneLine(line_, text);
-        (void)file_->appendLine(line_);
+        if (!file_->appendLine(line_) && process_ && file_->problem() == Platform::LogFile::Problem::full) {
+            // The program's journal is full and cannot be renamed: it goes
+            // on in the user's folder, and says so there first.
+            const std::string line = line_;
+            if (const std::string own = moveToUserFolder(); !own.empty()) {
+                line_.resize(prefix);
+                appendOneLine(line_, "in " + folder_ + ", " + whyNotHere(Platform::LogFile::Problem::full) +
+                                         ", so this journal goes on in " + own);
+                (void)file_->appendLine(line_);
+                (void)file_->appendLine(line);
+            }
+        }
     } catch (...) {
         // Out of memory: the line is lost, the operator's work goes on.
     }
     if (holds_ == 0) file_->close();
 }
 
-void Journal::hold() { ++holds_; }
+void Journal::hold() {
+    const std::lock_guard lock(mutex_);
+    ++holds_;
+}
 
 void Journal::release() {
+    const std::lock_guard lock(mutex_);
     if (holds_ > 0 && --holds_ == 0) file_->close();
 }
 

@@ -9,21 +9,24 @@
 // and a failed configuration save. Nothing secret is ever given to it.
 //
 // Writing is Platform::LogFile's: one write per line, at most about 2 MiB
-// kept (korekta-bloku.1.log holds the older half), and a file that cannot
-// be written is skipped without a word: the operator's work never fails
-// because of the journal.
+// kept (korekta-bloku.1.log holds the older half). A running program's
+// journal that its folder does not take goes to the user's own folder
+// (startProcess); one that cannot be written anywhere is skipped without a
+// word: the operator's work never fails because of the journal.
 //
 // Processes: the window and any number of korekta runs write the same file
 // at once, each through a Journal of its own; a line is one write, so lines
 // of different processes never mix inside a line, and rotation is done by
-// one writer at a time (Platform::LogFile). Threads: one thread at a time
-// per Journal and per JournalCommand, nothing here locks; as a wrapper's
-// observer it hears events on the thread that runs the wrapper's calls, so
-// a program that notes from another thread must hold one lock over both.
+// one writer at a time (Platform::LogFile). Threads: note(), hold() and
+// release() may be called from several threads at once (korekta's --timeout
+// writes its last lines from a thread of its own while the main one may be
+// writing); everything else is one thread's. As a wrapper's observer it
+// hears events on the thread that runs the wrapper's calls.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/Env.h"
@@ -66,19 +69,24 @@ public:
     void release();
 
     // Makes this the running program's journal: moves it to the user's own
-    // folder (kUserFolderWindows, kUserFolderPosix) when this user may not
-    // write `folder` (a technician made it read-only for cashiers), writes
-    // the start line (the version, the folder, and where the journal went),
-    // and writes the exit line when it ends.
+    // folder (kUserFolderWindows, kUserFolderPosix) when the journal in
+    // `folder` cannot be opened (this user may not write there, as after a
+    // technician's lock-down; a folder, a device or a link at its name; a
+    // second name; full and not renamed), writes the start line (the
+    // version, the folder, and where the journal went and why), and writes
+    // the exit line when it ends. A journal that fills up later and cannot
+    // be renamed moves there too, with a line that says so.
     void startProcess();
 
 private:
     void line(const std::string& text) override { note(text); }
-    // When the program's folder refuses this user the journal, moves it to
-    // the user's own folder and returns that folder; else empty.
-    std::string moveToUserFolderIfDenied();
+    // Moves the journal to the user's own folder, once; returns that
+    // folder, or empty when there is none (or it moved already).
+    std::string moveToUserFolder();
     void stamp(std::chrono::system_clock::time_point when);
 
+    // Held while a line is built and written, and around hold's count.
+    std::mutex mutex_;
     std::unique_ptr<Platform::LogFile> file_;
     std::uint64_t limit_;
     std::string source_;
@@ -87,6 +95,7 @@ private:
     std::string pid_;
     int holds_ = 0;
     bool process_ = false;
+    bool moved_ = false;
     // The line being built, and the local date and time of the second it
     // was last built for.
     std::string line_;

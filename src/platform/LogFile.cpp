@@ -23,8 +23,9 @@ LogFile::~LogFile() { close(); }
 bool LogFile::ensureOpen() {
     if (handle_ != -1) return true;
     if (failed_) return false;
-    denied_ = false;
+    problem_ = Problem::none;
     failed_ = !open();
+    if (failed_ && problem_ == Problem::none) problem_ = Problem::other;
     return !failed_;
 }
 
@@ -34,6 +35,10 @@ bool LogFile::appendLine(std::string_view line) {
     if (sinceCheck_ >= checkEvery_) {
         sinceCheck_ = 0;
         rotateIfFull();
+        if (handle_ == -1) {
+            failed_ = true;
+            if (problem_ == Problem::none) problem_ = Problem::other;
+        }
     }
     return written;
 }

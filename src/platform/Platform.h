@@ -128,15 +128,20 @@ void pauseForFile(std::uint32_t ms);
 // an eighth of the limit, when less) that this object has written. Only the
 // writer that holds a lock on the file now at `path`, taken without
 // waiting, renames it; a writer that finds its file renamed by another
-// opens the new one. On Windows writers also take turns on that lock for
-// each line, waiting a few milliseconds at most for another's line. Nothing
-// here waits longer or reports an error: a file that
-// cannot be opened or written (a read-only folder, a full disk, something
-// other than a regular file at `path`, a symbolic link there, a file with
-// a second name elsewhere: a hard link) loses the line, and the next line
-// tries again only after close(). A line cut short
-// by a full disk is ended when the file is next opened. The file is not
-// inherited by child processes. One thread at a time.
+// opens the new one. A file at the limit that its writer cannot rename (a
+// folder or a read-only file at `olderPath`, a folder that refuses the
+// rename) takes no more lines: the file never grows past the limit and one
+// look's worth of lines, and problem() says it is full. On Windows writers
+// also take turns on that lock for each line, waiting a few milliseconds
+// at most for another's line. Nothing here waits longer or reports an
+// error: a file that cannot be opened or written (a read-only folder, a
+// full disk, something other than a regular file at `path`, a symbolic
+// link there, a file with a second name elsewhere: a hard link) loses the
+// line, and the next line tries again only after close(). What stands at
+// `path` is checked when the file is opened and again when it is renamed,
+// never per line: a name replaced meanwhile is found at the next look.
+// A line cut short by a full disk is ended when the file is next opened.
+// The file is not inherited by child processes. One thread at a time.
 class LogFile {
 public:
     LogFile(std::string path, std::string olderPath, std::uint64_t limitBytes);
@@ -150,16 +155,33 @@ public:
     // Opens the file, as the next line would, when it is not open; true
     // when it is open. Nothing is written.
     bool ensureOpen();
-    // Whether the last open failed because the system refused this process
-    // the right to write there (a read-only folder or file, a read-only
-    // file system), as opposed to what stands at the name.
-    bool writeDenied() const { return denied_; }
+    // Why the file is not open, after an open (or a line) that failed.
+    enum class Problem {
+        none,
+        // The system refused this process the right to write there (a
+        // read-only folder or file, a read-only file system).
+        denied,
+        // Something other than a regular file stands at the name: a
+        // folder, a device, a FIFO, a socket.
+        notAFile,
+        // A symbolic link (Windows: any reparse point) stands at the name.
+        link,
+        // The file has a second name elsewhere (a hard link).
+        secondName,
+        // It has reached its limit and could not be renamed.
+        full,
+        // Anything else: a missing folder, a failed write.
+        other,
+    };
+    Problem problem() const { return problem_; }
     // Lets go of the file; the next line opens it again, wherever it is then.
     void close();
 
 private:
-    // Sets denied_ when it fails for want of the right to write.
+    // Sets problem_ when it fails.
     bool open();
+    // Renames the file once it has reached the limit; closes it, with
+    // problem_ full, when it has and cannot be renamed.
     void rotateIfFull();
     bool write(std::string_view bytes);
     // The line and the platform's line end, as one write.
@@ -173,7 +195,7 @@ private:
     // A descriptor (POSIX) or a HANDLE (Windows); -1 when not open.
     std::intptr_t handle_ = -1;
     bool failed_ = false;
-    bool denied_ = false;
+    Problem problem_ = Problem::none;
     std::string buffer_;
 };
 
@@ -276,6 +298,12 @@ void sleepMilliseconds(std::uint32_t ms);
 
 std::uint32_t currentProcessId();
 
+// Ends this process at once with `exitCode`, from any thread: no
+// destructor, exit handler or library's detach routine runs, so nothing
+// the process waits on (a library call, a child) can hold it. What was
+// written to files and standard streams stays written.
+[[noreturn]] void endProcessNow(int exitCode);
+
 // Every program's first step. Windows: from here on a library loaded by
 // name alone comes from the system folder only, never from the program's
 // folder, the current folder or PATH (where the system has that rule:
@@ -303,6 +331,19 @@ private:
     explicit SharedLibrary(void* handle) : handle_(handle) {}
     void* handle_;
 };
+
+// How grave an event for the system's log is.
+enum class EventLevel { information, warning, error };
+
+// Reports one event to the system's log, for monitoring. Windows: the
+// Application event log, under the event source `windowsSource`, as the
+// message `id` of that source's message table with `inserts` (UTF-8).
+// POSIX: syslog (facility user), under `posixIdent` with the process id,
+// `text` (UTF-8, the message already formatted). Nothing is waited on
+// longer than the system's own call, and a failure (no log service) is
+// ignored. Safe from any thread.
+void reportSystemEvent(const std::string& windowsSource, const std::string& posixIdent, EventLevel level,
+                       std::uint32_t id, const std::vector<std::string>& inserts, const std::string& text);
 
 enum class StandardStream { out, err };
 

@@ -27,6 +27,7 @@ Journal* ProcessObjects::journal() {
     if (folder_.empty() || !config().journal) return nullptr;
     journal_ = std::make_unique<Journal>(folder_, source_);
     journal_->startProcess();
+    for (const std::string& note : config().loadNotes) journal_->note(note);
     config_->saveFailed = [journal = journal_.get()](const std::string& path) {
         journal->note("the configuration could not be saved: " + path);
     };

@@ -32,7 +32,8 @@ public:
 
     // The journal in the executable's folder (or in this user's own folder
     // when this user may not write there). The first request reads the
-    // configuration and writes the start line; null when [LOG] journal is
+    // configuration and writes the start line, then a line for each value
+    // of zorvcfg.ini that could not be used; null when [LOG] journal is
     // 0 or the executable's folder is not known. Later requests return
     // what the first one did.
     Journal* journal();

@@ -1,6 +1,7 @@
 #include "wrapper/Wrapper.h"
 
 #include "config/Config.h"
+#include "config/ConfigValueError.h"
 #include "errors/Errors.h"
 #include "fm/FmLoader.h"
 #include "fm/ResponseCode.h"
@@ -34,10 +35,12 @@ void Wrapper::open(const std::string& host) {
         connected = false;
     }
     config->host = host;
+    config->hostRefusal.clear();
     open();
 }
 
 void Wrapper::open() {
+    if (!config->hostRefusal.empty()) throw ConfigValueError(config->hostRefusal);
     Action<const char*> action("openFM", api_.openFM, config->host.c_str());
     execute(action);
     connected = true;

@@ -49,6 +49,8 @@ public:
     // Closes an open connection, stores `host` in the configuration, opens.
     void open(const std::string& host);
     // Opens with the configured host; connected only when that succeeds.
+    // A host the configuration refused (Config::hostRefusal) is a
+    // ConfigValueError, and no library call is made.
     void open();
     // Asks the PPEKK to correct the unfinished document with `code`.
     void korektaBloku(const char* code);

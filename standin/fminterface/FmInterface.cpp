@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "platform/ExeFolder.h"
+#include "config/Config.h"
 #include "config/MyIni.h"
 #include "fm/FmApi.h"
 #include "fminterface/PpekkLink.h"
@@ -74,8 +75,9 @@ Settings readSettings() {
     if (folder.empty()) return settings;
     const MyIni ini = MyIni::readOnly(Zorv::Platform::pathInFolder(folder, "zorvcfg.ini"));
     const auto ms = [&](const char* key) {
+        // The bound the programs hold these keys to (Zorv::Config).
         const std::int32_t v = ini.get("TCP", key, Standin::kDefaultTimeoutMs);
-        return std::chrono::milliseconds(v > 0 ? v : Standin::kDefaultTimeoutMs);
+        return std::chrono::milliseconds(v > 0 && v <= Zorv::Config::kMaxWaitMs ? v : Standin::kDefaultTimeoutMs);
     };
     settings.limits.connect = ms("connTimeout");
     settings.limits.read = ms("readTimeout");

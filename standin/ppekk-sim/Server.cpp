@@ -67,6 +67,8 @@ private:
         watchIdle();
         requests_.record(*request);
         const Outcome outcome = simulator_.handle(*request);
+        // A stalled PPEKK keeps the connection and answers nothing.
+        if (outcome.kind == Outcome::Kind::stall) return readHeader();
         if (outcome.kind != Outcome::Kind::answer) return close();
         const auto frame = encodeReply(outcome.reply);
         if (!frame) return close();
@@ -99,6 +101,18 @@ private:
     std::string reply_;
 };
 
+// How the listening socket holds its port. Windows lets any local process
+// bind a port that was bound with SO_REUSEADDR, and so take the PPEKK's
+// connections: there the port is held with SO_EXCLUSIVEADDRUSE, which
+// refuses every other bind. POSIX's SO_REUSEADDR never lets a second socket
+// listen on the port, and lets the simulator listen again at once on a port
+// whose last connections still wait out their time.
+#ifdef _WIN32
+using ListenAlone = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+#else
+using ListenAlone = asio::ip::tcp::acceptor::reuse_address;
+#endif
+
 }  // namespace
 
 RequestLog::RequestLog(const std::string& path) : path_(path) {
@@ -120,7 +134,7 @@ unsigned short Server::listen(const std::string& host, const std::string& port) 
     asio::ip::tcp::resolver resolver(io_);
     const auto endpoint = resolver.resolve(host, port).begin()->endpoint();
     acceptor_.open(endpoint.protocol());
-    acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+    acceptor_.set_option(ListenAlone(true));
     acceptor_.bind(endpoint);
     acceptor_.listen();
     accept();

@@ -90,6 +90,8 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         Step step;
         if (code == "drop") {
             step.drop = true;
+        } else if (code == "stall") {
+            step.stall = true;
         } else {
             const auto value = toNumber(code);
             if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
@@ -125,6 +127,10 @@ Outcome Simulator::handle(const Request& request) {
     if (const auto step = script_.next(request.entry)) {
         if (step->drop) {
             outcome.kind = Outcome::Kind::drop;
+            return outcome;
+        }
+        if (step->stall) {
+            outcome.kind = Outcome::Kind::stall;
             return outcome;
         }
         outcome.reply.code = step->code;

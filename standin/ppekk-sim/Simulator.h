@@ -45,11 +45,12 @@ inline constexpr Zorv::Fm::VariableItem kAwaitingFlag{kErrorRecord, 0};
 class Script {
 public:
     struct Step {
-        bool drop = false;  // close the connection instead of answering
+        bool drop = false;    // close the connection instead of answering
+        bool stall = false;   // take the request and never answer it
         std::int32_t code = 0;
     };
 
-    // Lines "ENTRY CODE" or "ENTRY drop"; blank lines and lines starting
+    // Lines "ENTRY CODE", "ENTRY drop" or "ENTRY stall"; blank lines and lines starting
     // with "#" are skipped. On a bad line returns nothing and names the
     // line in `error`.
     static std::optional<Script> parse(const std::string& text, std::string& error);
@@ -62,7 +63,9 @@ private:
 };
 
 struct Outcome {
-    enum class Kind { answer, drop, silent };
+    // silent: no answer, and the connection ends (a notice such as
+    // closeFM); stall: no answer, and the connection stays open.
+    enum class Kind { answer, drop, silent, stall };
     Kind kind = Kind::answer;
     Reply reply;
 };

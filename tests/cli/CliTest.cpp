@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -13,9 +15,11 @@
 #include "cli/Cli.h"
 #include "fm/LibraryError.h"
 #include "journal/Journal.h"
+#include "journal/SystemEvents.h"
 #include "support/JournalLines.h"
 #include "support/Process.h"
 #include "support/WrapperFixture.h"
+#include "util/LocalDate.h"
 
 using Zorv::Testing::WrapperFixture;
 
@@ -50,7 +54,8 @@ protected:
                        [this] {
                            ++journalRequests;
                            return &journal;
-                       }};
+                       },
+                       nullptr, &events};
         return Zorv::runCli(args, io);
     }
     // The journal's texts, durations taken off.
@@ -76,6 +81,8 @@ protected:
     std::ostringstream err;
     Zorv::Journal journal{tmp.path(), "korekta"};
     int journalRequests = 0;
+    std::vector<Zorv::SystemEvent> heard;
+    Zorv::SystemEvents events{"korekta", [this](const Zorv::SystemEvent& e) { heard.push_back(e); }};
     bool libraryMissing = false;
     int lastExit = -1;
 };
@@ -512,4 +519,255 @@ TEST_F(Cli, HelpTellsTheExitCodesAndStatus) {
                              "4 when the interface library"}) {
         EXPECT_NE(out.str().find(said), std::string::npos) << said << "\n" << out.str();
     }
+}
+
+// ---- Options wherever they are typed
+
+namespace {
+
+// `args` with `option` put at each place it may stand: first, right after
+// the command (when there is one), and last.
+std::vector<std::vector<std::string>> everyPlace(const std::vector<std::string>& args, const std::string& option) {
+    std::vector<std::vector<std::string>> placed;
+    const auto command = std::find_if(args.begin(), args.end(), [](const std::string& a) {
+        return a == "connect" || a == "get-error" || a == "get-var" || a == "fix-error" || a == "status";
+    });
+    const std::size_t afterCommand = std::min(static_cast<std::size_t>(command - args.begin()) + 1, args.size());
+    for (std::size_t at : {std::size_t{0}, afterCommand, args.size()}) {
+        std::vector<std::string> with = args;
+        with.insert(with.begin() + static_cast<std::ptrdiff_t>(at), option);
+        placed.push_back(with);
+    }
+    return placed;
+}
+
+}  // namespace
+
+TEST_F(Cli, JsonWhereverItStandsGivesTheSameOneObject) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"connect"},
+        {"get-error"},
+        {"--host", "10.0.0.9:31000", "get-var", "F11"},
+        {"fix-error", "T"},
+        {"fix-error", "--now"},
+        {"status"},
+        {"status", "--no-recovery"},
+        // Failures, and usage errors.
+        {"get-var", "F 11"},
+        {"status", "--now"},
+        {"frobnicate"},
+    };
+    for (const auto& args : commands) {
+        resetPpekk();
+        const int plain = run(args);
+        std::optional<nlohmann::json> first;
+        for (const auto& placed : everyPlace(args, "--json")) {
+            SCOPED_TRACE(::testing::PrintToString(placed));
+            resetPpekk();
+            EXPECT_EQ(run(placed), plain);
+            EXPECT_EQ(err.str(), "");
+            const std::string text = out.str();
+            ASSERT_EQ(text.find('\n'), text.size() - 1) << text;
+            const nlohmann::json got = nlohmann::json::parse(text);
+            EXPECT_EQ(got["exitCode"], plain);
+            if (!first) first = got;
+            EXPECT_EQ(got, *first);
+        }
+    }
+}
+
+TEST_F(Cli, OptionsOfKorektaAreTakenAfterTheCommandToo) {
+    fm.script("openFM", {-1});
+    EXPECT_EQ(run({"status", "--no-recovery", "--trace", "--host", "10.0.0.9:31000"}), 3);
+    EXPECT_EQ(fm.argsOf("openFM"), (std::vector<std::string>{"10.0.0.9:31000"}));
+    EXPECT_EQ(err.str(), "+0 ms  openFM(10.0.0.9:31000) -> -1 (0.4 ms)\n");
+    EXPECT_EQ(launches(), 0);
+}
+
+// An option that takes a value never takes the next option as it: the
+// command line is not understood, and --json still gives its object.
+TEST_F(Cli, AnOptionNeedingAValueNeverTakesTheNextOption) {
+    struct Row {
+        std::vector<std::string> args;
+        const char* command;  // null: none named
+        std::string problem;
+    } rows[] = {
+        {{"--host", "--json", "status"}, "status", "--host needs a value: HOST:PORT"},
+        {{"status", "--host", "--no-recovery", "--json"}, "status", "--host needs a value: HOST:PORT"},
+        {{"--json", "get-error", "--host"}, "get-error", "--host needs a value: HOST:PORT"},
+        {{"--timeout", "--json", "status"}, "status", "--timeout needs a value: SECONDS"},
+        {{"--json", "--timeout", "-1", "status"}, "status", "--timeout needs a value: SECONDS"},
+        {{"--json", "--host"}, nullptr, "--host needs a value: HOST:PORT"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.problem);
+        lastExit = run(r.args);
+        EXPECT_EQ(lastExit, 2);
+        EXPECT_EQ(err.str(), "");
+        const nlohmann::json got = nlohmann::json::parse(out.str());
+        EXPECT_EQ(got["command"], r.command ? nlohmann::json(r.command) : nlohmann::json(nullptr));
+        EXPECT_EQ(got["exitCode"], 2);
+        EXPECT_EQ(got["error"]["class"], "UsageError");
+        EXPECT_EQ(got["error"]["text"], r.problem);
+    }
+    // Without --json the same, as text.
+    EXPECT_EQ(run({"--host", "--trace", "connect"}), 2);
+    EXPECT_EQ(err.str().rfind("korekta: --host needs a value: HOST:PORT\nusage: korekta ", 0), 0u) << err.str();
+    EXPECT_EQ(fm.count("openFM"), 0u);
+    EXPECT_EQ(config.host, "127.0.0.1:30000");
+}
+
+TEST_F(Cli, HelpAndVersionAreOneObjectWithJson) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"status", "--help"}}) {
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(run(args), 0);
+        const std::string text = out.str();
+        for (const auto& placed : everyPlace(args, "--json")) {
+            EXPECT_EQ(run(placed), 0);
+            EXPECT_EQ(err.str(), "");
+            const nlohmann::json got = nlohmann::json::parse(out.str());
+            EXPECT_EQ(got["success"], true);
+            EXPECT_EQ(got["exitCode"], 0);
+            EXPECT_EQ(got["output"], text);
+            EXPECT_EQ(got["error"], nullptr);
+        }
+    }
+    EXPECT_EQ(run({"--json", "--version"}), 0);
+    EXPECT_EQ(nlohmann::json::parse(out.str())["output"].get<std::string>().rfind("korekta ", 0), 0u);
+    EXPECT_EQ(nlohmann::json::parse(out.str())["command"], nullptr);
+}
+
+TEST_F(Cli, TimeoutTakesWholeSecondsFromOneToADay) {
+    for (const char* bad : {"0", "86401", "2.5", "two"}) {
+        EXPECT_EQ(run({"--timeout", bad, "status"}), 2) << bad;
+        EXPECT_EQ(err.str().rfind("korekta: --timeout", 0), 0u) << err.str();
+    }
+    EXPECT_EQ(fm.count("openFM"), 0u);
+    // Honoured by korekta's watchdog only; here it changes nothing.
+    EXPECT_EQ(run({"--timeout", "86400", "connect"}), 0);
+    EXPECT_EQ(journalTexts().front(), "connect --timeout 86400");
+}
+
+// ---- --no-recovery with every command
+
+TEST_F(Cli, NoRecoveryStartsReconnectsAndDestroysNothingForAnyCommand) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"connect"}, {"get-error"}, {"get-var", "F11"}, {"fix-error", "T"}, {"fix-error", "--now"}};
+    // Each time from a PPEKK that answers, but for what `breaks`.
+    const auto runBroken = [&](const std::vector<std::string>& args, const char* entry, std::int32_t code) {
+        resetPpekk();
+        for (const char* e : {"openFM", "getVariableResultObject", "korektaBloku"}) fm.setDefault(e, 0);
+        fm.setDefault(entry, code);
+        fm.calls.clear();
+        std::vector<std::string> without = args;
+        without.push_back("--no-recovery");
+        return run(without);
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        const bool reads = args.front() != "connect";
+        // A PPEKK that does not answer: no batch.
+        EXPECT_EQ(runBroken(args, "openFM", -1), 1);
+        EXPECT_EQ(fm.count("openFM"), 1u);
+        EXPECT_NE(err.str().find("invalid response code: -1 on request: openFM(127.0.0.1:30000)"), std::string::npos)
+            << err.str();
+        // A broken connection: no reconnect.
+        const char* call = args.front() == "fix-error" ? "korektaBloku" : "getVariableResultObject";
+        EXPECT_EQ(runBroken(args, call, -10201), reads ? 1 : 0);
+        EXPECT_EQ(fm.count("openFM"), 1u);
+        // A state that blocks the call: no receipt destroyed.
+        fm.setVariable("F11", {"0;0;0;0;0;3"});
+        EXPECT_EQ(runBroken(args, call, 52), reads ? 1 : 0);
+        EXPECT_EQ(fm.count("destroyParagon"), 0u);
+        EXPECT_EQ(fm.count("openFM"), 1u);
+    }
+    EXPECT_EQ(launches(), 0);
+    EXPECT_FALSE(tmp.exists("PPEKK"));
+}
+
+TEST_F(Cli, NoRecoveryWithFixErrorAgainstAPpekkThatDoesNotAnswerStartsNoBatch) {
+    fm.setDefault("openFM", -1);
+    EXPECT_EQ(run({"--no-recovery", "fix-error", "--now"}), 1);
+    EXPECT_EQ(launches(), 0);
+    EXPECT_FALSE(tmp.exists("PPEKK"));
+    EXPECT_EQ(fm.count("korektaBloku"), 0u);
+    EXPECT_EQ(journalTexts().front().rfind("fix-error --now --no-recovery", 0), 0u);
+    // Without it the same PPEKK is started.
+    EXPECT_EQ(run({"fix-error", "--now"}), 1);
+    EXPECT_EQ(launches(), 1);
+}
+
+// ---- A refused value of zorvcfg.ini
+
+TEST_F(Cli, AHostThatTheConfigurationRefusedIsNeverUsed) {
+    const std::string hostile = "127.0.0.1&echo INJECTED>injected.txt&rem :9";
+    const std::vector<std::vector<std::string>> commands = {
+        {"connect"}, {"get-error"}, {"get-var", "F11"}, {"fix-error", "T"}, {"status"}, {"status", "--no-recovery"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        resetPpekk();
+        config.host = hostile;
+        config.hostRefusal = config.filePath() + ": [TCP] host \"...\" is refused: expected HOST:PORT";
+        const nlohmann::json got = runJson(args);
+        EXPECT_EQ(lastExit, 6);
+        EXPECT_EQ(got["success"], false);
+        EXPECT_EQ(got["host"], nullptr);
+        EXPECT_EQ(got["error"]["class"], "ConfigValueError");
+        EXPECT_EQ(got["error"]["text"], config.hostRefusal);
+        EXPECT_EQ(fm.count("openFM"), 0u);
+        EXPECT_EQ(run(args), 6);
+        const std::string shown = args.front() == "status" ? out.str() : err.str();
+        EXPECT_NE(shown.find(config.hostRefusal), std::string::npos) << shown;
+        EXPECT_NE(journalTexts().back().find(config.hostRefusal), std::string::npos);
+    }
+    EXPECT_EQ(fm.count("openFM"), 0u);
+    // --host replaces it, and is used.
+    EXPECT_EQ(run({"--host", "10.0.0.9:31000", "connect"}), 0);
+    EXPECT_EQ(fm.argsOf("openFM"), (std::vector<std::string>{"10.0.0.9:31000"}));
+    EXPECT_TRUE(config.hostRefusal.empty());
+}
+
+// ---- Events for the system's log
+
+TEST_F(Cli, CorrectionsAndAPpekkOrLibraryOutOfReachAreEventsForMonitoring) {
+    struct Row {
+        const char* what;
+        std::function<void(Zorv::Testing::FakeFm&, bool& libraryMissing)> setup;
+        std::vector<std::string> args;
+        std::vector<std::uint32_t> ids;
+        std::string lastInsert;  // of the event, when there is one
+    } rows[] = {
+        {"corrected", [](auto&, auto&) {}, {"fix-error", "T"}, {1000}, "127.0.0.1:30000"},
+        {"the PPEKK refused", [](auto& fm, auto&) { fm.script("korektaBloku", {253}); }, {"fix-error", "T"}, {1001},
+         "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,T)\r\nTranslates to code: 48 - "
+         "parameter k oprave z\xC3\xA1pisu je nespr\xC3\xA1vny"},
+        {"not answering", [](auto& fm, auto&) { fm.script("openFM", {-1}); }, {"status", "--no-recovery"}, {1002},
+         "FMInterfaceDLL invalid response code: -1 on request: openFM(127.0.0.1:30000)"},
+        {"library missing", [](auto&, bool& missing) { missing = true; }, {"get-error"}, {1003},
+         "Interface library L could not be loaded"},
+        {"an error pending is no failure", [](auto&, auto&) {}, {"status"}, {}, ""},
+        {"a read", [](auto&, auto&) {}, {"get-var", "F11"}, {}, ""},
+        {"a usage error", [](auto&, auto&) {}, {"fix-error"}, {}, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        resetPpekk();
+        libraryMissing = false;
+        heard.clear();
+        r.setup(fm, libraryMissing);
+        run(r.args);
+        std::vector<std::uint32_t> ids;
+        for (const auto& e : heard) ids.push_back(e.id);
+        EXPECT_EQ(ids, r.ids);
+        if (!heard.empty()) {
+            EXPECT_EQ(heard.back().inserts.back(), r.lastInsert);
+        }
+    }
+    // --now: the date it sent.
+    heard.clear();
+    env.setNow(std::chrono::system_clock::time_point(std::chrono::seconds(1'614'953'229)));
+    EXPECT_EQ(run({"fix-error", "--now"}), 0);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].inserts[1], Zorv::localDateText(env.now()));
 }

@@ -132,7 +132,8 @@ TEST(Journal, AHardLinkedJournalLeavesTheOtherFileAlone) {
                                       Zorv::Testing::fsPath(app.file(Journal::kFileName)));
     const E2E::Result r = app.run({"connect"});
     const E2E::Result expected = app.run({"--no-journal", "connect"});
-    EXPECT_EQ(r.exitCode, 1);
+    // The host is refused before anything is asked.
+    EXPECT_EQ(r.exitCode, 6);
     EXPECT_EQ(r.exitCode, expected.exitCode);
     EXPECT_EQ(r.out, expected.out);
     EXPECT_EQ(r.err, expected.err);

@@ -154,13 +154,15 @@ TEST(Usage, HostIsHostColonPortOrNothingIsSaved) {
         "127.0.0.1:+5", "127.0.0.1:5x", "127.0.0.1: 5", ":30000", "two words:30000", "tab\there:1",
         "\x7f:1", "::1:30000", "[::1]", "[::1]30000", "[kasa]:1", "[1::2::3]:1", "[1:2:3:4:5:6:7:8:9]:1",
         "[]:1", "127.0.0.1:1\n[TCP]\nlocalhost=0\nreadTimeout=1", "kasa\r:1",
+        // No shell or path character, whatever runs the address later.
+        "127.0.0.1&echo INJECTED>x&rem :1", "kasa;reboot:1", "..\\share:1", "$(id):1",
     };
     for (const char* host : bad) {
         E2E::Result r = app.run({"--host", host, "connect"});
         EXPECT_EQ(r.exitCode, 2) << host;
-        EXPECT_EQ(r.err.rfind("korekta: --host: expected HOST:PORT, where HOST is a host name or IPv4 address "
-                              "of printable characters without spaces, or an IPv6 address in brackets, and PORT "
-                              "is a number from 1 to 65535; for example 192.168.1.20:30000 or [fd00::20]:30000\n",
+        EXPECT_EQ(r.err.rfind("korekta: --host: expected HOST:PORT, where HOST is a host name (letters, digits, "
+                              "'.', '-' and '_') or an IPv4 address, or an IPv6 address in brackets, and PORT is a "
+                              "number from 1 to 65535; for example 192.168.1.20:30000 or [fd00::20]:30000\n",
                               0),
                   0u)
             << host << ": " << r.err;

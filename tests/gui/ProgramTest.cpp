@@ -141,7 +141,7 @@ TEST_F(ProgramTest, TheSystemsColoursAreAskedForWhenWantedAndTheStyleIsChosenAll
     for (bool always : {false, true}) {
         SCOPED_TRACE(always);
         MemoryApplication app({"Onyx Blue"});
-        EXPECT_EQ(App::runProgram(app, ourWrapper(), App::kStyleName, nullptr, always), 0);
+        EXPECT_EQ(App::runProgram(app, ourWrapper(), App::kStyleName, nullptr, nullptr, always), 0);
         EXPECT_EQ(app.systemColoursAlways, always);
         EXPECT_EQ(app.activeStyle, "Onyx Blue");
         EXPECT_EQ(app.shownForms.size(), 1u);

@@ -190,6 +190,22 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLine{"JournalInMissingFolder", {"--journal", "@no/such/journal"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The simulator holds its port alone: no other socket binds it, not even
+// one that asks to share it (Windows would let that one in unless the port
+// is held exclusively).
+TEST(SimPort, NoOtherSocketCanBindItsPort) {
+    TempFolder folder;
+    SimProcess sim(folder, {});
+    ASSERT_TRUE(sim.isRunning());
+    asio::io_context io;
+    asio::ip::tcp::acceptor other(io);
+    other.open(asio::ip::tcp::v4());
+    other.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+    std::error_code ec;
+    other.bind({asio::ip::make_address("127.0.0.1"), sim.port()}, ec);
+    EXPECT_TRUE(ec) << "a second socket bound the simulator's port " << sim.port();
+}
+
 TEST(SimCommandLine, RefusesAnAddressInUse) {
     asio::io_context io;
     asio::ip::tcp::acceptor taken(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));

@@ -43,7 +43,7 @@ struct ScriptStep {
 TEST(SimScript, AnswersInOrderPerEntryThenFallsBackToTheRules) {
     std::string error;
     auto script = Script::parse("# faults\n\nkorektaBloku 253\r\nopenFM -1\nkorektaBloku drop\n"
-                                "  getVariableResultObject   52  \nkorektaBloku 7\n",
+                                "  getVariableResultObject   52  \nkorektaBloku 7\nkorektaBloku stall\n",
                                 error);
     ASSERT_TRUE(script) << error;
     Simulator sim(Simulator::defaultVariables(), std::move(*script));
@@ -58,6 +58,7 @@ TEST(SimScript, AnswersInOrderPerEntryThenFallsBackToTheRules) {
         {korekta, {Entry::korektaBloku, Outcome::Kind::drop, 0}},
         {read, {Entry::getVariableResultObject, Outcome::Kind::answer, 0}},
         {korekta, {Entry::korektaBloku, Outcome::Kind::answer, 7}},
+        {korekta, {Entry::korektaBloku, Outcome::Kind::stall, 0}},
         // Queue empty: the rules correct the document.
         {korekta, {Entry::korektaBloku, Outcome::Kind::answer, 0}},
     };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -25,6 +26,7 @@ AppFolder::AppFolder(const StandinTest::TempFolder& tmp, const std::string& ini,
     : tmp_(tmp), dir_(tmp.file(folder)), program_(Zorv::Testing::programFile(program)) {
     using Zorv::Testing::fsPath;
     fs::create_directories(fsPath(dir_));
+    fs::create_directories(fsPath(userFolder()));
     for (const std::string& f : {program_, std::string(Zorv::interfaceLibraryFileName())}) {
         fs::copy_file(fsPath(Zorv::Testing::binDir()) / f, fsPath(dir_) / f, fs::copy_options::overwrite_existing);
     }
@@ -47,6 +49,12 @@ Result AppFolder::run(const std::vector<std::string>& args, const std::vector<st
                       int limitMs, const std::string& stdinText, const std::string& workingFolder) const {
     Zorv::Testing::ProcessOptions options;
     options.env = env;
+    for (const char* name : {"XDG_STATE_HOME", "LOCALAPPDATA"}) {
+        const std::string prefix = std::string(name) + "=";
+        if (std::none_of(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; })) {
+            options.env.push_back(prefix + userFolder());
+        }
+    }
     options.workingFolder = workingFolder;
     if (!stdinText.empty()) {
         tmp_.write("korekta.in", stdinText);
@@ -57,10 +65,13 @@ Result AppFolder::run(const std::vector<std::string>& args, const std::vector<st
     return {r.exitCode, r.out, r.err};
 }
 
-RefusingPort::RefusingPort() {
+std::string AppFolder::userFolder() const { return dir_ + "-user"; }
+
+ReservedPort::ReservedPort(bool listening) {
     std::error_code ec;
     acceptor_.open(asio::ip::tcp::v4(), ec);
     if (!ec) acceptor_.bind({asio::ip::make_address("127.0.0.1"), 0}, ec);
+    if (!ec && listening) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
         ADD_FAILURE() << "cannot reserve a loopback port: " << ec.message();
         return;

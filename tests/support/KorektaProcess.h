@@ -26,12 +26,17 @@ public:
 
     // Runs the program with `args`; `env` entries NAME=VALUE are added.
     // Standard input is `stdinText` (empty: at its end). Kills it after
-    // `limitMs`. It runs in `workingFolder` (empty: the test's own).
+    // `limitMs`. It runs in `workingFolder` (empty: the test's own). The
+    // user's own folder (XDG_STATE_HOME, LOCALAPPDATA), where a journal
+    // that cannot stay beside the program goes, is userFolder() unless
+    // `env` names one.
     Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                int limitMs = 30000, const std::string& stdinText = {},
                const std::string& workingFolder = {}) const;
 
     std::string path() const { return dir_; }
+    // The user's own folder that run() gives the program.
+    std::string userFolder() const;
     // `name` inside the folder.
     std::string file(const std::string& name) const;
     std::string config() const;
@@ -49,17 +54,33 @@ private:
 // An ini for `host` with short TCP limits.
 std::string iniFor(const std::string& host, bool localhost = true, unsigned startupDelayMs = 5000);
 
-// A loopback port bound but not listening for as long as the object
-// lives: connections to it are refused, and no other test can take it.
-class RefusingPort {
+// A loopback port of this test's own for as long as the object lives, so
+// that no other test can take it.
+class ReservedPort {
 public:
-    RefusingPort();
     unsigned short port() const { return port_; }
+
+protected:
+    // Listening, connections wait in its queue, never accepted; else
+    // connections to it are refused.
+    explicit ReservedPort(bool listening);
 
 private:
     asio::io_context io_;
     asio::ip::tcp::acceptor acceptor_{io_};
     unsigned short port_ = 0;
+};
+
+// A port that refuses connections.
+class RefusingPort : public ReservedPort {
+public:
+    RefusingPort() : ReservedPort(false) {}
+};
+
+// A port that takes connections and never answers.
+class SilentPort : public ReservedPort {
+public:
+    SilentPort() : ReservedPort(true) {}
 };
 
 // `args` with `option` in front, where korekta reads its options.

@@ -81,13 +81,30 @@ TEST_P(ConfigValues, ReadAndSaved) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigValues,
     ::testing::Values(
-        ValueCase{"DevNumLow16Bits", "[GENERAL]\ndevNum=70000\n", [](const Config& c) { EXPECT_EQ(c.devNum, 4464); },
-                  "devNum=4464\n"},
-        ValueCase{"DevNumNegative", "[GENERAL]\ndevNum=40000\n", [](const Config& c) { EXPECT_EQ(c.devNum, -25536); },
-                  "devNum=-25536\n"},
-        ValueCase{"DelayMinusOneStoredUnsigned", "[PPEKK]\nstartupDelay=-1\n",
-                  [](const Config& c) { EXPECT_EQ(c.startupDelay, 4294967295u); },
-                  "startupDelay=4294967295\n"},
+        // A number outside what its field holds or means is one that does
+        // not read: the default.
+        ValueCase{"DevNumBeyond16BitsIsDefault", "[GENERAL]\ndevNum=70000\n", [](const Config& c) { EXPECT_EQ(c.devNum, 1); },
+                  "devNum=1\n"},
+        ValueCase{"DevNumAbove32767IsDefault", "[GENERAL]\ndevNum=40000\n", [](const Config& c) { EXPECT_EQ(c.devNum, 1); },
+                  "devNum=1\n"},
+        ValueCase{"RowNumLeast16Bits", "[GENERAL]\nrowNum=-32768\n", [](const Config& c) { EXPECT_EQ(c.rowNum, -32768); },
+                  "rowNum=-32768\n"},
+        ValueCase{"GraphicHeaderBelow16BitsIsDefault", "[GENERAL]\ngraphicHeader=-32769\n",
+                  [](const Config& c) { EXPECT_EQ(c.graphicHeader, 0); }, "graphicHeader=0\n"},
+        ValueCase{"NegativeDelayIsDefault", "[PPEKK]\nstartupDelay=-1\n",
+                  [](const Config& c) { EXPECT_EQ(c.startupDelay, 5000u); }, "startupDelay=5000\n"},
+        ValueCase{"DelayAtTheBound", "[PPEKK]\nstartupDelay=120000\n",
+                  [](const Config& c) { EXPECT_EQ(c.startupDelay, 120000u); }, "startupDelay=120000\n"},
+        ValueCase{"DelayPastTheBoundIsDefault", "[PPEKK]\nstartupDelay=120001\n",
+                  [](const Config& c) { EXPECT_EQ(c.startupDelay, 5000u); }, "startupDelay=5000\n"},
+        ValueCase{"DelayZeroProbesOnce", "[PPEKK]\nstartupDelay=0\n",
+                  [](const Config& c) { EXPECT_EQ(c.startupDelay, 0u); }, "startupDelay=0\n"},
+        ValueCase{"ZeroConnectTimeoutIsDefault", "[TCP]\nconnTimeout=0\n",
+                  [](const Config& c) { EXPECT_EQ(c.connTimeout, 15000u); }, "connTimeout=15000\n"},
+        ValueCase{"HugeReadTimeoutIsDefault", "[TCP]\nreadTimeout=2147483647\n",
+                  [](const Config& c) { EXPECT_EQ(c.readTimeout, 15000u); }, "readTimeout=15000\n"},
+        ValueCase{"NegativeBaudIsDefault", "[COM]\nbaud=-9600\n", [](const Config& c) { EXPECT_EQ(c.baud, 115200u); },
+                  "baud=115200\n"},
         ValueCase{"DelayBeyondInt32FallsBack", "[PPEKK]\nstartupDelay=4294967295\n",
                   [](const Config& c) { EXPECT_EQ(c.startupDelay, 5000u); }, "startupDelay=5000\n"},
         ValueCase{"LocalhostTrueWordIsDefault", "[TCP]\nlocalhost=true\n", [](const Config& c) { EXPECT_TRUE(c.localhost); },
@@ -127,6 +144,71 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"JournalWordIsDefault", "[LOG]\njournal=off\n", [](const Config& c) { EXPECT_TRUE(c.journal); },
                   "[LOG]\njournal=off\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What could not be used is told once per key, with what it held, and the
+// default goes into the file at once, where the interface library reads
+// the same keys.
+TEST(Config, ValuesThatCannotBeUsedAreToldAndReplacedAtLoad) {
+    TempDir dir;
+    dir.write("zorvcfg.ini",
+              "[PPEKK]\nstartupDelay=-5\n[TCP]\nconnTimeout=abc\nreadTimeout=15000\nlocalhost=yes\n"
+              "[GENERAL]\ndevNum=70000\nbarcodeParams=1,2\ncfgPass=\x01Secret\n");
+    Config c(dir.path());
+    c.load();
+    EXPECT_EQ(c.loadNotes,
+              (std::vector<std::string>{
+                  "zorvcfg.ini: [GENERAL] devNum \"70000\" is not from -32768 to 32767: the default 1 is used",
+                  "zorvcfg.ini: [TCP] connTimeout \"abc\" is not a number: the default 15000 is used",
+                  "zorvcfg.ini: [TCP] localhost \"yes\" is neither 0 nor 1: the default 1 is used",
+                  "zorvcfg.ini: [PPEKK] startupDelay \"-5\" is not from 0 to 120000: the default 5000 is used",
+                  "zorvcfg.ini: [GENERAL] barcodeParams \"1,2\" is not four bytes: the default 0x02,0x00,0x32,0x03 is "
+                  "used"}));
+    EXPECT_EQ(dir.read("zorvcfg.ini"),
+              "[GENERAL]\nbarcodeParams=0x02,0x00,0x32,0x03\ncfgPass=\x01Secret\ndevNum=1\n[PPEKK]\nstartupDelay=5000\n"
+              "[TCP]\nconnTimeout=15000\nlocalhost=1\nreadTimeout=15000\n");
+    EXPECT_TRUE(c.hostRefusal.empty());
+}
+
+// A host the address rule refuses is kept as it stands (no save loses
+// it), told with the file and the key, and never used.
+TEST(Config, AHostThatFailsTheAddressRuleIsRefusedAndKept) {
+    const std::string hosts[] = {
+        "127.0.0.1&echo INJECTED>injected.txt&rem :9",
+        "kasa;reboot:30000",
+        "..\\..\\share:30000",
+        "127.0.0.1:0",
+        "127.0.0.1:65536",
+        std::string(5000, 'a') + ":30000",
+        "127.0.0.1:30000\x01\x1B[2J",
+    };
+    for (const std::string& host : hosts) {
+        TempDir dir;
+        dir.write("zorvcfg.ini", "[TCP]\nhost=" + host + "\n");
+        {
+            Config c(dir.path());
+            c.load();
+            EXPECT_EQ(c.host, host);
+            const std::string start = c.filePath() + ": [TCP] host \"";
+            EXPECT_EQ(c.hostRefusal.rfind(start, 0), 0u) << c.hostRefusal;
+            EXPECT_NE(c.hostRefusal.find(" is refused: expected HOST:PORT"), std::string::npos) << c.hostRefusal;
+            EXPECT_LT(c.hostRefusal.size(), c.filePath().size() + 400) << "a long value is cut";
+            for (unsigned char ch : c.hostRefusal) EXPECT_GE(ch, 0x20) << "no control byte is shown as it is";
+            EXPECT_EQ(c.loadNotes, std::vector<std::string>{c.hostRefusal});
+        }
+        EXPECT_NE(dir.read("zorvcfg.ini").find("host=" + host + "\n"), std::string::npos);
+    }
+    TempDir longHost;
+    longHost.write("zorvcfg.ini", "[TCP]\nhost=" + std::string(5000, 'a') + ":30000\n");
+    Config cut(longHost.path());
+    cut.load();
+    EXPECT_NE(cut.hostRefusal.find("aaaa\" (5006 bytes, cut) is refused"), std::string::npos) << cut.hostRefusal;
+    TempDir dir;
+    dir.write("zorvcfg.ini", "[TCP]\nhost=[fd00::20]:30000\n");
+    Config c(dir.path());
+    c.load();
+    EXPECT_TRUE(c.hostRefusal.empty());
+    EXPECT_TRUE(c.loadNotes.empty());
+}
 
 TEST(Config, SpacedKeyIsKeptBesideTheSavedOne) {
     TempDir dir;

@@ -19,6 +19,7 @@ TEST(LogFilePosix, ALinkAtTheNameIsNotFollowed) {
     std::filesystem::create_symlink(dir.file("target"), dir.file("x.log"));
     LogFile file(dir.file("x.log"), dir.file("x.1.log"), 1 << 20);
     EXPECT_FALSE(file.appendLine("lost"));
+    EXPECT_EQ(file.problem(), LogFile::Problem::link);
     EXPECT_EQ(dir.read("target"), "kept\n");
 }
 
@@ -27,4 +28,5 @@ TEST(LogFilePosix, AFifoAtTheNameIsNeverWaitedOn) {
     ASSERT_EQ(::mkfifo(dir.file("x.log").c_str(), 0600), 0);
     LogFile file(dir.file("x.log"), dir.file("x.1.log"), 1 << 20);
     EXPECT_FALSE(file.appendLine("lost"));
+    EXPECT_EQ(file.problem(), LogFile::Problem::notAFile);
 }

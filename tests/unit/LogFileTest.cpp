@@ -142,10 +142,39 @@ TEST_F(LogFileTest, OnlyOneWriterRenamesAndTheOtherFollows) {
     EXPECT_NE(std::find(lines().begin(), lines().end(), numbered(35)), lines().end()) << "b moved on";
 }
 
+// A file at its limit whose rename is blocked (a folder holds the older
+// file's name) takes no more lines: it stays within the limit and one
+// look's worth of lines, and says it is full.
+TEST_F(LogFileTest, AFileThatCannotBeRenamedStopsAtItsLimit) {
+    std::filesystem::create_directories(Zorv::Testing::fsPath(older()) / "in-the-way");
+    const std::uint64_t limit = 400;
+    LogFile file(path(), older(), limit);
+    int written = 0;
+    for (int n = 1; n <= 100; ++n) written += file.appendLine(numbered(n)) ? 1 : 0;
+    EXPECT_EQ(file.problem(), LogFile::Problem::full);
+    EXPECT_EQ(lines(), numberedFrom(1, written));
+    const std::uint64_t size = std::filesystem::file_size(Zorv::Testing::fsPath(path()));
+    EXPECT_GE(size, limit);
+    EXPECT_LT(size, limit + 50 + 25);
+    // Not even a new writer, nor this one after close, grows it.
+    file.close();
+    EXPECT_FALSE(file.appendLine("no more"));
+    LogFile another(path(), older(), limit);
+    EXPECT_FALSE(another.appendLine("no more"));
+    EXPECT_EQ(another.problem(), LogFile::Problem::full);
+    EXPECT_EQ(std::filesystem::file_size(Zorv::Testing::fsPath(path())), size);
+    // Once the name is free, the next writer renames it and goes on.
+    std::filesystem::remove_all(Zorv::Testing::fsPath(older()));
+    LogFile later(path(), older(), limit);
+    EXPECT_TRUE(later.appendLine("kept"));
+    EXPECT_EQ(lines(), std::vector<std::string>{"kept"});
+}
+
 TEST_F(LogFileTest, WhatCannotBeWrittenIsSkippedAndTriedAgainAfterClose) {
     std::filesystem::create_directory(Zorv::Testing::fsPath(path()));
     LogFile file(path(), older(), 1 << 20);
     EXPECT_FALSE(file.appendLine("lost"));
+    EXPECT_EQ(file.problem(), LogFile::Problem::notAFile);
     std::filesystem::remove(Zorv::Testing::fsPath(path()));
     EXPECT_FALSE(file.appendLine("lost too: not tried before close"));
     file.close();
@@ -167,6 +196,7 @@ TEST_F(LogFileTest, AHardLinkIsNeverWrittenThrough) {
     {
         LogFile file(path(), older(), 1 << 20);
         EXPECT_FALSE(file.appendLine("127.0.0.1&echo INJECTED>injected.txt&rem"));
+        EXPECT_EQ(file.problem(), LogFile::Problem::secondName);
         file.close();
         EXPECT_FALSE(file.appendLine("again, after close"));
     }

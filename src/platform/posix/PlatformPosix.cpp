@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -287,13 +288,22 @@ bool LogFile::open() {
     int fd = ::open(path_.c_str(), O_RDWR | flags, 0666);
     if (fd < 0 && errno == EACCES) fd = ::open(path_.c_str(), O_WRONLY | flags, 0666);
     if (fd < 0) {
-        denied_ = errno == EACCES || errno == EPERM || errno == EROFS;
+        const int error = errno;
+        struct stat at {};
+        if (error == EACCES || error == EPERM || error == EROFS) {
+            problem_ = Problem::denied;
+        } else if (error == ELOOP || (::lstat(path_.c_str(), &at) == 0 && S_ISLNK(at.st_mode))) {
+            problem_ = Problem::link;
+        } else if (error == EISDIR || error == ENXIO || error == ENODEV || error == ETXTBSY) {
+            problem_ = Problem::notAFile;
+        }
         return false;
     }
     // A file with another name elsewhere (a hard link) is never written:
     // a line would land in that file too.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        problem_ = S_ISREG(st.st_mode) && st.st_nlink != 1 ? Problem::secondName : Problem::notAFile;
         ::close(fd);
         return false;
     }
@@ -328,9 +338,13 @@ void LogFile::rotateIfFull() {
     bool moved = ::lstat(path_.c_str(), &named) != 0 || named.st_dev != mine.st_dev || named.st_ino != mine.st_ino;
     if (!moved) moved = ::rename(path_.c_str(), olderPath_.c_str()) == 0;
     (void)::flock(fd, LOCK_UN);
-    if (!moved) return;
     ::close(fd);
     handle_ = -1;
+    if (!moved) {
+        // Full for good: another line would grow it past its bound.
+        problem_ = Problem::full;
+        return;
+    }
     (void)open();
 }
 
@@ -367,6 +381,19 @@ void sleepMilliseconds(std::uint32_t ms) {
 }
 
 std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+void endProcessNow(int exitCode) { ::_exit(exitCode); }
+
+void reportSystemEvent(const std::string&, const std::string& posixIdent, EventLevel level, std::uint32_t,
+                       const std::vector<std::string>&, const std::string& text) {
+    const int priority = level == EventLevel::error     ? LOG_ERR
+                         : level == EventLevel::warning ? LOG_WARNING
+                                                        : LOG_INFO;
+    // The ident must live until closelog().
+    ::openlog(posixIdent.c_str(), LOG_PID, LOG_USER);
+    ::syslog(priority, "%s", text.c_str());
+    ::closelog();
+}
 
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string& error) {
     void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -357,7 +357,11 @@ bool LogFile::open() {
     if (h == INVALID_HANDLE_VALUE) {
         // A folder at the name is refused as "access denied" too.
         const DWORD code = ::GetLastError();
-        denied_ = (code == ERROR_ACCESS_DENIED && !isDirectory(path_)) || code == ERROR_WRITE_PROTECT;
+        if (code == ERROR_ACCESS_DENIED && isDirectory(path_)) {
+            problem_ = Problem::notAFile;
+        } else if (code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT) {
+            problem_ = Problem::denied;
+        }
         return false;
     }
     // A file with another name elsewhere (a hard link) is never written:
@@ -366,6 +370,13 @@ bool LogFile::open() {
     if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
         info.nNumberOfLinks != 1) {
+        if (::GetFileType(h) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            problem_ = Problem::notAFile;
+        } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            problem_ = Problem::link;
+        } else {
+            problem_ = Problem::secondName;
+        }
         ::CloseHandle(h);
         return false;
     }
@@ -416,9 +427,13 @@ void LogFile::rotateIfFull() {
     }
     range = rotationLockRange();
     (void)::UnlockFileEx(h, 0, 1, 0, &range);
-    if (!moved) return;
     ::CloseHandle(h);
     handle_ = -1;
+    if (!moved) {
+        // Full for good: another line would grow it past its bound.
+        problem_ = Problem::full;
+        return;
+    }
     (void)open();
 }
 
@@ -447,6 +462,31 @@ bool LogFile::writeLine(std::string_view line) {
 void sleepMilliseconds(std::uint32_t ms) { ::Sleep(ms); }
 
 std::uint32_t currentProcessId() { return ::GetCurrentProcessId(); }
+
+void reportSystemEvent(const std::string& windowsSource, const std::string&, EventLevel level, std::uint32_t id,
+                       const std::vector<std::string>& inserts, const std::string&) {
+    // An unregistered source still logs, with the inserts alone.
+    HANDLE source = ::RegisterEventSourceW(nullptr, toWide(windowsSource).c_str());
+    if (!source) return;
+    std::vector<std::wstring> wide;
+    for (const std::string& s : inserts) wide.push_back(toWide(s));
+    std::vector<LPCWSTR> strings;
+    for (const std::wstring& w : wide) strings.push_back(w.c_str());
+    const WORD type = level == EventLevel::error     ? EVENTLOG_ERROR_TYPE
+                      : level == EventLevel::warning ? EVENTLOG_WARNING_TYPE
+                                                     : EVENTLOG_INFORMATION_TYPE;
+    (void)::ReportEventW(source, type, 0, id, nullptr, static_cast<WORD>(strings.size()), 0, strings.data(),
+                         nullptr);
+    (void)::DeregisterEventSource(source);
+}
+
+void endProcessNow(int exitCode) {
+    // Not ExitProcess: that runs every library's detach routine, and the
+    // interface library's may wait for its own threads.
+    (void)::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(exitCode));
+    // Only reached when the call itself fails.
+    ::ExitProcess(static_cast<UINT>(exitCode));
+}
 
 void writeStandardStream(StandardStream which, std::string_view utf8) {
     HANDLE h = ::GetStdHandle(which == StandardStream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);

@@ -257,7 +257,7 @@ TEST_F(Win32ProgramRunTest, AskedForTheSystemsColoursTheProgramShowsThemWithTheS
     shownPanelFace = CLR_INVALID;
     SetTimer(nullptr, 0, 20, notePanelAndClose);
 
-    const int code = App::runProgram(app, [this] { return wrapper.get(); }, App::kStyleName, nullptr, true);
+    const int code = App::runProgram(app, [this] { return wrapper.get(); }, App::kStyleName, nullptr, nullptr, true);
 
     EXPECT_EQ(code, 0);
     EXPECT_NE(shownForm, nullptr);
