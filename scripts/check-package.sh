@@ -16,9 +16,8 @@ archive="$(realpath "$1")"
 run="${2:-}"
 mkdir -p "$root/build"
 work="$(mktemp -d "$root/build/check-package.XXXXXX")"
-sim_pid=
 cleanup() {
-  [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null || true
+  ! declare -F demo_sim_stop >/dev/null || demo_sim_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,19 +45,16 @@ cmp -s "$top/korekta-bloku-readme.txt" "$root/packaging/README.txt" ||
 [[ ! -e "$top/$lib" ]] || fail "$lib stands next to the programs and would shadow the vendor's"
 
 if [[ "$run" == "--run" ]]; then
+  # Sourcing wine32.sh rebinds wine and wineserver to the chroot's, whose
+  # session the caller holds (build/wine32-chroot.hold).
   if [[ -n "$exe" ]] && wine_pe_i686 "$top/demo/korekta.exe"; then
     source "$root/scripts/wine32.sh"
   fi
+  source "$root/scripts/demo.sh"
   cd "$top/demo"
-  "${wine[@]}" "./ppekk-sim$exe" --listen 127.0.0.1:0 --port-file "$work/port" --var "B51=1;7;0;0" \
-    </dev/null >/dev/null 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 200); do [[ -s "$work/port" ]] && break; sleep 0.05; done
-  [[ -s "$work/port" ]] || fail "demo/ppekk-sim did not start"
-  port="$(tr -d '\r\n' < "$work/port")"
-  out="$("${wine[@]}" "./korekta$exe" --host "127.0.0.1:$port" get-error </dev/null)" ||
-    fail "demo/korekta get-error failed"
-  [[ "$out" == "1;7;0;0" ]] || fail "demo/korekta printed '$out'"
-  grep -q "^host=127.0.0.1:$port$" zorvcfg.ini || fail "the demo's zorvcfg.ini lacks the host"
+  demo_sim_start "./ppekk-sim$exe" 127.0.0.1:0 "$work" || fail "demo/ppekk-sim did not start"
+  out="$(demo_get_error "./korekta$exe")" || fail "demo/korekta get-error failed"
+  [[ "$out" == "$demo_record" ]] || fail "demo/korekta printed '$out'"
+  grep -q "^host=127.0.0.1:$demo_port$" zorvcfg.ini || fail "the demo's zorvcfg.ini lacks the host"
 fi
 echo "check-package: $(basename "$archive") ok${run:+ (demo run)}"

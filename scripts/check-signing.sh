@@ -28,10 +28,10 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 
-cpack_var() { sed -n "s/^set($1 \"\\(.*\\)\")\$/\\1/p" "$build/CPackConfig.cmake"; }
-name="$(cpack_var CPACK_PACKAGE_FILE_NAME)"
-version="$(cpack_var CPACK_PACKAGE_VERSION)"
-arch="$(cpack_var CPACK_ZORV_MSI_ARCH)"
+source "$root/scripts/cpack-var.sh"
+name="$(cpack_var "$build" CPACK_PACKAGE_FILE_NAME)"
+version="$(cpack_var "$build" CPACK_PACKAGE_VERSION)"
+arch="$(cpack_var "$build" CPACK_ZORV_MSI_ARCH)"
 msi_name="korekta-bloku-$version-$arch.msi"
 [[ -f "$build/package/$name.zip" && -f "$build/package/$msi_name" ]] || fail "no unsigned packages in $build/package"
 

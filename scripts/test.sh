@@ -19,9 +19,12 @@ cd "$(dirname "$0")/.."
 root="$PWD"
 SECONDS=0
 stamp() { echo "== test: $* (${SECONDS}s)"; }
+source scripts/cpack-var.sh
 # A package's file name without its ending, as CPack names it from the
 # project's version.
-package() { sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "build/$1/CPackConfig.cmake"; }
+package() { cpack_var "build/$1" CPACK_PACKAGE_FILE_NAME; }
+# Seconds after which ctest ends one test that hangs.
+ctest_timeout=300
 # An interrupted run still stops its wine sessions (the EXIT traps below).
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -43,7 +46,7 @@ if wanted linux; then
   stamp "linux"
   cmake --preset linux
   cmake --build --preset linux
-  ctest --preset linux --timeout 300
+  ctest --preset linux --timeout "$ctest_timeout"
   cpack --preset linux
   bash scripts/check-package.sh "build/linux/package/$(package linux).tar.gz" --run
 fi
@@ -70,64 +73,66 @@ fi
 # English words. Only where wine itself failed to start a program does a
 # test run once more (see scripts/wine-ctest.sh); the Linux run repeats
 # nothing.
-western=(env LANG=en_US.UTF-8)
-slovak=(env LANG=sk_SK.UTF-8 LC_MESSAGES=en_US.UTF-8)
+declare -A code_page_env=([1252]="LANG=en_US.UTF-8" [1250]="LANG=sk_SK.UTF-8 LC_MESSAGES=en_US.UTF-8")
 
-if wanted win64; then
-  stamp "win64 dependencies"
-  bash scripts/win-deps.sh x86_64-w64-mingw32
-  stamp "win64 build"
-  cmake --preset win64
-  cmake --build --preset win64
+# A Windows stage: build, tests under wine in both code pages, the zip's
+# demo, then the installer. What differs between the two, by name:
+#   triplet      the MinGW-w64 toolchain
+#   wine_name    wine64 (scripts/wine.sh) for x86_64; the 32-bit wine of
+#                scripts/wine32.sh for i686, in a chroot made on the first
+#                run and kept; sourcing wine32.sh rebinds wine and
+#                wineserver to it, and its session's hold file
+#                (build/wine32-chroot.hold) lets check-package.sh and
+#                check-msi.sh, run inside the session, use it
+#   prefix       the wine prefix of its tests
+#   code_pages   the first is that of the desks the package is for: 1252
+#                for x64, 1250 for x86 (what Slovak desks run)
+#   signing      win64 only: osslsigncode signs PE32 and PE32+ alike, so one
+#                build shows the release's signing and its checks
+windows_stage() {
+  local preset="$1" triplet wine_name prefix start stop code_pages cp
+  case "$preset" in
+    win64) triplet=x86_64-w64-mingw32; wine_name=wine64; prefix=build/wine; code_pages=(1252 1250) ;;
+    win32) triplet=i686-w64-mingw32; wine_name="the 32-bit wine"; prefix=build/wine32; code_pages=(1250 1252) ;;
+  esac
+  stamp "$preset dependencies"
+  bash scripts/win-deps.sh "$triplet"
+  stamp "$preset build"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
 
-  stamp "win64 tests under wine64"
-  source scripts/wine.sh
-  wine_settings "$root/build/wine"
-  trap wine_session_stop EXIT
-  wine_session_start 1280x1024x24
-  stamp "win64 tests, code page 1252"
-  "${western[@]}" bash scripts/wine-ctest.sh win64 --timeout 300
-  stamp "win64 tests, code page 1250"
-  "${slovak[@]}" bash scripts/wine-ctest.sh win64 --timeout 300
-  cpack --preset win64 2>&1 | tee build/win64/cpack.log
-  bash scripts/check-package.sh "build/win64/package/$(package win64).zip" --run
-  wine_session_stop
+  if [[ "$preset" == win32 ]]; then
+    stamp "win32: the 32-bit wine's chroot"
+    bash scripts/wine32.sh setup
+    source scripts/wine32.sh
+    start=wine32_session_start stop=wine32_session_stop
+  else
+    source scripts/wine.sh
+    start=wine_session_start stop=wine_session_stop
+  fi
+  wine_settings "$root/$prefix"
+  trap "$stop" EXIT
+  "$start"
+  for cp in "${code_pages[@]}"; do
+    stamp "$preset tests under $wine_name, code page $cp"
+    env ${code_page_env[$cp]} bash scripts/wine-ctest.sh "$preset" --timeout "$ctest_timeout"
+  done
+  cpack --preset "$preset" 2>&1 | tee "build/$preset/cpack.log"
+  stamp "$preset package's demo"
+  bash scripts/check-package.sh "build/$preset/package/$(package "$preset").zip" --run
+  "$stop"
   trap - EXIT
-  stamp "win64 packages signed with a test authority"
-  bash scripts/check-signing.sh build/win64 build/win64/cpack.log
-  stamp "win64 installer under wine64"
-  bash scripts/check-msi.sh build/win64 --wine
-fi
 
-if wanted win32; then
-  stamp "win32 dependencies"
-  bash scripts/win-deps.sh i686-w64-mingw32
-  stamp "win32 build"
-  cmake --preset win32
-  cmake --build --preset win32
-  cpack --preset win32
+  if [[ "$preset" == win64 ]]; then
+    stamp "win64 packages signed with a test authority"
+    bash scripts/check-signing.sh build/win64 build/win64/cpack.log
+  fi
+  stamp "$preset installer under $wine_name"
+  bash scripts/check-msi.sh "build/$preset" --wine
+}
+if wanted win64; then windows_stage win64; fi
+if wanted win32; then windows_stage win32; fi
 
-  stamp "win32: the 32-bit wine's chroot"
-  bash scripts/wine32.sh setup
-
-  stamp "win32 tests under the 32-bit wine"
-  source scripts/wine32.sh
-  wine_settings "$root/build/wine32"
-  trap wine32_session_stop EXIT
-  wine32_session_start 1280x1024x24
-  # The Slovak code page first: the desks the x86 package is for.
-  stamp "win32 tests, code page 1250"
-  "${slovak[@]}" bash scripts/wine-ctest.sh win32 --timeout 300
-  stamp "win32 tests, code page 1252"
-  "${western[@]}" bash scripts/wine-ctest.sh win32 --timeout 300
-  stamp "win32 package's demo"
-  bash scripts/check-package.sh "build/win32/package/$(package win32).zip" --run
-  wine_session_stop
-  stamp "win32 installer under the 32-bit wine"
-  bash scripts/check-msi.sh build/win32 --wine
-  wine32_session_stop
-  trap - EXIT
-fi
 # --- The fuzz targets: each from its seed corpus (fuzz/corpus/NAME) for a
 # bounded time; what they find new goes to build/fuzz/new/, not into the
 # repository. A property that fails ends the stage with the input that

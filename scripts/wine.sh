@@ -18,8 +18,11 @@
 #                               which needs scripts/wine32.sh
 #   wine_server_start           makes the prefix when needed, starts its server
 #   wine_server_stop            stops the server and every wine process of it
-#   wine_session_start SCREEN   a private Xvfb display (DISPLAY exported),
-#                               then the server on it; e.g. 1280x1024x24
+#   wine_session_start [SCREEN] a private Xvfb display (DISPLAY exported),
+#                               then the server on it; SCREEN defaults to
+#                               wine_screen
+#   wine_screen                 the tests' screen: size and depth,
+#                               1280x1024x24
 #   wine_session_stop           the server, then the display
 # Run:
 #   scripts/wine.sh start|stop        the server alone on $WINEPREFIX
@@ -108,8 +111,7 @@ _wine_server_start_once() {
   # some 20 s (seen a minute after wineboot); one started on the finished
   # prefix does not.
   if ((fresh)); then
-    "${wineserver[@]}" -k 2>/dev/null || true
-    "${wineserver[@]}" -w 2>/dev/null || true
+    wine_server_stop
     setsid "${wineserver[@]}" -p </dev/null >/dev/null 2>&1 &
     setsid "${wine[@]}" wineboot </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1 ||
       { _wine_start_failed wineboot $?; return 1; }
@@ -122,12 +124,13 @@ wine_server_stop() {
   "${wineserver[@]}" -w 2>/dev/null || true
 }
 
+wine_screen=1280x1024x24
 _wine_xvfb_pid=
 wine_session_start() {
   local number
   number="$(mktemp)"
   # Xvfb picks the number and writes it once it accepts connections.
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number" </dev/null >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-$wine_screen}" -nolisten tcp 3>"$number" </dev/null >/dev/null 2>&1 &
   _wine_xvfb_pid=$!
   for _ in $(seq 100); do
     [[ -s "$number" ]] && break

@@ -30,7 +30,7 @@
 #   wine32_enter              mounts, registers and holds; reuses the live
 #                             hold of a caller, clears a stale one
 #   wine32_leave              undoes what this shell's wine32_enter did
-#   wine32_session_start SCREEN / wine32_session_stop
+#   wine32_session_start [SCREEN] / wine32_session_stop
 #                             entered, plus wine.sh's display and server
 #   wine32_remove             removes the chroot; refuses while anything
 #                             under it is mounted or it is entered
@@ -133,21 +133,18 @@ _wine32_build() {
   local c="$wine32_chroot" archive security
   archive="$(debian_archive bookworm)"
   security="$(debian_archive bookworm-security)"
-  # The namespace goes with this process; its mounts are undone first all
-  # the same, last first.
-  _wine32_build_points=()
+  # The namespace goes with this process; its mounts (debootstrap's and
+  # ours) are undone first all the same, last first.
   _wine32_build_unmount() {
-    local i
-    for ((i = ${#_wine32_build_points[@]} - 1; i >= 0; i--)); do
-      umount "${_wine32_build_points[i]}" || umount -l "${_wine32_build_points[i]}"
+    local points i
+    mapfile -t points < <(_wine32_mounts_in /proc/self/mountinfo)
+    for ((i = ${#points[@]} - 1; i >= 0; i--)); do
+      umount "${points[i]}" || umount -l "${points[i]}"
     done
   }
   trap _wine32_build_unmount EXIT
   debootstrap --variant=minbase --arch=amd64 bookworm "$c" "$archive"
-  mount -t proc proc "$c/proc"; _wine32_build_points+=("$c/proc")
-  mount -t sysfs -o ro sysfs "$c/sys"; _wine32_build_points+=("$c/sys")
-  mount --bind /dev "$c/dev"; _wine32_build_points+=("$c/dev")
-  mount --bind /dev/pts "$c/dev/pts"; _wine32_build_points+=("$c/dev/pts")
+  _wine32_mount_system
   cat >"$c/etc/apt/sources.list" <<EOF
 deb $archive bookworm main
 deb $archive bookworm-updates main
@@ -178,6 +175,18 @@ EOF
 }
 
 _wine32_ns() { nsenter -t "$_wine32_holder" -m -- "$@"; }
+
+# The system's mounts that the chroot's programs need, in this order:
+# /proc, /sys read-only, /dev and /dev/pts; the same for building it and
+# for entering it. RUN...: what runs mount (nothing: this namespace;
+# _wine32_ns: the holder's).
+_wine32_mount_system() {
+  local c="$wine32_chroot"
+  "$@" mount -t proc proc "$c/proc" &&
+    "$@" mount -t sysfs -o ro sysfs "$c/sys" &&
+    "$@" mount --bind /dev "$c/dev" &&
+    "$@" mount --bind /dev/pts "$c/dev/pts"
+}
 
 # Stops what is left of a stale hold (a session whose owner died).
 _wine32_clear_stale() {
@@ -224,10 +233,7 @@ wine32_enter() {
   echo "$_wine32_holder $$" >"$_wine32_hold_file"
   local c="$wine32_chroot"
   mkdir -p "$c$_wine_root"
-  { _wine32_ns mount -t proc proc "$c/proc" &&
-    _wine32_ns mount -t sysfs -o ro sysfs "$c/sys" &&
-    _wine32_ns mount --bind /dev "$c/dev" &&
-    _wine32_ns mount --bind /dev/pts "$c/dev/pts" &&
+  { _wine32_mount_system _wine32_ns &&
     _wine32_ns mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$c/dev/shm" &&
     _wine32_ns mount --bind "$_wine_root" "$c$_wine_root" &&
     _wine32_ns sh -c '[ -e /proc/sys/fs/binfmt_misc/register ] ||
@@ -288,7 +294,7 @@ _wine32_release() {
 
 wine32_session_start() {
   wine32_enter || return 1
-  wine_session_start "$1"
+  wine_session_start "${1:-$wine_screen}"
 }
 
 wine32_session_stop() {
@@ -340,7 +346,7 @@ if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
       trap wine32_session_stop EXIT
       trap 'exit 130' INT
       trap 'exit 143' TERM
-      wine32_session_start 1280x1024x24
+      wine32_session_start
       status=0
       "$@" || status=$?
       exit "$status"
