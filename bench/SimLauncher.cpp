@@ -18,9 +18,13 @@ bool waitListening(unsigned short port, std::chrono::milliseconds limit) {
 }
 
 LoopbackSim::LoopbackSim(std::vector<std::string> args)
-    : port_(Zorv::Testing::freePort()), host_("127.0.0.1:" + std::to_string(port_)),
+    : config("/nonexistent-folder-for-bench"), port_(Zorv::Testing::freePort()), host_("127.0.0.1:" + std::to_string(port_)),
       sim_(listening(host_, std::move(args))),
-      ready_(sim_.started() && waitListening(port_, std::chrono::seconds(5))) {}
+      ready_(sim_.started() && waitListening(port_, std::chrono::seconds(5))) {
+    if (!ready_) return;
+    library = Zorv::FmLibrary::load(Zorv::Platform::exeFolder());
+    config.host = host_;
+}
 
 std::vector<std::string> LoopbackSim::listening(const std::string& host, std::vector<std::string> args) {
     args.insert(args.begin(), {"--listen", host});

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "config/Config.h"
+#include "fm/FmLoader.h"
 #include "platform/ExeFolder.h"
 #include "platform/Platform.h"
 #include "support/FreePort.h"
@@ -41,12 +43,24 @@ private:
 bool waitListening(unsigned short port, std::chrono::milliseconds limit);
 
 // ppekk-sim listening on a free loopback port, started with `args` after
-// "--listen HOST"; ready() once it accepts connections, within 5 s.
+// "--listen HOST"; ready() once it accepts connections, within 5 s. Beside
+// it, what a wrapper needs to reach it: the stand-in library from the
+// benchmark's folder and a configuration that names it and reads no file.
 class LoopbackSim {
 public:
     explicit LoopbackSim(std::vector<std::string> args);
     bool ready() const { return ready_; }
     const std::string& host() const { return host_; }
+
+    // The benchmark is told why when it is not ready (State: benchmark's).
+    template <typename State>
+    bool readyFor(State& state) const {
+        if (!ready_) state.SkipWithError("ppekk-sim did not start");
+        return ready_;
+    }
+
+    std::unique_ptr<Zorv::FmLibrary> library;
+    Zorv::Config config;
 
 private:
     static std::vector<std::string> listening(const std::string& host, std::vector<std::string> args);

@@ -17,16 +17,10 @@ using Bench::kReplyBytes;
 using Bench::kRequestBytes;
 
 static void BM_GetStringB51(benchmark::State& state) {
-    const Bench::LoopbackSim sim({"--var", "B51=1;0;0;0"});
-    if (!sim.ready()) {
-        state.SkipWithError("ppekk-sim did not start");
-        return;
-    }
-    auto library = Zorv::FmLibrary::load(Zorv::Platform::exeFolder());
-    Zorv::Config config("/nonexistent-folder-for-bench");
-    config.host = sim.host();
-    config.devNum = 1;
-    Zorv::Wrapper wrapper(&config, library->api());
+    Bench::LoopbackSim sim({"--var", "B51=1;0;0;0"});
+    if (!sim.readyFor(state)) return;
+    sim.config.devNum = 1;
+    Zorv::Wrapper wrapper(&sim.config, sim.library->api());
     wrapper.open();
     Zorv::GetVarWrapper reader = wrapper.getVarWrapper();
     for (auto _ : state) {

@@ -17,16 +17,10 @@
 namespace {
 
 void runCommand(benchmark::State& state, const std::vector<std::string>& args, int exitCode) {
-    const Bench::LoopbackSim sim({"--var", "B51=1;7;0;0"});
-    if (!sim.ready()) {
-        state.SkipWithError("ppekk-sim did not start");
-        return;
-    }
-    auto library = Zorv::FmLibrary::load(Zorv::Platform::exeFolder());
-    Zorv::Config config("/nonexistent-folder-for-bench");
-    config.host = sim.host();
-    config.localhost = false;
-    Zorv::Wrapper wrapper(&config, library->api());
+    Bench::LoopbackSim sim({"--var", "B51=1;7;0;0"});
+    if (!sim.readyFor(state)) return;
+    sim.config.localhost = false;
+    Zorv::Wrapper wrapper(&sim.config, sim.library->api());
     std::ostringstream out;
     std::ostringstream err;
     Zorv::CliIo io{out, err, [&] { return &wrapper; }, Zorv::Env::system(), [] { return nullptr; }};

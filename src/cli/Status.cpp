@@ -1,5 +1,6 @@
 #include "cli/Status.h"
 
+#include "cli/Cli.h"
 #include "fm/LibraryError.h"
 #include "fm/PpekkVariables.h"
 #include "platform/Trust.h"
@@ -57,7 +58,7 @@ void tellStatus(const PpekkStatus& status, const std::exception* stopped, Comman
         const bool library = dynamic_cast<const LibraryError*>(stopped) != nullptr;
         const bool untrusted = dynamic_cast<const UntrustedFileError*>(stopped) != nullptr;
         outcome.error = describeError(*stopped);
-        outcome.exitCode = untrusted ? StatusExit::kUntrustedFile
+        outcome.exitCode = untrusted ? CliExit::kUntrustedFile
                            : library ? StatusExit::kLibraryNotLoaded
                                      : StatusExit::kPpekkNotAsked;
         const char* prefix = untrusted ? ""

@@ -26,8 +26,7 @@ constexpr int kNothingPending = 0;
 constexpr int kErrorPending = 1;
 constexpr int kPpekkNotAsked = 3;
 constexpr int kLibraryNotLoaded = 4;
-// As for every command.
-constexpr int kUntrustedFile = 5;
+// An elevated run's refusal: CliExit::kUntrustedFile, as for every command.
 }  // namespace StatusExit
 
 // What was read; a field stays empty until it is.
