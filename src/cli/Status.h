@@ -21,12 +21,10 @@ namespace Zorv {
 
 class Wrapper;
 
+// status's own exit codes; an elevated run's refusal is
+// CliExit::kUntrustedFile, as for every command.
 namespace StatusExit {
-constexpr int kNothingPending = 0;
-constexpr int kErrorPending = 1;
-constexpr int kPpekkNotAsked = 3;
-constexpr int kLibraryNotLoaded = 4;
-// An elevated run's refusal: CliExit::kUntrustedFile, as for every command.
+enum : int { kNothingPending = 0, kErrorPending = 1, kPpekkNotAsked = 3, kLibraryNotLoaded = 4 };
 }  // namespace StatusExit
 
 // What was read; a field stays empty until it is.

@@ -1,5 +1,7 @@
 #include "journal/ErrorFacts.h"
 
+#include <utility>
+
 #include "config/ConfigValueError.h"
 #include "errors/Errors.h"
 #include "fm/LibraryError.h"
@@ -14,23 +16,29 @@ bool is(const std::exception& error) {
     return dynamic_cast<const T*>(&error) != nullptr;
 }
 
-// Most derived first.
+// Each class's name, most derived first: the first that matches names it.
+constexpr std::pair<bool (*)(const std::exception&), const char*> kClasses[] = {
+    {is<InvalidStateError>, "InvalidStateError"},
+    {is<PPEKSpecificError>, "PPEKSpecificError"},
+    {is<TcpError>, "TcpError"},
+    {is<EKasaSpecificError>, "EKasaSpecificError"},
+    {is<InvalidResponseError>, "InvalidResponseError"},
+    {is<BatError>, "BatError"},
+    {is<RangeError>, "RangeError"},
+    {is<GetVarWrapper::ConversionError>, "ConversionError"},
+    {is<RecoveryDepthError>, "RecoveryDepthError"},
+    {is<LibraryTextError>, "LibraryTextError"},
+    {is<TextError>, "TextError"},
+    {is<LibraryError>, "LibraryError"},
+    {is<ConfigValueError>, "ConfigValueError"},
+    {is<UntrustedFileError>, "UntrustedFileError"},
+    {is<Error>, "Error"},
+};
+
 std::string classOf(const std::exception& error) {
-    if (is<InvalidStateError>(error)) return "InvalidStateError";
-    if (is<PPEKSpecificError>(error)) return "PPEKSpecificError";
-    if (is<TcpError>(error)) return "TcpError";
-    if (is<EKasaSpecificError>(error)) return "EKasaSpecificError";
-    if (is<InvalidResponseError>(error)) return "InvalidResponseError";
-    if (is<BatError>(error)) return "BatError";
-    if (is<RangeError>(error)) return "RangeError";
-    if (is<GetVarWrapper::ConversionError>(error)) return "ConversionError";
-    if (is<RecoveryDepthError>(error)) return "RecoveryDepthError";
-    if (is<LibraryTextError>(error)) return "LibraryTextError";
-    if (is<TextError>(error)) return "TextError";
-    if (is<LibraryError>(error)) return "LibraryError";
-    if (is<ConfigValueError>(error)) return "ConfigValueError";
-    if (is<UntrustedFileError>(error)) return "UntrustedFileError";
-    if (is<Error>(error)) return "Error";
+    for (const auto& [matches, name] : kClasses) {
+        if (matches(error)) return name;
+    }
     return "Exception";
 }
 
