@@ -87,13 +87,24 @@ declare -A code_page_env=([1252]="LANG=en_US.UTF-8" [1250]="LANG=sk_SK.UTF-8 LC_
 #   prefix       the wine prefix of its tests
 #   code_pages   the first is that of the desks the package is for: 1252
 #                for x64, 1250 for x86 (what Slovak desks run)
+#   second_pass  the tests that run under the second code page: on win64
+#                every one; on win32 those labelled e2e, windows and gui
+#                (the programs run whole, the Windows layer, the window).
+#                Both builds come from the same sources, and win64 runs
+#                every test under both code pages, which is what shows that
+#                no text goes through a code page; the i686 build's second
+#                pass checks what it alone could change (its programs,
+#                its window and its system calls, 32-bit), and leaves out
+#                the logic tests that take half of a pass under qemu
 #   signing      win64 only: osslsigncode signs PE32 and PE32+ alike, so one
 #                build shows the release's signing and its checks
 windows_stage() {
-  local preset="$1" triplet wine_name prefix start stop code_pages cp
+  local preset="$1" triplet wine_name prefix start stop code_pages second_pass cp pass
   case "$preset" in
-    win64) triplet=x86_64-w64-mingw32; wine_name=wine64; prefix=build/wine; code_pages=(1252 1250) ;;
-    win32) triplet=i686-w64-mingw32; wine_name="the 32-bit wine"; prefix=build/wine32; code_pages=(1250 1252) ;;
+    win64) triplet=x86_64-w64-mingw32; wine_name=wine64; prefix=build/wine; code_pages=(1252 1250)
+           second_pass=() ;;
+    win32) triplet=i686-w64-mingw32; wine_name="the 32-bit wine"; prefix=build/wine32; code_pages=(1250 1252)
+           second_pass=(-L '^(e2e|windows|gui)$') ;;
   esac
   stamp "$preset dependencies"
   bash scripts/win-deps.sh "$triplet"
@@ -113,9 +124,11 @@ windows_stage() {
   wine_settings "$root/$prefix"
   trap "$stop" EXIT
   "$start"
+  pass=()
   for cp in "${code_pages[@]}"; do
-    stamp "$preset tests under $wine_name, code page $cp"
-    env ${code_page_env[$cp]} bash scripts/wine-ctest.sh "$preset" --timeout "$ctest_timeout"
+    stamp "$preset tests under $wine_name, code page $cp${pass[*]:+ (${pass[*]})}"
+    env ${code_page_env[$cp]} bash scripts/wine-ctest.sh "$preset" --timeout "$ctest_timeout" "${pass[@]}"
+    pass=("${second_pass[@]}")
   done
   cpack --preset "$preset" 2>&1 | tee "build/$preset/cpack.log"
   stamp "$preset package's demo"
