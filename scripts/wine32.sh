@@ -308,14 +308,15 @@ wine32_session_stop() {
 }
 
 # Runs in the chroot entered by a caller, in the caller's folder, with the
-# caller's environment.
+# caller's environment and ZORV_WINE_QEMU=1, which tells a test that its
+# x86 code runs through qemu-user (where int 0x29 is no fast fail).
 _wine32_exec() {
   local holder
   if ! holder="$(_wine32_live_holder)"; then
     _wine32_say "the 32-bit wine is not entered; run inside scripts/wine32.sh session (or wine32_session_start)"
     exit 125
   fi
-  exec nsenter -t "$holder" -m -- chroot "$wine32_chroot" /usr/bin/env -C "$PWD" "$@"
+  exec nsenter -t "$holder" -m -- chroot "$wine32_chroot" /usr/bin/env -C "$PWD" ZORV_WINE_QEMU=1 "$@"
 }
 
 if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then

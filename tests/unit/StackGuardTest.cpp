@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "support/Process.h"
@@ -18,6 +19,14 @@ std::string smash() { return Zorv::Testing::programPath("zorv-test-smash"); }
 }  // namespace
 
 TEST(StackGuard, AnOverrunEndsTheProgramBeforeItReturns) {
+#ifdef _WIN32
+    // The 32-bit wine of the tests runs x86 code through qemu-user, which
+    // hands int 0x29 (the fast fail) to wine as an illegal instruction;
+    // wine64 runs the same code as Windows does.
+    if (const char* qemu = std::getenv("ZORV_WINE_QEMU"); qemu && *qemu) {
+        GTEST_SKIP() << "int 0x29 is not a fast fail under qemu-user";
+    }
+#endif
     const auto r = Zorv::Testing::runToEnd(smash(), {"smash"}, Zorv::Testing::binDir());
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.out.find("returned"), std::string::npos) << r.out;
