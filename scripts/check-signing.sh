@@ -125,9 +125,12 @@ msibuild tampered.msi -q "UPDATE \`Property\` SET \`Value\` = 'Someone else' WHE
 ! verify tampered.msi || fail "the MSI still verifies after an edit of its tables"
 
 # --- A timestamp server that does not answer ---------------------------------
+# A port of this machine's loopback that the system just gave out and
+# nobody listens on: every request is refused at once.
+silent_port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("localhost", 0)); print(s.getsockname()[1])')"
 cp unsigned-zip/*/korekta.exe timestamped.exe
 if cmake -DFILE="$work/timestamped.exe" -DZORV_SIGN_PKCS12="$work/signer.p12" \
-  -DZORV_SIGN_PASSWORD_FILE="$work/password.txt" -DZORV_SIGN_TIMESTAMP_URL=http://127.0.0.1:9/ \
+  -DZORV_SIGN_PASSWORD_FILE="$work/password.txt" -DZORV_SIGN_TIMESTAMP_URL="http://localhost:$silent_port/" \
   -DZORV_SIGN_TIMESTAMP_PAUSE_MS=100 -P "$root/cmake/ZorvSign.cmake" >timestamp.out 2>&1; then
   fail "signing with a timestamp server that does not answer succeeded"
 fi

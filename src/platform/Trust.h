@@ -41,6 +41,7 @@
 //     that lets another account write shows as group write.
 // Something on the path that cannot be read counts as changeable.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -65,6 +66,13 @@ bool runsElevated();
 
 // How the rule above sees an object on the path.
 enum class PathRole { file, holdingFolder, folderAbove };
+
+// The role of the object at `index` on a path of `count` objects, from the
+// root to the file.
+inline PathRole roleOnPath(std::size_t index, std::size_t count) {
+    if (index + 1 == count) return PathRole::file;
+    return index + 2 == count ? PathRole::holdingFolder : PathRole::folderAbove;
+}
 
 // One object that an untrusted account can change.
 struct UntrustedChange {

@@ -111,10 +111,7 @@ std::optional<UntrustedChange> untrustedChange(const std::string& path) {
     const auto judgeChain = [](const std::vector<std::string>& objects,
                                bool follow) -> std::optional<UntrustedChange> {
         for (std::size_t i = 0; i < objects.size(); ++i) {
-            const PathRole role = i + 1 == objects.size()   ? PathRole::file
-                                  : i + 2 == objects.size() ? PathRole::holdingFolder
-                                                            : PathRole::folderAbove;
-            if (auto change = judge(objects[i], role, follow)) return change;
+            if (auto change = judge(objects[i], roleOnPath(i, objects.size()), follow)) return change;
         }
         return std::nullopt;
     };

@@ -242,10 +242,7 @@ std::optional<UntrustedChange> untrustedChange(const std::string& path) {
                                    "its path has no drive or share to start from", "dir \"" + fromWide(chain) + "\""};
         }
         for (std::size_t i = 0; i < objects.size(); ++i) {
-            const PathRole role = i + 1 == objects.size()   ? PathRole::file
-                                  : i + 2 == objects.size() ? PathRole::holdingFolder
-                                                            : PathRole::folderAbove;
-            if (auto change = judge(objects[i], role, me)) return change;
+            if (auto change = judge(objects[i], roleOnPath(i, objects.size()), me)) return change;
         }
     }
     return std::nullopt;
