@@ -36,8 +36,10 @@
 #     before it ended: setup_NAME, where a phase has one, makes the change
 #     of the prefix that the phases after it rely on (an install, an
 #     upgrade, an uninstall), failing when it cannot, and phase_NAME checks
-#     what it did. A phase under wine run alone first runs the setups of the
-#     phases before it, without their checks.
+#     what it did: in the prefix, and in the files a setup hands on in WORK
+#     (msiexec's log, LOG.log; the desk's files as kept, kept/). A phase
+#     under wine run alone first runs the setups of the phases before it,
+#     without their checks.
 #   - The order is static_phases and wine_phases below.
 # A new phase: write phase_NAME, and add NAME to static_phases or
 # wine_phases where it belongs. One under wine that leaves the prefix as it
