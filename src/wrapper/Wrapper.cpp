@@ -1,7 +1,6 @@
 #include "wrapper/Wrapper.h"
 
 #include "config/Config.h"
-#include "config/ConfigValueError.h"
 #include "errors/Errors.h"
 #include "fm/FmLoader.h"
 #include "fm/ResponseCode.h"

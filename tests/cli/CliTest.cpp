@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Cli.h"
-#include "fm/LibraryError.h"
+#include "errors/Errors.h"
 #include "journal/Journal.h"
 #include "journal/SystemEvents.h"
 #include "support/JournalLines.h"
