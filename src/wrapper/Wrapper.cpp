@@ -7,6 +7,7 @@
 #include "platform/Env.h"
 #include "wrapper/Action.h"
 #include "wrapper/ExecutionObserver.h"
+#include "wrapper/GetVarWrapper.h"
 #include "wrapper/VariableText.h"
 
 namespace Zorv {
@@ -62,6 +63,8 @@ void Wrapper::paragonEnd() {
                                        config->rowNum, 0);
     execute(action);
 }
+
+GetVarWrapper Wrapper::getVarWrapper() { return GetVarWrapper(config->devNum, this); }
 
 namespace {
 
