@@ -281,3 +281,16 @@ TEST(ErrorKinds, RowsGiveEachOutletItsOutcome) {
         EXPECT_EQ(got.techniciansBox, r.techniciansBox);
     }
 }
+
+// --json and event 1001 tell a kind by its name: one name per kind, but for
+// the PPEKK that did not answer, which keeps its class's.
+TEST(ErrorKinds, EachKindHasItsOwnNameButNotAnswering) {
+    std::set<std::string> names;
+    for (const ErrorKindRow& row : kErrorKinds) {
+        if (row.kind == ErrorKind::ppekkNotAnswering) {
+            EXPECT_STREQ(row.name, errorKindRow(ErrorKind::invalidResponse).name);
+            continue;
+        }
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    }
+}
