@@ -66,7 +66,8 @@ std::string usageLine() {
     return line + " (options may also follow the command)";
 }
 
-// The options that take a value, and the value's name.
+// The options that take a value, korekta's own and its commands', and the
+// value's name.
 constexpr std::array<std::pair<const char*, const char*>, 2> kValueOptions = {
     {{"--host", "HOST:PORT"}, {"--timeout", "SECONDS"}}};
 

@@ -27,7 +27,7 @@ struct CliArgument {
     Form form = Form::positional;
     // "NAME", "--now", ...
     std::string name;
-    // Empty for a flag.
+    // As typed (the first, for one that takes several); empty for a flag.
     std::string value;
 };
 

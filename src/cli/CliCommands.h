@@ -47,7 +47,10 @@ struct CliCommand {
     // Its arguments as the usage line shows them ("NAME"); empty: none.
     const char* usage;
     // Adds its own arguments to its subcommand; null: none. CLI11 checks
-    // them; the run reads them from CliRequest::arguments by name.
+    // them; the run reads them from CliRequest::arguments by name. An
+    // option of its own that takes a value belongs in Cli.cpp's
+    // kValueOptions too, so that it never takes another option as its
+    // value.
     void (*arguments)(CLI::App& command);
     // It asks the PPEKK to correct a document: the system's log hears of
     // it done or failed, and --timeout says whether it had been asked.

@@ -1,6 +1,6 @@
 #include "errors/Errors.h"
 
-#include "fm/ResponseCode.h"
+#include "errors/ResponseCode.h"
 #include "platform/TextCodec.h"
 #include "platform/Trust.h"
 

@@ -4,7 +4,7 @@
 
 #include "config/Config.h"
 #include "errors/Errors.h"
-#include "fm/ResponseCode.h"
+#include "errors/ResponseCode.h"
 #include "platform/Env.h"
 #include "ppekk/Launcher.h"
 #include "ppekk/PpekkVariables.h"

@@ -2,8 +2,8 @@
 
 #include "config/Config.h"
 #include "errors/Errors.h"
+#include "errors/ResponseCode.h"
 #include "fm/FmLoader.h"
-#include "fm/ResponseCode.h"
 #include "platform/Env.h"
 #include "wrapper/Action.h"
 #include "wrapper/ExecutionObserver.h"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fm/ResponseCode.h"
+#include "errors/ResponseCode.h"
 #include "ppekk/PpekkVariables.h"
 #include "protocol/Protocol.h"
 
