@@ -4,7 +4,7 @@
 #include "app/Program.h"
 #include "app/WindowCommandLine.h"
 #include "platform/Platform.h"
-#include "process/ProcessObjects.h"
+#include "parts/ProgramParts.h"
 #include "ui/win32/Win32Application.h"
 
 int main() {
@@ -12,7 +12,7 @@ int main() {
     Zorv::Platform::restrictLibrarySearch();
     using namespace Zorv::App;
     const WindowCommandLine line = parseWindowCommandLine(Zorv::Platform::commandLineArguments(0, nullptr));
-    Zorv::ProcessObjects process("window");
+    Zorv::ProgramParts parts("window");
     Zorv::Ui::Win32::Win32Application app;
     // No console to write to: the text comes in a box.
     if (line.help) {
@@ -23,5 +23,5 @@ int main() {
         app.showMessage(line.error + "\n\n" + windowUsageText());
         return kWindowUsageError;
     }
-    return runProgram(app, process, line.systemColours);
+    return runProgram(app, parts, line.systemColours);
 }
