@@ -4,7 +4,8 @@
 
 #include "app/Program.h"
 #include "app/WindowCommandLine.h"
-#include "platform/Platform.h"
+#include "platform/Processes.h"
+#include "platform/SharedLibraries.h"
 #include "process/ProcessObjects.h"
 #include "ui/qt/QtBackend.h"
 

@@ -3,7 +3,8 @@
 
 #include "app/Program.h"
 #include "app/WindowCommandLine.h"
-#include "platform/Platform.h"
+#include "platform/Processes.h"
+#include "platform/SharedLibraries.h"
 #include "process/ProcessObjects.h"
 #include "ui/win32/Win32Application.h"
 

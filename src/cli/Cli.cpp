@@ -19,7 +19,7 @@
 #include "fm/PpekkVariables.h"
 #include "journal/Journal.h"
 #include "journal/SystemEvents.h"
-#include "platform/Platform.h"
+#include "platform/Console.h"
 #include "platform/TextCodec.h"
 #include "util/HostAddress.h"
 #include "util/LocalDate.h"

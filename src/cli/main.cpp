@@ -4,8 +4,10 @@
 #include "cli/ConsoleStream.h"
 #include "cli/Watchdog.h"
 #include "journal/SystemEvents.h"
+#include "platform/Console.h"
 #include "platform/Env.h"
-#include "platform/Platform.h"
+#include "platform/Processes.h"
+#include "platform/SharedLibraries.h"
 #include "process/ProcessObjects.h"
 
 int main(int argc, char** argv) {

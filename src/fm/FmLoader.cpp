@@ -3,7 +3,8 @@
 #include "platform/ExeFolder.h"
 #include "fm/ImageArchitecture.h"
 #include "fm/LibraryError.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/SharedLibraries.h"
 #include "platform/Trust.h"
 
 namespace Zorv {

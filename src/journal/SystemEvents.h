@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "journal/ErrorFacts.h"
-#include "platform/Platform.h"
+#include "platform/SystemLog.h"
 
 namespace Zorv {
 

@@ -1,6 +1,6 @@
 #include "platform/Env.h"
 
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 
 namespace Zorv {
 

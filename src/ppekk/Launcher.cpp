@@ -3,7 +3,8 @@
 #include "platform/ExeFolder.h"
 #include "errors/Errors.h"
 #include "platform/Env.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Processes.h"
 #include "platform/Trust.h"
 
 namespace Zorv {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "support/KorektaProcess.h"
 #include "support/Process.h"
 #include "support/SimProcess.h"

@@ -7,7 +7,7 @@
 
 #include "errors/Errors.h"
 #include "platform/ExeFolder.h"
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "ppekk/Launcher.h"
 #include "support/FakeEnv.h"
 #include "support/TempDir.h"
