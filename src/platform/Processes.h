@@ -66,6 +66,10 @@ struct ProcessOptions {
     // program such as cmd.exe that does not split it as the C runtime
     // does. Empty: `args` quoted so that the C runtime splits them back.
     std::string windowsCommandLine;
+    // POSIX only: a descriptor of this process that the child keeps, at
+    // the same number, such as that of a program started by its
+    // /proc/self/fd name (a script's interpreter reads it again). -1: none.
+    int inheritDescriptor = -1;
 };
 
 // A started child process. Destroying the object neither waits for nor
@@ -118,7 +122,9 @@ private:
 // the program that COMSPEC names when it holds an absolute path, else
 // `cmd` searched in the absolute entries of PATH only (empty, "." and
 // other relative entries are skipped, so a `cmd` planted in the current
-// folder never runs), with the arguments "/c", `batchPath` and `folder`.
+// folder never runs), with the arguments "/c", `batchPath` and `folder`;
+// an elevated run (platform/Trust.h) starts it only as the file it judged,
+// and throws UntrustedFileError when another account can change it.
 // Waits without a time limit and returns its exit code, or -1 when no
 // interpreter was found or it could not be started (`folder` missing too).
 int runCommandInterpreter(const std::string& batchPath, const std::string& folder);

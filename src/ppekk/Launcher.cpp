@@ -12,24 +12,35 @@ namespace Zorv {
 namespace {
 
 constexpr std::uint32_t kPauseAfterStartMs = 1000;
+constexpr const char* kStartBatch = "start_PPEKK.bat";
 
 }  // namespace
 
 std::string ppekkFolder(const std::string& base) { return Platform::pathInFolder(base, "PPEKK"); }
 
 void startPpekk(Env& env, const std::string& folder, const BatchExitHook& batchExited) {
-    if (!Platform::isDirectory(folder)) Platform::createDirectory(folder);
-
-    const std::string batch = Platform::pathInFolder(folder, "start_PPEKK.bat");
-    // Made only where nothing is: an edited batch stays in force. A failed
-    // write shows up as the interpreter's exit code below.
-    (void)Platform::createNewFile(batch, startBatchText());
-
-    // An elevated run starts nothing that a cashier could have changed:
-    // neither batch, nor what the PPEKK folder holds (the interpreter's
-    // current folder).
-    Platform::requireTrusted(batch, "run");
-    Platform::requireTrusted(Platform::pathInFolder(folder, "EKasaPPEKK_2.bat"), "run");
+    const std::string batch = Platform::pathInFolder(folder, kStartBatch);
+    // An elevated run writes nothing, and starts nothing, that a cashier
+    // could have changed: the folders are judged before anything is made
+    // in them, and the batches are held open, judged, while they run.
+    std::unique_ptr<Platform::HeldFolder> ppekk;
+    std::unique_ptr<Platform::HeldFile> started, ppekkBatch;
+    if (Platform::runsElevated()) {
+        const char separator = Platform::pathSeparator();
+        const std::string base = Platform::folderOfPath(folder, separator);
+        ppekk = Platform::HeldFolder::open(base.empty() ? "." : base, batch, "run")
+                    ->folder(folder.substr(folder.rfind(separator) + 1));
+        if (ppekk) {
+            (void)ppekk->createNewFile(kStartBatch, startBatchText());
+            started = ppekk->file(kStartBatch);
+            ppekkBatch = ppekk->file("EKasaPPEKK_2.bat");
+        }
+    } else {
+        if (!Platform::isDirectory(folder)) Platform::createDirectory(folder);
+        // Made only where nothing is: an edited batch stays in force. A
+        // failed write shows up as the interpreter's exit code below.
+        (void)Platform::createNewFile(batch, startBatchText());
+    }
 
     const int exitCode = env.runCommandInterpreter(batch, folder);
     if (batchExited) batchExited(exitCode);

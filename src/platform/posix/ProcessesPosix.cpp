@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Trust.h"
 
 extern char** environ;
 
@@ -87,6 +88,15 @@ int runCommandInterpreter(const std::string& batchPath, const std::string& folde
     ProcessOptions options;
     options.output = StreamTarget::toStandardError();
     options.workingFolder = folder;
+    // An elevated run starts the interpreter it judged, through its open
+    // descriptor; one that is missing does not start.
+    std::unique_ptr<HeldFile> held;
+    if (runsElevated()) {
+        held = holdTrusted(interpreter, "run");
+        if (!held) return -1;
+        interpreter = held->usePath();
+        options.inheritDescriptor = static_cast<int>(held->handle());
+    }
     std::string error;
     auto process = Process::start(interpreter, {"/c", batchPath, folder}, options, error);
     return process ? process->wait() : -1;
@@ -185,9 +195,14 @@ std::unique_ptr<Process> Process::start(const std::string& program, const std::v
         ok = ok && (!folder || ::chdir(folder) == 0);
         // The child keeps its standard streams and nothing else of this
         // process, whether or not a descriptor was opened close-on-exec
-        // (the report pipe closes itself at exec).
-        closeRange(3, report[1] - 1, limit);
-        closeRange(report[1] + 1, std::numeric_limits<int>::max(), limit);
+        // (the report pipe closes itself at exec), but the one it inherits.
+        const int kept = options.inheritDescriptor > 2 ? options.inheritDescriptor : -1;
+        if (kept >= 0) ok = ok && kept != report[1] && ::fcntl(kept, F_SETFD, 0) == 0;
+        const int low = kept >= 0 ? std::min(kept, report[1]) : report[1];
+        const int high = kept >= 0 ? std::max(kept, report[1]) : report[1];
+        closeRange(3, low - 1, limit);
+        closeRange(low + 1, high - 1, limit);
+        closeRange(high + 1, std::numeric_limits<int>::max(), limit);
         if (ok) ::execve(argv[0], argv.data(), envp.data());
         const int failure = errno;
         (void)!::write(report[1], &failure, sizeof failure);
