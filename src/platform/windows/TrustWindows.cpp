@@ -185,39 +185,68 @@ PathRole roleAt(std::size_t index, std::size_t count, PathRole lastRole) {
     return roleOnPath(index, lastRole == PathRole::file ? count : count + 1);
 }
 
+// What judging a path as given found out besides its verdict.
+struct AsGiven {
+    // The file is missing: the folder that would hold it was judged.
+    bool missing = false;
+    // The full path, when no link or junction stands on it: then the
+    // object's final path is that path.
+    std::wstring plain;
+};
+
 // The objects on `path` as it is given, each by its name and taken as
-// itself, the last in `lastRole`. A file that is missing there (`missing`
-// set) is judged by the folder that would hold it and those above.
-std::optional<UntrustedChange> judgeAsGiven(const std::string& path, PathRole lastRole, bool& missing) {
+// itself, the last in `lastRole`. A file that is missing there is judged
+// by the folder that would hold it and those above.
+std::optional<UntrustedChange> judgeAsGiven(const std::string& path, PathRole lastRole, AsGiven& given) {
     const std::wstring full = fullPath(path);
     std::vector<std::wstring> objects = objectsOnPath(full);
     if (objects.empty()) {
         return UntrustedChange{fromWide(full), lastRole, "an account it cannot tell",
                                "its path has no drive or share to start from", "dir \"" + fromWide(full) + "\""};
     }
-    missing = false;
+    given.missing = false;
     if (lastRole == PathRole::file && objects.size() > 1 &&
         ::GetFileAttributesW(widePath(fromWide(objects.back())).c_str()) == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
-        missing = error == ERROR_FILE_NOT_FOUND;
-        if (!missing) return unreadable(fromWide(objects.back()), lastRole, error);
+        given.missing = error == ERROR_FILE_NOT_FOUND;
+        if (!given.missing) return unreadable(fromWide(objects.back()), lastRole, error);
         objects.pop_back();
         lastRole = PathRole::holdingFolder;
     }
+    bool linked = false;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         if (auto change = judge(objects[i], roleAt(i, objects.size(), lastRole))) return change;
+        // The root stays the root of the final path (wine's drives are
+        // links to Unix folders).
+        const DWORD attributes = i == 0 ? 0 : ::GetFileAttributesW(widePath(fromWide(objects[i])).c_str());
+        linked = linked || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
     }
+    if (!linked) given.plain = given.missing ? objects.back() : full;
     return std::nullopt;
 }
 
+// Whether `path` names the object open as `h`.
+bool namesObject(const std::wstring& path, HANDLE h) {
+    const Handle named(::CreateFileW(widePath(fromWide(path)).c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    return named.valid() && ::GetFileInformationByHandle(h, &a) && ::GetFileInformationByHandle(named.get(), &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
 // The object open as `h` (reached as `named`) in `role`, and every folder
-// on its final path.
+// on its final path. Where the system does not tell that path (wine, past
+// MAX_PATH), the path as given serves when no link stood on it and it
+// names the object held.
 std::optional<UntrustedChange> judgeAsReached(HANDLE h, const std::string& named, PathRole role,
-                                              std::wstring& final) {
+                                              const AsGiven& given, std::wstring& final) {
     DWORD error = 0;
     const auto facts = securityOfHandle(h, error);
     if (!facts) return unreadable(named, role, error);
     final = finalPathOf(h);
+    if (final.empty() && !given.plain.empty() && namesObject(given.plain, h)) final = given.plain;
     if (final.empty()) return unresolved(named, role, "the system does not tell its final path");
     if (auto change = judgeFacts(fromWide(final), *facts, role)) return change;
     const auto objects = objectsOnPath(final);
@@ -261,10 +290,10 @@ HANDLE openHeld(const std::string& path, bool folder, DWORD& error) {
     return h;
 }
 
-TrustHalf::Opened opened(HANDLE h, const std::string& named, PathRole role) {
+TrustHalf::Opened opened(HANDLE h, const std::string& named, PathRole role, const AsGiven& given) {
     TrustHalf::Opened result;
     std::wstring final;
-    result.change = judgeAsReached(h, named, role, final);
+    result.change = judgeAsReached(h, named, role, given, final);
     if (result.change) {
         ::CloseHandle(h);
         return result;
@@ -358,19 +387,19 @@ bool runsElevated() {
 namespace TrustHalf {
 
 Opened openFile(const std::string& path) {
-    bool missing = false;
-    if (auto change = judgeAsGiven(path, PathRole::file, missing)) return {kNone, {}, change};
+    AsGiven given;
+    if (auto change = judgeAsGiven(path, PathRole::file, given)) return {kNone, {}, change};
     DWORD error = 0;
     const HANDLE h = openHeld(path, false, error);
-    if (h != INVALID_HANDLE_VALUE) return opened(h, path, PathRole::file);
-    if (missing && error == ERROR_FILE_NOT_FOUND) {
+    if (h != INVALID_HANDLE_VALUE) return opened(h, path, PathRole::file, given);
+    if (given.missing && error == ERROR_FILE_NOT_FOUND) {
         // Judged by the folder that would hold it, as reached.
         const std::string holding = folderOfPath(fromWide(fullPath(path)), '\\');
         const HANDLE f = openHeld(holding, true, error);
         if (f == INVALID_HANDLE_VALUE) return {kNone, {}, unreadable(holding, PathRole::holdingFolder, error)};
         Opened result;
         std::wstring final;
-        result.change = judgeAsReached(f, holding, PathRole::holdingFolder, final);
+        result.change = judgeAsReached(f, holding, PathRole::holdingFolder, given, final);
         ::CloseHandle(f);
         return result;
     }
@@ -378,12 +407,12 @@ Opened openFile(const std::string& path) {
 }
 
 Opened openFolder(const std::string& path) {
-    bool missing = false;
-    if (auto change = judgeAsGiven(path, PathRole::holdingFolder, missing)) return {kNone, {}, change};
+    AsGiven given;
+    if (auto change = judgeAsGiven(path, PathRole::holdingFolder, given)) return {kNone, {}, change};
     DWORD error = 0;
     const HANDLE h = openHeld(path, true, error);
     if (h == INVALID_HANDLE_VALUE) return {kNone, {}, unreadable(path, PathRole::holdingFolder, error)};
-    return opened(h, path, PathRole::holdingFolder);
+    return opened(h, path, PathRole::holdingFolder, given);
 }
 
 Opened openFolderIn(std::intptr_t, const std::string& folderPath, const std::string& name) {
