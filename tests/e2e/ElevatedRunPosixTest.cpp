@@ -66,6 +66,18 @@ struct Fault {
 
 const std::string kLibrary = "libFMInterfaceDLL.so";
 
+// An interpreter, `tmp`/cmd.sh, that leaves a mark (marks/interpreter)
+// where nobody may write too, and ends as a batch that found no
+// EKasaPPEKK_2.bat; returns the marks' folder.
+std::string markingInterpreter(const TempFolder& tmp) {
+    const std::string marks = tmp.file("marks");
+    std::filesystem::create_directory(marks);
+    ::chmod(marks.c_str(), 0777);
+    tmp.write("cmd.sh", "#!/bin/sh\necho ran >> '" + marks + "/interpreter'\nexit 2\n");
+    ::chmod(tmp.file("cmd.sh").c_str(), 0755);
+    return marks;
+}
+
 }  // namespace
 
 // The library: refused as root with its text, exit code 5 and a journal
@@ -189,13 +201,7 @@ TEST(ElevatedRun, StartBatchOthersCanChangeIsRefusedAsRootAndRunOtherwise) {
         SCOPED_TRACE(fault.name);
         TempFolder tmp;
         E2E::RefusingPort refusing;
-        // The interpreter leaves a mark where nobody may write too, and
-        // ends as a batch that found no EKasaPPEKK_2.bat.
-        const std::string marks = tmp.file("marks");
-        std::filesystem::create_directory(marks);
-        ::chmod(marks.c_str(), 0777);
-        tmp.write("cmd.sh", "#!/bin/sh\necho ran > '" + marks + "/interpreter'\nexit 2\n");
-        ::chmod(tmp.file("cmd.sh").c_str(), 0755);
+        const std::string marks = markingInterpreter(tmp);
         const std::string comspec = "COMSPEC=" + tmp.file("cmd.sh");
         const std::string above = tmp.file("desk");
         std::filesystem::create_directory(above);
@@ -352,11 +358,7 @@ TEST(ElevatedRun, RefusesWhatACashierCouldHavePlacedAndWritesNothingThrough) {
         TempFolder tmp;
         E2E::RefusingPort refusing;
         const std::string host = loopback(refusing.port());
-        const std::string marks = tmp.file("marks");
-        std::filesystem::create_directory(marks);
-        ::chmod(marks.c_str(), 0777);
-        tmp.write("cmd.sh", "#!/bin/sh\necho ran >> '" + marks + "/interpreter'\nexit 2\n");
-        ::chmod(tmp.file("cmd.sh").c_str(), 0755);
+        const std::string marks = markingInterpreter(tmp);
         const std::string comspec = "COMSPEC=" + tmp.file("cmd.sh");
         std::filesystem::create_directory(tmp.file("desk"));
         const AppFolder app(tmp, iniFor(host, true, 300), "korekta", "desk/app");
