@@ -12,7 +12,7 @@
 #include "config/Config.h"
 #include "fm/FmLoader.h"
 #include "platform/ExeFolder.h"
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "support/FreePort.h"
 
 namespace Bench {

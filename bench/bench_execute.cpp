@@ -22,7 +22,7 @@
 #include "config/Config.h"
 #include "fm/FmApi.h"
 #include "journal/Journal.h"
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "wrapper/Action.h"
 #include "wrapper/ExecutionObserver.h"
 #include "wrapper/Wrapper.h"

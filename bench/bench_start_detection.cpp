@@ -38,9 +38,9 @@ public:
     std::chrono::system_clock::time_point now() override { return Zorv::Env::system().now(); }
     std::int64_t monotonicNs() override { return Zorv::Env::system().monotonicNs(); }
     void sleepMs(std::uint32_t ms) override { Zorv::Env::system().sleepMs(ms); }
-    int runCommandInterpreter(const std::string&, const std::string&) override {
+    Zorv::Platform::InterpreterRun runCommandInterpreter(const std::string&, const std::string&) override {
         start_();
-        return 1;
+        return {1, {}};
     }
 
 private:

@@ -4,7 +4,10 @@
 # - full RELRO: a read-only-after-start segment, and every symbol bound at
 #   start (BIND_NOW), so the GOT is never writable while the program runs;
 # - the stack is not executable;
-# - the stack protector is linked (__stack_chk_fail among the dynamic symbols).
+# - the stack protector is linked (__stack_chk_fail among the dynamic symbols);
+# - no RUNPATH (or RPATH) element is empty or relative: the loader reads
+#   those against the current folder, where anyone may have put a library.
+#   $ORIGIN (the file's own folder) and absolute folders are fine.
 # Each fault is named with its file; any fault fails.
 cmake_minimum_required(VERSION 3.25)
 
@@ -38,6 +41,20 @@ function(check_elf file program)
   if(NOT text MATCHES "__stack_chk_fail")
     fault(${file} "no stack protector (__stack_chk_fail is not linked)")
   endif()
+  string(REGEX MATCHALL "\\((RUNPATH|RPATH)\\)[^\n]*\\[[^]\n]*\\]" paths "${text}")
+  foreach(line ${paths})
+    string(REGEX REPLACE ".*\\[([^]]*)\\]$" "\\1" path "${line}")
+    # Split at every colon, keeping the empty elements.
+    string(REPLACE ":" ";" elements "${path};")
+    list(POP_BACK elements)
+    foreach(element IN LISTS elements)
+      if(element STREQUAL "")
+        fault(${file} "RUNPATH holds an empty element, which is the current folder: [${path}]")
+      elseif(NOT element MATCHES "^(/|\\$ORIGIN(/|$)|\\$\\{ORIGIN\\}(/|$))")
+        fault(${file} "RUNPATH holds a relative element ${element}, read against the current folder: [${path}]")
+      endif()
+    endforeach()
+  endforeach()
   set(failed ${failed} PARENT_SCOPE)
 endfunction()
 

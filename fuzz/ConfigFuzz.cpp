@@ -7,7 +7,7 @@
 
 #include "Properties.h"
 #include "config/Config.h"
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "util/HostAddress.h"
 
 namespace Zorv::Fuzz {

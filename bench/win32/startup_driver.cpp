@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "platform/windows/WideText.h"
 
 namespace {

@@ -4,8 +4,9 @@
 
 #include "app/Program.h"
 #include "app/WindowCommandLine.h"
-#include "platform/Platform.h"
 #include "parts/ProgramParts.h"
+#include "platform/Processes.h"
+#include "platform/SharedLibraries.h"
 #include "ui/qt/QtBackend.h"
 
 namespace Zorv::App {

@@ -3,8 +3,9 @@
 
 #include "app/Program.h"
 #include "app/WindowCommandLine.h"
-#include "platform/Platform.h"
 #include "parts/ProgramParts.h"
+#include "platform/Processes.h"
+#include "platform/SharedLibraries.h"
 #include "ui/win32/Win32Application.h"
 
 int main() {

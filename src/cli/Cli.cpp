@@ -18,7 +18,7 @@
 #include "errors/ErrorFacts.h"
 #include "errors/ExitCodes.h"
 #include "journal/Journal.h"
-#include "platform/Platform.h"
+#include "platform/Console.h"
 #include "util/HostAddress.h"
 #include "wrapper/ObserverFanOut.h"
 

@@ -7,7 +7,7 @@
 #include <streambuf>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Console.h"
 
 namespace Zorv {
 

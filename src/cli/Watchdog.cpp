@@ -1,6 +1,6 @@
 #include "cli/Watchdog.h"
 
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 
 namespace Zorv {
 

@@ -4,9 +4,11 @@
 #include "cli/ConsoleStream.h"
 #include "cli/Watchdog.h"
 #include "journal/SystemEvents.h"
+#include "platform/Console.h"
 #include "platform/Env.h"
-#include "platform/Platform.h"
 #include "parts/ProgramParts.h"
+#include "platform/Processes.h"
+#include "platform/SharedLibraries.h"
 
 int main(int argc, char** argv) {
     // Before any library is loaded by name.

@@ -152,8 +152,10 @@ Config::~Config() { (void)save(); }
 
 std::string Config::folder() const { return folder_.empty() ? Platform::exeFolder() : folder_; }
 
-std::string Config::filePath() const {
-    return Platform::pathInFolder(folder(), "zorvcfg.ini");
+std::string Config::filePath() const { return filePathIn(folder()); }
+
+std::string Config::filePathIn(const std::string& folder) {
+    return Platform::pathInFolder(folder.empty() ? Platform::exeFolder() : folder, "zorvcfg.ini");
 }
 
 void Config::load() {

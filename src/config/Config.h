@@ -48,6 +48,8 @@ public:
     std::string folder() const;
     // Path of zorvcfg.ini, built anew on every call.
     std::string filePath() const;
+    // Path of zorvcfg.ini in `folder` (empty: exeFolder()).
+    static std::string filePathIn(const std::string& folder);
 
     std::string host;
     std::string cfgPass;

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "platform/TextCodec.h"
 #include "util/Strings.h"
 

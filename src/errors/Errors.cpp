@@ -71,8 +71,10 @@ std::string ppekkText(const std::string& utf8) {
     return Platform::utf8ToCp1250(utf8);
 }
 
-void requireTrusted(const std::string& path, const char* use) {
-    if (auto refusal = Platform::trustRefusal(path, use)) throw UntrustedFileError(*refusal);
+void requireTrusted(const std::string& path, const char* use) { requireTrusted(Platform::trustRefusal(path, use)); }
+
+void requireTrusted(const std::optional<std::string>& refusal) {
+    if (refusal) throw UntrustedFileError(*refusal);
 }
 
 std::string ppekCodeTextUtf8(std::int32_t code) { return Platform::cp1250ToUtf8(ppekCodeText(code)); }

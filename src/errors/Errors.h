@@ -11,12 +11,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "errors/ErrorKinds.h"
 
 namespace Zorv {
+
+namespace Platform {
+template <typename Held>
+struct Judged;  // platform/Trust.h
+}  // namespace Platform
 
 // Slovak text of a PPEKK error code 1..53 in Windows-1250, or the fallback
 // for any other.
@@ -155,9 +163,9 @@ public:
     explicit LibraryError(const std::string& message) : KindedError(message, ErrorKind::library) {}
 };
 
-// An elevated run refused to load or run a file that an untrusted account
-// can change. Its text names the file, the account, what it may do, and
-// the command that fixes it (platform/Trust.h).
+// An elevated run refused to load, run, read or write a file that an
+// untrusted account can change. Its text names the file, the account, what
+// it may do, and the command that fixes it (platform/Trust.h).
 class UntrustedFileError : public KindedError {
 public:
     explicit UntrustedFileError(const std::string& message) : KindedError(message, ErrorKind::untrustedFile) {}
@@ -172,8 +180,18 @@ public:
 };
 
 // Throws UntrustedFileError when an elevated run may not `use` ("load",
-// "run") the file at `path` (Platform::trustRefusal).
+// "run", "read") the file at `path` (Platform::trustRefusal).
 void requireTrusted(const std::string& path, const char* use);
+// Throws UntrustedFileError with `refusal`, the rule's verdict, when there
+// is one.
+void requireTrusted(const std::optional<std::string>& refusal);
+// What an elevated run judged and holds (Platform::Judged: null where
+// nothing is); UntrustedFileError when the rule refused it.
+template <typename Held>
+std::unique_ptr<Held> requireTrusted(Platform::Judged<Held> judged) {
+    requireTrusted(judged.refusal);
+    return std::move(judged.held);
+}
 
 // `utf8` as the Windows-1250 text the PPEKK takes; throws TextError when a
 // character has no byte there.

@@ -3,7 +3,9 @@
 #include "platform/ExeFolder.h"
 #include "fm/ImageArchitecture.h"
 #include "errors/Errors.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/SharedLibraries.h"
+#include "platform/Trust.h"
 
 namespace Zorv {
 
@@ -39,11 +41,20 @@ FmLibrary::~FmLibrary() = default;
 std::unique_ptr<FmLibrary> FmLibrary::load(const std::string& folder) {
     const std::string file = interfaceLibraryFileName();
     const std::string path = Platform::pathInFolder(folder, file);
-    // An elevated run loads nothing that a cashier could have replaced.
-    requireTrusted(path, "load");
+    // An elevated run loads nothing that a cashier could have replaced: the
+    // library it judged, held open while it loads, by a name that leads to
+    // that object alone (on Windows with the DLLs beside it held too).
+    std::unique_ptr<Platform::HeldLibrary> held;
+    if (Platform::runsElevated()) held = requireTrusted(Platform::holdTrustedLibrary(path));
+    const std::string loaded = held && held->library ? held->library->usePath() : path;
     std::string reason;
-    auto lib = Platform::SharedLibrary::open(path, reason);
+    auto lib = Platform::SharedLibrary::open(loaded, reason);
     if (!lib) {
+        // The system's words name the file as it was loaded.
+        for (std::size_t at = reason.find(loaded); loaded != path && at != std::string::npos;
+             at = reason.find(loaded, at + path.size())) {
+            reason.replace(at, loaded.size(), path);
+        }
         // A library built for another machine: the loader's own words for
         // that ("bad format") do not tell the operator what to install.
         std::string start;

@@ -4,6 +4,8 @@
 
 #include "Version.h"
 #include "platform/ExeFolder.h"
+#include "platform/Files.h"
+#include "platform/Processes.h"
 
 namespace Zorv {
 

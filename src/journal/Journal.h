@@ -30,7 +30,7 @@
 #include <string>
 
 #include "platform/Env.h"
-#include "platform/Platform.h"
+#include "platform/LogFile.h"
 #include "wrapper/ExecutionText.h"
 
 namespace Zorv {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "errors/ErrorFacts.h"
-#include "platform/Platform.h"
+#include "platform/SystemLog.h"
 
 namespace Zorv {
 

@@ -34,7 +34,8 @@ public:
     // when this user may not write there). The first request reads the
     // configuration and writes the start line, then a line for each value
     // of zorvcfg.ini that could not be used; null when [LOG] journal is
-    // 0 or the executable's folder is not known. Later requests return
+    // 0, the executable's folder is not known, or an elevated run refuses
+    // zorvcfg.ini or its folder (see wrapper()). Later requests return
     // what the first one did.
     Journal* journal();
 
@@ -42,12 +43,14 @@ public:
     // executable's folder. The first request that succeeds makes it
     // (reading the configuration when nothing has yet); a missing or
     // incomplete library is a LibraryError, and the next request tries
-    // again.
+    // again. In an elevated run, an UntrustedFileError when another account
+    // can change zorvcfg.ini, its folder or the library (platform/Trust.h).
     Wrapper* wrapper();
 
 private:
     // The configuration, made and loaded (zorvcfg.ini rewritten in normal
-    // form) on the first request.
+    // form) on the first request; in an elevated run only once the rule
+    // has judged zorvcfg.ini and its folder (UntrustedFileError).
     Config& config();
 
     std::string source_;

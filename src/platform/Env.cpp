@@ -1,6 +1,6 @@
 #include "platform/Env.h"
 
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 
 namespace Zorv {
 
@@ -15,7 +15,7 @@ public:
             .count();
     }
     void sleepMs(std::uint32_t ms) override { Platform::sleepMilliseconds(ms); }
-    int runCommandInterpreter(const std::string& batchPath, const std::string& folder) override {
+    Platform::InterpreterRun runCommandInterpreter(const std::string& batchPath, const std::string& folder) override {
         return Platform::runCommandInterpreter(batchPath, folder);
     }
 };

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Processes.h"
+
 namespace Zorv {
 
 // Nanoseconds in a millisecond, for what Env::monotonicNs() measures.
@@ -32,9 +34,10 @@ public:
     virtual std::int64_t monotonicNs() = 0;
     virtual void sleepMs(std::uint32_t ms) = 0;
     // Runs the command interpreter on a batch, as
-    // Platform::runCommandInterpreter does: its exit code, or -1 when it
-    // could not start.
-    virtual int runCommandInterpreter(const std::string& batchPath, const std::string& folder) = 0;
+    // Platform::runCommandInterpreter does: its exit code, -1 when it could
+    // not start, or an elevated run's refusal of it.
+    virtual Platform::InterpreterRun runCommandInterpreter(const std::string& batchPath,
+                                                           const std::string& folder) = 0;
 
 protected:
     Env() = default;

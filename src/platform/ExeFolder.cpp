@@ -1,6 +1,7 @@
 #include "platform/ExeFolder.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Processes.h"
 
 namespace Zorv::Platform {
 

@@ -1,6 +1,7 @@
-// What both halves of LogFile share: the size check's pace and the order of
-// a line's steps. Opening, writing and rotating are each platform's own.
-#include "platform/Platform.h"
+// What both halves of LogFile share: the size check's pace, the order of a
+// line's steps, and the rotation rule. Opening, writing and each step of a
+// rotation are each platform's own.
+#include "platform/LogFile.h"
 
 #include <algorithm>
 #include <utility>
@@ -19,6 +20,11 @@ LogFile::LogFile(std::string path, std::string olderPath, std::uint64_t limitByt
       checkEvery_(std::clamp<std::uint64_t>(limitBytes / 8, 1, kLogCheckBytes)) {}
 
 LogFile::~LogFile() { close(); }
+
+void LogFile::close() {
+    closeHandle();
+    failed_ = false;
+}
 
 bool LogFile::ensureOpen() {
     if (handle_ != -1) return true;
@@ -41,6 +47,23 @@ bool LogFile::appendLine(std::string_view line) {
         }
     }
     return written;
+}
+
+void LogFile::rotateIfFull() {
+    if (!reachedLimit()) return;
+    // Another writer holds it: that one renames it (or writes a line), and
+    // this one finds out at its next look.
+    if (!tryLockForRotation()) return;
+    // Renamed already by another writer, or renamed now by this one.
+    const bool moved = !stillAtPath() || renameToOlder();
+    unlockRotation();
+    closeHandle();
+    if (!moved) {
+        // Full for good: another line would grow it past its bound.
+        problem_ = Problem::full;
+        return;
+    }
+    (void)open();
 }
 
 }  // namespace Zorv::Platform

@@ -1,7 +1,12 @@
 // The parts of the elevated run's rule that are the same on every
 // platform: the Windows rule over a security descriptor's facts, SDDL read
-// into those facts, and the refusal's text.
+// into those facts, the refusal's text, and the held objects over each
+// half's opening and judging.
 #include "platform/Trust.h"
+
+#include "platform/ExeFolder.h"
+#include "platform/Files.h"
+#include "platform/TrustHalves.h"
 
 #include <array>
 #include <charconv>
@@ -213,10 +218,10 @@ std::optional<SecurityFacts> parseSddl(std::string_view sddl) {
 }
 
 std::vector<AccountRights> untrustedRights(const SecurityFacts& facts, PathRole role,
-                                           const std::string& runningAccountSid) {
+                                           const std::string& alsoTrusted) {
     const auto trusted = [&](const std::string& sid) {
         return sid == kSystem || sid == kAdministrators || sid == kTrustedInstaller ||
-               (!runningAccountSid.empty() && sid == runningAccountSid);
+               (!alsoTrusted.empty() && sid == alsoTrusted);
     };
     std::vector<AccountRights> found;
     if (!trusted(facts.owner)) found.push_back({facts.owner, Access::kWriteDac, true});
@@ -277,7 +282,7 @@ std::string accountText(const std::string& sid) {
 std::string untrustedFileText(const std::string& path, const char* use, const UntrustedChange& change) {
 #ifdef _WIN32
     const char* who = "as an administrator";
-    const char* trusted = "SYSTEM, Administrators, TrustedInstaller and its own account";
+    const char* trusted = "SYSTEM, Administrators and TrustedInstaller";
     const char* fixer = "To fix it, in a console run as administrator: ";
 #else
     const char* who = "as root";
@@ -287,6 +292,7 @@ std::string untrustedFileText(const std::string& path, const char* use, const Un
     std::string object = change.object;
     switch (change.role) {
         case PathRole::file:
+            if (change.besideLibrary) object += ", a library beside it";
             break;
         case PathRole::holdingFolder:
             object += ", the folder that holds it";
@@ -295,15 +301,86 @@ std::string untrustedFileText(const std::string& path, const char* use, const Un
             object += ", a folder on its path";
             break;
     }
-    return "Refused to " + std::string(use) + " " + path + " " + who + ": " + change.account +
-           " can change " + object + " (" + change.what + "). A run " + who + " loads and runs only what " +
-           trusted + " alone can change. " + fixer + change.fix;
+    // What such a run does only with what trusted accounts alone can change.
+    const std::string does = std::string(use) == "read" ? "reads and writes" : "loads and runs";
+    return "Refused to " + std::string(use) + " " + path + " " + who + ": " + change.account + " can change " +
+           object + " (" + change.what + "). A run " + who + " " + does + " only what " + trusted +
+           " alone can change. " + fixer + change.fix;
+}
+
+HeldFile::~HeldFile() { TrustHalf::close(handle_); }
+
+HeldFolder::~HeldFolder() { TrustHalf::close(handle_); }
+
+namespace {
+
+// The held object, or the refusal of `subject` for `use`.
+template <typename Held, typename... Args>
+Judged<Held> judged(TrustHalf::Opened opened, const std::string& subject, const char* use, Args&&... more) {
+    if (opened.change) {
+        TrustHalf::close(opened.handle);
+        return {nullptr, untrustedFileText(subject, use, *opened.change)};
+    }
+    if (opened.handle == TrustHalf::kNone) return {};
+    return {std::make_unique<Held>(opened.handle, std::move(opened.usePath), std::forward<Args>(more)...), {}};
+}
+
+}  // namespace
+
+Judged<HeldFolder> HeldFolder::open(const std::string& path, const std::string& subject, const char* use) {
+    // A folder that is missing comes back refused: it cannot be judged.
+    auto held = judged<HeldFolder>(TrustHalf::openFolder(path), subject, use, subject, use);
+    if (held.held) held.held->path_ = path;
+    return held;
+}
+
+Judged<HeldFolder> HeldFolder::folder(const std::string& name) {
+    auto held = judged<HeldFolder>(TrustHalf::openFolderIn(handle_, path_, name), subject_, use_, subject_, use_);
+    if (held.held) held.held->path_ = pathInFolder(path_, name);
+    return held;
+}
+
+bool HeldFolder::createNewFile(const std::string& name, std::string_view content) {
+    return TrustHalf::createNewFileIn(handle_, path_, name, content);
+}
+
+Judged<HeldFile> HeldFolder::file(const std::string& name) {
+    return judged<HeldFile>(TrustHalf::openFileIn(handle_, path_, name), subject_, use_);
+}
+
+Judged<HeldFile> holdTrusted(const std::string& path, const char* use) {
+    return judged<HeldFile>(TrustHalf::openFile(path), path, use);
+}
+
+Judged<HeldLibrary> holdTrustedLibrary(const std::string& path) {
+    auto library = holdTrusted(path, "load");
+    if (library.refusal) return {nullptr, std::move(library.refusal)};
+    auto held = std::make_unique<HeldLibrary>();
+    held->library = std::move(library.held);
+    for (const std::string& beside : TrustHalf::librariesBeside(path)) {
+        TrustHalf::Opened opened = TrustHalf::openFile(beside);
+        if (opened.change && opened.change->object == beside) {
+            // The library's own folder passed: the whole folder's recipe
+            // mends every file in it at once.
+            opened.change->besideLibrary = true;
+            opened.change->fix = TrustHalf::wholeFolderFix(folderOfPath(path, pathSeparator()));
+        }
+        auto file = judged<HeldFile>(std::move(opened), path, "load");
+        if (file.refusal) return {nullptr, std::move(file.refusal)};
+        if (file.held) held->beside.push_back(std::move(file.held));
+    }
+    return {std::move(held), {}};
+}
+
+std::optional<UntrustedChange> untrustedChange(const std::string& path) {
+    TrustHalf::Opened opened = TrustHalf::openFile(path);
+    TrustHalf::close(opened.handle);
+    return opened.change;
 }
 
 std::optional<std::string> trustRefusal(const std::string& path, const char* use, bool elevated) {
     if (!elevated) return std::nullopt;
-    if (const auto change = untrustedChange(path)) return untrustedFileText(path, use, *change);
-    return std::nullopt;
+    return holdTrusted(path, use).refusal;
 }
 
 std::optional<std::string> trustRefusal(const std::string& path, const char* use) {

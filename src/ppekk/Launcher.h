@@ -17,9 +17,11 @@ using BatchExitHook = std::function<void(int exitCode)>;
 // existing batch is never rewritten), runs the batch through `env`'s
 // command interpreter and waits for it. Exit code 1 means started: pauses
 // 1000 ms and returns. Any other code throws BatError. An elevated run
-// throws UntrustedFileError instead of running either batch when an
-// untrusted account can change it or its folders (platform/Trust.h). `batchExited`, when
-// set, hears the code first, whatever it is.
+// (platform/Trust.h) judges the folder that holds `folder` before it makes
+// anything there, and `folder`, the batch and EKasaPPEKK_2.bat before it
+// runs anything; it throws UntrustedFileError, having made nothing in a
+// folder that fails, when an untrusted account can change any of them.
+// `batchExited`, when set, hears the code first, whatever it is.
 void startPpekk(Env& env, const std::string& folder, const BatchExitHook& batchExited = {});
 
 }  // namespace Zorv

@@ -9,7 +9,6 @@
 #include "fm/FmApi.h"
 #include "fminterface/PpekkLink.h"
 #include "fminterface/ResultObjects.h"
-#include "platform/Platform.h"
 
 // The exports must match the seam's function types exactly.
 #define ZORV_FM_X(name, Fn, Result, Params) \

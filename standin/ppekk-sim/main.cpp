@@ -9,7 +9,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Processes.h"
+#include "platform/SharedLibraries.h"
 #include "ppekk-sim/Server.h"
 
 namespace {

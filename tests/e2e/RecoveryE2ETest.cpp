@@ -14,7 +14,6 @@
 #include "support/KorektaProcess.h"
 #include "TraceLines.h"
 #include "support/SimProcess.h"
-#include "platform/Platform.h"
 
 using namespace StandinTest;
 using E2E::AppFolder;

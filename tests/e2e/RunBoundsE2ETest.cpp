@@ -13,7 +13,7 @@
 
 #include "journal/Journal.h"
 #include "platform/ExeFolder.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "support/JournalLines.h"
 #include "support/KorektaProcess.h"
 #include "support/Process.h"

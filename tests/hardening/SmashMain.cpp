@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Platform.h"
 
 #ifdef _WIN32
 extern "C" std::uintptr_t __stack_chk_guard;

@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Console.h"
+#include "platform/Processes.h"
 #include "support/InheritedHandle.h"
 
 namespace {

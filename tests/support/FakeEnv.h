@@ -34,10 +34,11 @@ public:
         sleeps.push_back(ms);
         advance(std::chrono::milliseconds(ms));
     }
-    int runCommandInterpreter(const std::string& batchPath, const std::string& folder) override {
+    Platform::InterpreterRun runCommandInterpreter(const std::string& batchPath, const std::string& folder) override {
         batches.push_back(batchPath);
         if (onLaunch) onLaunch();
-        return systemInterpreter ? Env::system().runCommandInterpreter(batchPath, folder) : batchExitCode;
+        if (systemInterpreter) return Env::system().runCommandInterpreter(batchPath, folder);
+        return {batchExitCode, {}};
     }
 
     std::vector<std::uint32_t> sleeps;

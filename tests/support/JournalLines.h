@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "support/EventText.h"
 
 namespace Zorv::Testing {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "fm/FmLoader.h"
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "support/Process.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/LogFile.h"
+#include "platform/Processes.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args = Zorv::Platform::commandLineArguments(argc, argv);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 
 namespace Zorv::Testing {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "support/Process.h"
 
 #ifdef _WIN32

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/ExeFolder.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "support/Process.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 #include "config/Config.h"
 #include "platform/ExeFolder.h"
 #include "config/HexBytes.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "support/DefaultConfigFile.h"
 #include "support/TempDir.h"
 

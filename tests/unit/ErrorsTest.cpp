@@ -9,7 +9,9 @@
 
 #include "errors/ErrorFacts.h"
 #include "errors/Errors.h"
+#include "platform/Trust.h"
 #include "support/ReferenceCodec.h"
+#include "support/Thrown.h"
 #include "wrapper/GetVarWrapper.h"
 
 using namespace Zorv;
@@ -157,6 +159,24 @@ TEST(Errors, TcpErrorText) {
 TEST(Errors, ConversionErrorNamesTheItemAndTheType) {
     EXPECT_STREQ(GetVarWrapper::ConversionError("", "$i").what(), "Cannot convert '' to '$i'");
     EXPECT_STREQ(GetVarWrapper::ConversionError("ab", "$i").what(), "Cannot convert 'ab' to '$i'");
+}
+
+// The platform gives an elevated run's verdict; this layer throws a
+// refusal as it is, and hands on what was held (null where nothing is).
+TEST(Errors, ATrustVerdictIsThrownWithItsTextOrGivesWhatWasHeld) {
+    const std::string refusal = "Refused to load /app/lib.so as root: every user (others) can change /app/lib.so";
+    EXPECT_EQ(Testing::thrownText<UntrustedFileError>(
+                  [&] { (void)requireTrusted(Platform::Judged<int>{nullptr, refusal}); }),
+              refusal);
+    EXPECT_EQ(Testing::thrownText<UntrustedFileError>([&] { requireTrusted(std::optional<std::string>(refusal)); }),
+              refusal);
+    EXPECT_EQ(errorKindOf(UntrustedFileError(refusal)), ErrorKind::untrustedFile);
+
+    const auto held = requireTrusted(Platform::Judged<int>{std::make_unique<int>(7), std::nullopt});
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(*held, 7);
+    EXPECT_EQ(requireTrusted(Platform::Judged<int>{}), nullptr);
+    EXPECT_NO_THROW(requireTrusted(std::optional<std::string>()));
 }
 
 // Every class is a Zorv::Error and so a std::runtime_error whose what() it

@@ -3,7 +3,7 @@
 #include "errors/Errors.h"
 #include "fm/FmLoader.h"
 #include "fm/ImageArchitecture.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "support/TempDir.h"
 #include "support/Thrown.h"
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "config/MyIni.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;

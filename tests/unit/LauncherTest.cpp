@@ -7,7 +7,7 @@
 
 #include "errors/Errors.h"
 #include "platform/ExeFolder.h"
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "ppekk/Launcher.h"
 #include "support/FakeEnv.h"
 #include "support/TempDir.h"
@@ -189,11 +189,11 @@ TEST(CommandInterpreter, OnlyAbsoluteComspecAndAbsolutePathEntries) {
             ::unsetenv("COMSPEC");
         }
         ::setenv("PATH", r.path.c_str(), 1);
-        EXPECT_EQ(Platform::runCommandInterpreter("batch", "folder"), r.exitCode)
+        EXPECT_EQ(Platform::runCommandInterpreter("batch", "folder").exitCode, r.exitCode)
             << "COMSPEC=" << (r.comspec ? r.comspec : "(unset)") << " PATH=" << r.path;
     }
     ::setenv("COMSPEC", cwd.file("cmd").c_str(), 1);
-    EXPECT_EQ(Platform::runCommandInterpreter("batch", "folder"), 3) << "an absolute COMSPEC is used";
+    EXPECT_EQ(Platform::runCommandInterpreter("batch", "folder").exitCode, 3) << "an absolute COMSPEC is used";
     ::unsetenv("COMSPEC");
     ::setenv("PATH", oldPath.c_str(), 1);
     ASSERT_EQ(::chdir(oldCwd.c_str()), 0);

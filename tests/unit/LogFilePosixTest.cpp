@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "platform/Platform.h"
+#include "platform/LogFile.h"
 #include "support/TempDir.h"
 
 using Zorv::Platform::LogFile;

@@ -9,7 +9,8 @@
 #include <map>
 #include <regex>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/LogFile.h"
 #include "support/JournalLines.h"
 #include "support/Process.h"
 #include "support/TempDir.h"

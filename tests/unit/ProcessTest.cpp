@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Processes.h"
 #include "support/InheritedHandle.h"
 #include "support/Process.h"
 #include "support/TempDir.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "journal/SystemEvents.h"
-#include "platform/Platform.h"
+#include "platform/SystemLog.h"
 
 namespace {
 

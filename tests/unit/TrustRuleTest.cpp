@@ -7,6 +7,7 @@
 
 #include "LockSddl.h"
 #include "platform/Trust.h"
+#include "platform/TrustHalves.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -31,8 +32,10 @@ struct Case {
     const char* name;
     std::string sddl;
     PathRole role;
-    // The account of the run itself.
-    std::string running;
+    // An account trusted besides SYSTEM, Administrators and TrustedInstaller:
+    // none on Windows; wine's one account, which stands for the Unix user
+    // that runs it.
+    std::string alsoTrusted;
     // The first untrusted account and its rights; empty: none.
     std::string account;
     std::uint32_t rights;
@@ -48,7 +51,8 @@ std::string text(const std::vector<AccountRights>& found) {
 }
 
 // Windows 10's own C:\ and Program Files, a folder made at C:\ZORV (what
-// C:\ gives it), the packages' locks, and faults.
+// C:\ gives it), the packages' locks, and faults. The technician runs the
+// tool elevated; an account is not trusted for being the one that runs.
 const std::string kDriveRoot = std::string("O:") + kTrustedInstaller +
                                "G:SYD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;;0x4;;;AU)"
                                "(A;OICIIO;SDGXGWGR;;;AU)";
@@ -62,48 +66,62 @@ const std::string kZorvByDefault = std::string("O:") + kTechnician +
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
-        {"drive root above", kDriveRoot, PathRole::folderAbove, kTechnician, "", 0, false},
-        {"drive root holding the file: anyone adds folders", kDriveRoot, PathRole::holdingFolder, kTechnician,
-         "S-1-5-11", Access::kAppendData, false},
-        {"Program Files holding the file", kProgramFiles, PathRole::holdingFolder, kTechnician, "", 0, false},
-        {"a folder made at C:\\ZORV, its owner another technician", kZorvByDefault, PathRole::holdingFolder,
-         kTechnician + std::string("9"), kTechnician, Access::kWriteDac, true},
-        {"a folder made at C:\\ZORV by this technician", kZorvByDefault, PathRole::holdingFolder, kTechnician,
-         "S-1-5-11", Access::kWriteData | Access::kAppendData | Access::kDelete, false},
+        {"drive root above", kDriveRoot, PathRole::folderAbove, "", "", 0, false},
+        {"drive root holding the file: anyone adds folders", kDriveRoot, PathRole::holdingFolder, "", "S-1-5-11",
+         Access::kAppendData, false},
+        {"Program Files holding the file", kProgramFiles, PathRole::holdingFolder, "", "", 0, false},
+        {"a folder made at C:\\ZORV by a technician: its owner", kZorvByDefault, PathRole::holdingFolder, "",
+         kTechnician, Access::kWriteDac, true},
+        {"the same folder, its owner trusted besides: Authenticated Users", kZorvByDefault,
+         PathRole::holdingFolder, kTechnician, "S-1-5-11", Access::kWriteData | Access::kAppendData | Access::kDelete,
+         false},
         {"the same folder above the file's", kZorvByDefault, PathRole::folderAbove, kTechnician, "S-1-5-11",
          Access::kDelete, false},
-        {"the package's locked folder", ZORV_LOCK_FOLDER_SDDL, PathRole::holdingFolder, kTechnician, "", 0, false},
-        {"the package's locked file", ZORV_LOCK_FILE_SDDL, PathRole::file, kTechnician, "", 0, false},
+        {"the package's locked folder", ZORV_LOCK_FOLDER_SDDL, PathRole::holdingFolder, "", "", 0, false},
+        {"the package's locked file", ZORV_LOCK_FILE_SDDL, PathRole::file, "", "", 0, false},
         {"a file a cashier made in the locked folder", std::string("O:") + kCashier +
              "D:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;BU)(A;ID;0x1200a9;;;OW)",
-         PathRole::file, kTechnician, kCashier, Access::kWriteDac, true},
-        {"Users given full control", "O:BAD:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;BU)", PathRole::file, kTechnician,
+         PathRole::file, "", kCashier, Access::kWriteDac, true},
+        {"Users given full control", "O:BAD:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;BU)", PathRole::file, "",
          "S-1-5-32-545", Access::kWriteData | Access::kAppendData | Access::kDelete | Access::kWriteDac |
                              Access::kWriteOwner,
          false},
-        {"no DACL at all", "O:BAD:NO_ACCESS_CONTROL", PathRole::file, kTechnician, "S-1-1-0",
+        {"no DACL at all", "O:BAD:NO_ACCESS_CONTROL", PathRole::file, "", "S-1-1-0",
          Access::kWriteData | Access::kAppendData | Access::kDelete | Access::kWriteDac | Access::kWriteOwner,
          false},
         {"a deny entry does not take back what an allow gives", "O:BAD:(D;;FA;;;BU)(A;;FA;;;SY)(A;;FW;;;BU)",
-         PathRole::file, kTechnician, "S-1-5-32-545", Access::kWriteData | Access::kAppendData, false},
+         PathRole::file, "", "S-1-5-32-545", Access::kWriteData | Access::kAppendData, false},
         {"inherit-only entries give the object nothing", "O:SYD:P(A;;FA;;;SY)(A;OICIIO;FA;;;BU)",
-         PathRole::holdingFolder, kTechnician, "", 0, false},
-        {"generic write", "O:SYD:(A;;GW;;;WD)", PathRole::file, kTechnician, "S-1-1-0",
+         PathRole::holdingFolder, "", "", 0, false},
+        {"generic write", "O:SYD:(A;;GW;;;WD)", PathRole::file, "", "S-1-1-0",
          Access::kWriteData | Access::kAppendData, false},
-        {"generic all by hex", "O:SYD:(A;;0x10000000;;;IU)", PathRole::folderAbove, kTechnician, "S-1-5-4",
+        {"generic all by hex", "O:SYD:(A;;0x10000000;;;IU)", PathRole::folderAbove, "", "S-1-5-4",
          Access::kDeleteChild | Access::kDelete | Access::kWriteDac | Access::kWriteOwner, false},
-        {"delete a child renames the folder below", "O:SYD:(A;;0x40;;;BU)", PathRole::folderAbove, kTechnician,
+        {"delete a child renames the folder below", "O:SYD:(A;;0x40;;;BU)", PathRole::folderAbove, "",
          "S-1-5-32-545", Access::kDeleteChild, false},
         {"adding files above the holding folder does no harm", "O:SYD:(A;;0x6;;;BU)", PathRole::folderAbove,
-         kTechnician, "", 0, false},
-        {"changing the owner", "O:SYD:(A;;WO;;;AU)", PathRole::file, kTechnician, "S-1-5-11", Access::kWriteOwner,
+         "", "", 0, false},
+        {"changing the owner", "O:SYD:(A;;WO;;;AU)", PathRole::file, "", "S-1-5-11", Access::kWriteOwner,
          false},
-        {"read and run only", "O:BAD:(A;;FA;;;SY)(A;;0x1200a9;;;WD)(A;;FRFX;;;AU)", PathRole::file, kTechnician, "",
+        {"read and run only", "O:BAD:(A;;FA;;;SY)(A;;0x1200a9;;;WD)(A;;FRFX;;;AU)", PathRole::file, "", "",
          0, false},
         {"CREATOR OWNER and OWNER RIGHTS give a trusted owner's rights", "O:BAD:(A;;FA;;;CO)(A;;FA;;;OW)",
-         PathRole::file, kTechnician, "", 0, false},
-        {"the run's own account", std::string("O:") + kTechnician + "D:(A;;FA;;;" + kTechnician + ")",
-         PathRole::file, kTechnician, "", 0, false},
+         PathRole::file, "", "", 0, false},
+        // The account rule: the technician's unelevated programs run as the
+        // technician too, so what the technician may change is not trusted.
+        {"owned and changeable by the account that runs the tool",
+         std::string("O:") + kTechnician + "D:(A;;FA;;;SY)(A;;FA;;;" + kTechnician + ")", PathRole::file, "",
+         kTechnician, Access::kWriteDac, true},
+        {"changeable by the account that runs the tool, owned by Administrators",
+         std::string("O:BAD:(A;;FA;;;BA)(A;;FA;;;") + kTechnician + ")", PathRole::holdingFolder, "", kTechnician,
+         Access::kWriteData | Access::kAppendData | Access::kDeleteChild | Access::kDelete | Access::kWriteDac |
+             Access::kWriteOwner,
+         false},
+        {"SYSTEM's own: trusted whoever runs", "O:SYD:(A;;FA;;;SY)(A;;0x1200a9;;;BU)", PathRole::file, "", "", 0,
+         false},
+        {"wine's account, were it not trusted there",
+         "O:S-1-5-21-0-0-0-1000D:(A;;FA;;;SY)(A;;FA;;;S-1-5-21-0-0-0-1000)(A;;0x1200a9;;;WD)", PathRole::file, "",
+         "S-1-5-21-0-0-0-1000", Access::kWriteDac, true},
         {"wine: a file of mode 644", "O:S-1-5-21-0-0-0-1000D:(A;;FA;;;SY)(A;;FA;;;S-1-5-21-0-0-0-1000)(A;;0x1200a9;;;WD)",
          PathRole::file, "S-1-5-21-0-0-0-1000", "", 0, false},
         {"wine: a file of mode 666",
@@ -113,13 +131,13 @@ const std::vector<Case>& cases() {
          "O:S-1-5-21-0-0-0-1000D:(A;OICI;FA;;;SY)(A;OICI;FA;;;S-1-5-21-0-0-0-1000)(A;OICI;0x1301ff;;;WD)",
          PathRole::folderAbove, "S-1-5-21-0-0-0-1000", "S-1-1-0", Access::kDeleteChild | Access::kDelete, false},
         {"an object entry and a callback entry", "O:SYD:(OA;;WD;;;BU)(XA;;SD;;;AU;(Member_of {SID(BA)}))",
-         PathRole::file, kTechnician, "S-1-5-32-545", Access::kWriteDac, false},
+         PathRole::file, "", "S-1-5-32-545", Access::kWriteDac, false},
     };
     return all;
 }
 
 void expectCase(const Case& c, const SecurityFacts& facts) {
-    const auto found = Zorv::Platform::untrustedRights(facts, c.role, c.running);
+    const auto found = Zorv::Platform::untrustedRights(facts, c.role, c.alsoTrusted);
     if (c.account.empty()) {
         EXPECT_TRUE(found.empty()) << c.name << ": " << text(found);
         return;
@@ -191,12 +209,38 @@ TEST(ElevatedRule, TheRefusalNamesTheFileTheAccountAndTheFix) {
     EXPECT_EQ(refusal,
               "Refused to load C:\\ZORV\\FMINTERFACEDLL.DLL as an administrator: Authenticated Users (S-1-5-11) can "
               "change C:\\ZORV, the folder that holds it (may add files to it, delete or rename it). A run as an "
-              "administrator loads and runs only what SYSTEM, Administrators, TrustedInstaller and its own account "
-              "alone can change. To fix it, in a console run as administrator: icacls \"C:\\ZORV\" /inheritance:d /L");
+              "administrator loads and runs only what SYSTEM, Administrators and TrustedInstaller alone can change. "
+              "To fix it, in a console run as administrator: icacls \"C:\\ZORV\" /inheritance:d /L");
 #else
     EXPECT_EQ(refusal,
               "Refused to load C:\\ZORV\\FMINTERFACEDLL.DLL as root: Authenticated Users (S-1-5-11) can change "
               "C:\\ZORV, the folder that holds it (may add files to it, delete or rename it). A run as root loads "
               "and runs only what root alone can change. To fix it, as root: icacls \"C:\\ZORV\" /inheritance:d /L");
+#endif
+}
+
+// Another DLL beside the library, which the loader may take as its import:
+// named as such, with the recipe that mends the whole folder.
+TEST(ElevatedRule, ALibraryBesideTheOneLoadedIsRefusedWithTheWholeFoldersRecipe) {
+    Zorv::Platform::UntrustedChange change{"C:\\ZORV\\zorvdep.dll", PathRole::file,
+                                           Zorv::Platform::accountText("S-1-1-0"),
+                                           "may " + Zorv::Platform::rightsText(Access::kWriteData, PathRole::file),
+                                           Zorv::Platform::TrustHalf::wholeFolderFix("C:\\ZORV")};
+    change.besideLibrary = true;
+    const std::string refusal = Zorv::Platform::untrustedFileText("C:\\ZORV\\FMINTERFACEDLL.DLL", "load", change);
+#ifdef _WIN32
+    EXPECT_EQ(refusal,
+              "Refused to load C:\\ZORV\\FMINTERFACEDLL.DLL as an administrator: Everyone (S-1-1-0) can change "
+              "C:\\ZORV\\zorvdep.dll, a library beside it (may write it). A run as an administrator loads and runs "
+              "only what SYSTEM, Administrators and TrustedInstaller alone can change. To fix it, in a console run "
+              "as administrator: icacls \"C:\\ZORV\" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F "
+              "*S-1-5-32-544:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX *S-1-3-4:(OI)(CI)RX /L && icacls \"C:\\ZORV\\*\" "
+              "/reset /T /L && icacls \"C:\\ZORV\" /setowner *S-1-5-32-544 /T /L");
+#else
+    EXPECT_EQ(refusal,
+              "Refused to load C:\\ZORV\\FMINTERFACEDLL.DLL as root: Everyone (S-1-1-0) can change "
+              "C:\\ZORV\\zorvdep.dll, a library beside it (may write it). A run as root loads and runs only what "
+              "root alone can change. To fix it, as root: chown -R root:root 'C:\\ZORV' && chmod -R go-w "
+              "'C:\\ZORV'");
 #endif
 }

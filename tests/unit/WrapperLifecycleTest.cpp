@@ -8,7 +8,7 @@
 
 #include "fm/FmLoader.h"
 #include "platform/ExeFolder.h"
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "support/DefaultConfigFile.h"
 #include "support/Process.h"
 #include "support/TempDir.h"

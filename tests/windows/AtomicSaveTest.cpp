@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "config/MyIni.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "support/TempDir.h"
 
 using Zorv::Testing::TempDir;

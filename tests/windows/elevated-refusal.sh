@@ -4,8 +4,10 @@
 # mode (others' write bit: Everyone may change it). korekta.exe, with the
 # stand-in FMINTERFACEDLL.DLL beside it, runs in folders made here:
 #   - nothing others may change: the library is loaded, the start batch run;
-#   - the library, its folder, the start batch or the PPEKK folder writable
-#     by others: refused with exit code 5 and the text that says so.
+#   - the library, its folder, another DLL beside it (which the loader may
+#     take as its import), zorvcfg.ini, the start batch or the PPEKK folder
+#     writable by others: refused with exit code 5 and the text that says
+#     so; for the DLL beside it, with the whole folder's recipe.
 #
 #   tests/windows/elevated-refusal.sh EMULATOR... KOREKTA_EXE
 set -euo pipefail
@@ -62,6 +64,20 @@ desk folder 0
 chmod o+w "$work/folder"
 expect_refused folder load "$work/folder"
 [[ "$err" == *", the folder that holds it ("* ]] || fail "folder: not named as the folder that holds it: $err"
+
+# Another DLL in the library's folder, and the configuration.
+desk beside 0
+printf 'not a library' >"$work/beside/zorvdep.dll"
+chmod o+w "$work/beside/zorvdep.dll"
+expect_refused beside load "$work/beside/zorvdep.dll"
+[[ "$err" == *", a library beside it ("* ]] || fail "beside: not named as a library beside it: $err"
+[[ "$err" == *"icacls \"$(wine_path "$work/beside")\" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F"*"/setowner *S-1-5-32-544 /T /L" ]] ||
+  fail "beside: not the whole folder's recipe: $err"
+desk config 0
+chmod o+w "$work/config/zorvcfg.ini"
+expect_refused config read "$work/config/zorvcfg.ini"
+[[ "$err" == *"A run as an administrator reads and writes only what SYSTEM, Administrators and TrustedInstaller alone can change."* ]] ||
+  fail "config: $err"
 
 # The start batches and their folder.
 desk batch 1

@@ -1,7 +1,10 @@
 #pragma once
-// A Windows handle that is closed when it goes. Windows only.
+// A Windows handle that is closed when it goes, and writing to one. Windows
+// only.
 
 #include <windows.h>
+
+#include <string_view>
 
 namespace Zorv::Platform {
 
@@ -24,5 +27,17 @@ public:
 private:
     HANDLE h_;
 };
+
+// Writes all of `bytes` to `file`, in as many writes as it takes; false
+// when one fails or writes nothing.
+inline bool writeAll(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
 
 }  // namespace Zorv::Platform

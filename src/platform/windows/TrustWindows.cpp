@@ -7,6 +7,9 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "platform/ExeFolder.h"
+#include "platform/Files.h"
+#include "platform/TrustHalves.h"
 #include "platform/windows/Handle.h"
 #include "platform/windows/WideText.h"
 
@@ -57,6 +60,19 @@ std::string accountName(const std::string& sid) {
     return text;
 }
 
+// The owner and DACL of the object open as `h`; nothing, with `error`
+// set, when they cannot be read.
+std::optional<SecurityFacts> securityOfHandle(HANDLE h, DWORD& error) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    error = ::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) return std::nullopt;
+    auto facts = securityFacts(descriptor);
+    ::LocalFree(descriptor);
+    if (!facts) error = ERROR_INVALID_SECURITY_DESCR;
+    return facts;
+}
+
 // The owner and DACL of the object at `path` itself (a link is not
 // followed); nothing, with `error` set, when they cannot be read.
 std::optional<SecurityFacts> securityOf(const std::wstring& path, DWORD& error) {
@@ -68,14 +84,7 @@ std::optional<SecurityFacts> securityOf(const std::wstring& path, DWORD& error) 
         return std::nullopt;
     }
     const Handle held(h);
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    error = ::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, nullptr, nullptr, &descriptor);
-    if (error != ERROR_SUCCESS) return std::nullopt;
-    auto facts = securityFacts(descriptor);
-    ::LocalFree(descriptor);
-    if (!facts) error = ERROR_INVALID_SECURITY_DESCR;
-    return facts;
+    return securityOfHandle(h, error);
 }
 
 // The objects on the way to `path`, a full path without a "\\?\" prefix:
@@ -113,12 +122,9 @@ std::wstring fullPath(const std::string& path) {
     return withoutLongPrefix(full);
 }
 
-// Where `path` leads once its links and junctions are followed.
-std::wstring resolvedPath(const std::string& path) {
-    const HANDLE h = ::CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    const Handle held(h);
+// The path of the object open as `h`, its links and junctions resolved;
+// empty when the system cannot tell it.
+std::wstring finalPathOf(HANDLE h) {
     std::wstring final(MAX_PATH, L'\0');
     DWORD n = ::GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
     if (n >= final.size()) {
@@ -130,17 +136,18 @@ std::wstring resolvedPath(const std::string& path) {
     return withoutLongPrefix(final);
 }
 
-std::optional<UntrustedChange> judge(const std::wstring& object, PathRole role, const std::string& me) {
-    DWORD error = 0;
-    const std::wstring path = widePath(fromWide(object));
-    const auto facts = securityOf(path, error);
-    const std::string name = fromWide(object);
-    if (!facts) {
-        return UntrustedChange{name, role, "an account it cannot tell",
-                               "its owner and rights cannot be read: " + systemMessage(error, object),
-                               "icacls \"" + name + "\" /L"};
-    }
-    const auto accounts = untrustedRights(*facts, role, me);
+// Under wine every file of the Unix user that runs it belongs to its one
+// account, which stands for that user, and wine enforces no rights: that
+// account is trusted there. Nowhere else is the run's own account.
+std::string alsoTrusted() {
+    static const std::string account =
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") ? runningAccount() : std::string();
+    return account;
+}
+
+// The verdict on `facts`, the owner and DACL of `name` in `role`.
+std::optional<UntrustedChange> judgeFacts(const std::string& name, const SecurityFacts& facts, PathRole role) {
+    const auto accounts = untrustedRights(facts, role, alsoTrusted());
     if (accounts.empty()) return std::nullopt;
     const AccountRights& first = accounts.front();
     if (first.owner) {
@@ -150,6 +157,154 @@ std::optional<UntrustedChange> judge(const std::wstring& object, PathRole role, 
     return UntrustedChange{name, role, accountName(first.sid), "may " + rightsText(first.rights, role),
                            "icacls \"" + name + "\" /inheritance:d /L && icacls \"" + name + "\" /remove:g *" +
                                first.sid + " /L"};
+}
+
+UntrustedChange unreadable(const std::string& name, PathRole role, DWORD error) {
+    return UntrustedChange{name, role, "an account it cannot tell",
+                           "its owner and rights cannot be read: " + systemMessage(error, toWide(name)),
+                           "icacls \"" + name + "\" /L"};
+}
+
+UntrustedChange unresolved(const std::string& name, PathRole role, const std::string& why) {
+    return UntrustedChange{name, role, "an account it cannot tell", "it cannot be resolved: " + why,
+                           "dir \"" + name + "\""};
+}
+
+// The object at `object` itself, by its name, in `role`.
+std::optional<UntrustedChange> judge(const std::wstring& object, PathRole role) {
+    DWORD error = 0;
+    const std::string name = fromWide(object);
+    const auto facts = securityOf(widePath(name), error);
+    if (!facts) return unreadable(name, role, error);
+    return judgeFacts(name, *facts, role);
+}
+
+// The role of the object at `index` on a chain of `count` objects whose
+// last is in `lastRole` (a folder that holds a file, or the file).
+PathRole roleAt(std::size_t index, std::size_t count, PathRole lastRole) {
+    return roleOnPath(index, lastRole == PathRole::file ? count : count + 1);
+}
+
+// What judging a path as given found out besides its verdict.
+struct AsGiven {
+    // The file is missing: the folder that would hold it was judged.
+    bool missing = false;
+    // The full path, when no link or junction stands on it: then the
+    // object's final path is that path.
+    std::wstring plain;
+};
+
+// The objects on `path` as it is given, each by its name and taken as
+// itself, the last in `lastRole`. A file that is missing there is judged
+// by the folder that would hold it and those above.
+std::optional<UntrustedChange> judgeAsGiven(const std::string& path, PathRole lastRole, AsGiven& given) {
+    const std::wstring full = fullPath(path);
+    std::vector<std::wstring> objects = objectsOnPath(full);
+    if (objects.empty()) {
+        return UntrustedChange{fromWide(full), lastRole, "an account it cannot tell",
+                               "its path has no drive or share to start from", "dir \"" + fromWide(full) + "\""};
+    }
+    given.missing = false;
+    if (lastRole == PathRole::file && objects.size() > 1 &&
+        ::GetFileAttributesW(widePath(fromWide(objects.back())).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        given.missing = error == ERROR_FILE_NOT_FOUND;
+        if (!given.missing) return unreadable(fromWide(objects.back()), lastRole, error);
+        objects.pop_back();
+        lastRole = PathRole::holdingFolder;
+    }
+    bool linked = false;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (auto change = judge(objects[i], roleAt(i, objects.size(), lastRole))) return change;
+        // The root stays the root of the final path (wine's drives are
+        // links to Unix folders).
+        const DWORD attributes = i == 0 ? 0 : ::GetFileAttributesW(widePath(fromWide(objects[i])).c_str());
+        linked = linked || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    }
+    if (!linked) given.plain = given.missing ? objects.back() : full;
+    return std::nullopt;
+}
+
+// Whether `path` names the object open as `h`.
+bool namesObject(const std::wstring& path, HANDLE h) {
+    const Handle named(::CreateFileW(widePath(fromWide(path)).c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    return named.valid() && ::GetFileInformationByHandle(h, &a) && ::GetFileInformationByHandle(named.get(), &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The object open as `h` (reached as `named`) in `role`, and every folder
+// on its final path. Where the system does not tell that path (wine, past
+// MAX_PATH), the path as given serves when no link stood on it and it
+// names the object held.
+std::optional<UntrustedChange> judgeAsReached(HANDLE h, const std::string& named, PathRole role,
+                                              const AsGiven& given, std::wstring& final) {
+    DWORD error = 0;
+    const auto facts = securityOfHandle(h, error);
+    if (!facts) return unreadable(named, role, error);
+    final = finalPathOf(h);
+    if (final.empty() && !given.plain.empty() && namesObject(given.plain, h)) final = given.plain;
+    if (final.empty()) return unresolved(named, role, "the system does not tell its final path");
+    if (auto change = judgeFacts(fromWide(final), *facts, role)) return change;
+    const auto objects = objectsOnPath(final);
+    if (objects.empty()) return unresolved(fromWide(final), role, "its path has no drive or share to start from");
+    for (std::size_t i = 0; i + 1 < objects.size(); ++i) {
+        if (auto change = judge(objects[i], roleAt(i, objects.size(), role))) return change;
+    }
+    return std::nullopt;
+}
+
+// Another process that has the file open for writing a moment (a save of
+// zorvcfg.ini) keeps it from being held for that moment; it is tried
+// again for about a second.
+constexpr DWORD kBusyWaitMs = 1000;
+constexpr DWORD kBusyPollMs = 10;
+
+// Opens `path`, a file or (`folder`) a folder, so that no one else may
+// write (a file), rename or delete it while it is open; a link or junction
+// there, whose owner the caller judged, is followed.
+HANDLE openHeld(const std::string& path, bool folder, DWORD& error) {
+    const DWORD access = READ_CONTROL | (folder ? FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES : GENERIC_READ);
+    const DWORD share = folder ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+    const DWORD flags = folder ? FILE_FLAG_BACKUP_SEMANTICS : 0;
+    const std::wstring wide = widePath(path);
+    const auto open = [&](DWORD more) {
+        for (DWORD waited = 0;; waited += kBusyPollMs) {
+            HANDLE h = ::CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING, flags | more, nullptr);
+            if (h != INVALID_HANDLE_VALUE) return h;
+            error = ::GetLastError();
+            if (error != ERROR_SHARING_VIOLATION || waited >= kBusyWaitMs) return INVALID_HANDLE_VALUE;
+            pauseForFile(kBusyPollMs);
+        }
+    };
+    HANDLE h = open(FILE_FLAG_OPEN_REPARSE_POINT);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(h, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        ::CloseHandle(h);
+        h = open(0);
+    }
+    return h;
+}
+
+TrustHalf::Opened opened(HANDLE h, const std::string& named, PathRole role, const AsGiven& given) {
+    TrustHalf::Opened result;
+    std::wstring final;
+    result.change = judgeAsReached(h, named, role, given, final);
+    if (result.change) {
+        ::CloseHandle(h);
+        return result;
+    }
+    result.handle = reinterpret_cast<std::intptr_t>(h);
+    result.usePath = fromWide(final);
+    return result;
+}
+
+bool endsWithDll(const std::wstring& name) {
+    return name.size() > 4 && ::_wcsicmp(name.c_str() + name.size() - 4, L".dll") == 0;
 }
 
 }  // namespace
@@ -229,23 +384,86 @@ bool runsElevated() {
     return admin;
 }
 
-std::optional<UntrustedChange> untrustedChange(const std::string& path) {
-    if (::GetFileAttributesW(widePath(path).c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
-    const std::string me = runningAccount();
-    const std::wstring given = fullPath(path);
-    const std::wstring resolved = resolvedPath(path);
-    for (const std::wstring& chain : {given, resolved}) {
-        if (chain.empty()) continue;
-        const auto objects = objectsOnPath(chain);
-        if (objects.empty()) {
-            return UntrustedChange{fromWide(chain), PathRole::file, "an account it cannot tell",
-                                   "its path has no drive or share to start from", "dir \"" + fromWide(chain) + "\""};
-        }
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            if (auto change = judge(objects[i], roleOnPath(i, objects.size()), me)) return change;
-        }
+namespace TrustHalf {
+
+Opened openFile(const std::string& path) {
+    AsGiven given;
+    if (auto change = judgeAsGiven(path, PathRole::file, given)) return {kNone, {}, change};
+    DWORD error = 0;
+    const HANDLE h = openHeld(path, false, error);
+    if (h != INVALID_HANDLE_VALUE) return opened(h, path, PathRole::file, given);
+    if (given.missing && error == ERROR_FILE_NOT_FOUND) {
+        // Judged by the folder that would hold it, as reached.
+        const std::string holding = folderOfPath(fromWide(fullPath(path)), '\\');
+        const HANDLE f = openHeld(holding, true, error);
+        if (f == INVALID_HANDLE_VALUE) return {kNone, {}, unreadable(holding, PathRole::holdingFolder, error)};
+        Opened result;
+        std::wstring final;
+        result.change = judgeAsReached(f, holding, PathRole::holdingFolder, given, final);
+        ::CloseHandle(f);
+        return result;
     }
-    return std::nullopt;
+    return {kNone, {}, unresolved(path, PathRole::file, "it cannot be opened: " + systemMessage(error, toWide(path)))};
 }
+
+Opened openFolder(const std::string& path) {
+    AsGiven given;
+    if (auto change = judgeAsGiven(path, PathRole::holdingFolder, given)) return {kNone, {}, change};
+    DWORD error = 0;
+    const HANDLE h = openHeld(path, true, error);
+    if (h == INVALID_HANDLE_VALUE) return {kNone, {}, unreadable(path, PathRole::holdingFolder, error)};
+    return opened(h, path, PathRole::holdingFolder, given);
+}
+
+Opened openFolderIn(std::intptr_t, const std::string& folderPath, const std::string& name) {
+    const std::string path = pathInFolder(folderPath, name);
+    // Made with the rights the folder passes on; whatever is there stays.
+    (void)::CreateDirectoryW(widePath(path).c_str(), nullptr);
+    const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+    return openFolder(path);
+}
+
+Opened openFileIn(std::intptr_t, const std::string& folderPath, const std::string& name) {
+    // The folder is held: no one else renames it, or what is above, meanwhile.
+    return openFile(pathInFolder(folderPath, name));
+}
+
+bool createNewFileIn(std::intptr_t, const std::string& folderPath, const std::string& name,
+                     std::string_view content) {
+    // CREATE_NEW makes nothing where anything is, a link included.
+    return createNewFile(pathInFolder(folderPath, name), content);
+}
+
+void close(std::intptr_t handle) {
+    if (handle != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+std::vector<std::string> librariesBeside(const std::string& path) {
+    const std::string folder = folderOfPath(fromWide(fullPath(path)), '\\');
+    const std::wstring own = toWide(path.substr(path.find_last_of("\\/") + 1));
+    std::vector<std::string> found;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = ::FindFirstFileW(widePath(pathInFolder(folder, "*")).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+        const std::wstring name = entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !endsWithDll(name) ||
+            ::_wcsicmp(name.c_str(), own.c_str()) == 0) {
+            continue;
+        }
+        found.push_back(pathInFolder(folder, fromWide(name)));
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    return found;
+}
+
+std::string wholeFolderFix(const std::string& folder) {
+    return "icacls \"" + folder + "\" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F *S-1-5-32-544:(OI)(CI)F "
+           "*S-1-5-32-545:(OI)(CI)RX *S-1-3-4:(OI)(CI)RX /L && icacls \"" + pathInFolder(folder, "*") +
+           "\" /reset /T /L && icacls \"" + folder + "\" /setowner *S-1-5-32-544 /T /L";
+}
+
+}  // namespace TrustHalf
 
 }  // namespace Zorv::Platform

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "platform/windows/WideText.h"
 #include "ui/win32/Win32CommonControls.h"
 #include "ui/win32/Win32Button.h"

@@ -22,7 +22,6 @@
 #include "app/Unit1.h"
 #include "fm/FmLoader.h"
 #include "journal/Journal.h"
-#include "platform/Platform.h"
 #include "support/DefaultConfigFile.h"
 #include "support/JournalLines.h"
 #include "support/Process.h"

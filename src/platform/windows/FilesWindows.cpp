@@ -1,4 +1,4 @@
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/CommandLine.h"
+#include "platform/Processes.h"
 #include "platform/windows/Handle.h"
 #include "platform/windows/WideText.h"
 
@@ -40,16 +40,6 @@ HANDLE openWhenFree(const std::wstring& path, DWORD access, DWORD& error) {
     }
 }
 
-bool writeAll(HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const DWORD chunk = bytes.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes.size());
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-        bytes.remove_prefix(written);
-    }
-    return true;
-}
-
 DWORD attributesOf(const std::string& path) { return ::GetFileAttributesW(widePath(path).c_str()); }
 
 // Renames the open file `h` over `target` in one step.
@@ -72,42 +62,6 @@ bool deleteOnClose(HANDLE h) {
 }
 
 }  // namespace
-
-std::string executablePath() {
-    std::vector<wchar_t> buf(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-        if (n == 0) return {};
-        if (n < buf.size()) return fromWide(withoutLongPrefix(std::wstring(buf.data(), n)));
-        if (buf.size() > 32768) return {};
-        buf.assign(buf.size() * 2, L'\0');
-    }
-}
-
-std::vector<std::string> commandLineArguments(int, char**) {
-    std::vector<std::wstring> wide = splitCommandLine(::GetCommandLineW());
-    std::vector<std::string> args;
-    for (std::size_t i = 1; i < wide.size(); ++i) args.push_back(fromWide(wide[i]));
-    return args;
-}
-
-std::optional<std::string> environmentVariable(const std::string& name) {
-    const std::wstring wideName = toWide(name);
-    std::wstring value(64, L'\0');
-    for (;;) {
-        ::SetLastError(ERROR_SUCCESS);
-        const DWORD n = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
-        if (n == 0) {
-            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-            return std::string();
-        }
-        if (n < value.size()) {
-            value.resize(n);
-            return fromWide(value);
-        }
-        value.assign(n, L'\0');
-    }
-}
 
 char pathSeparator() { return '\\'; }
 
@@ -286,220 +240,6 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
         if (kept) (void)::SetFileAttributesW(wideTarget.c_str(), kept);
     }
     return true;
-}
-
-namespace {
-
-// Rotation's lock: one byte at the largest offset, where no write reaches.
-OVERLAPPED rotationLockRange() {
-    OVERLAPPED range{};
-    range.Offset = 0xFFFFFFFE;
-    range.OffsetHigh = 0x7FFFFFFF;
-    return range;
-}
-
-// Holds a log file's lock while one line is written. Windows itself puts a
-// whole write to an append-only handle at the end, whoever else writes, but
-// an emulation may not (wine finds the end, then writes there), so writers
-// also take turns. One that cannot have the lock soon goes on without it:
-// the operator's work never waits on the journal.
-class WriteTurn {
-public:
-    explicit WriteTurn(HANDLE h) : h_(h) {
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            OVERLAPPED range = rotationLockRange();
-            if (::LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) {
-                held_ = true;
-                return;
-            }
-            ::Sleep(attempt < 20 ? 0 : 1);
-        }
-    }
-    ~WriteTurn() {
-        OVERLAPPED range = rotationLockRange();
-        if (held_) (void)::UnlockFileEx(h_, 0, 1, 0, &range);
-    }
-    WriteTurn(const WriteTurn&) = delete;
-    WriteTurn& operator=(const WriteTurn&) = delete;
-
-private:
-    HANDLE h_;
-    bool held_ = false;
-};
-
-// Whether `path` names the file open as `h` (never through a link).
-bool isFileAt(HANDLE h, const std::string& path) {
-    Handle named(::CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION a{}, b{};
-    return named.valid() && ::GetFileInformationByHandle(h, &a) && ::GetFileInformationByHandle(named.get(), &b) &&
-           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
-}
-
-}  // namespace
-
-void LogFile::close() {
-    if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-    handle_ = -1;
-    failed_ = false;
-}
-
-bool LogFile::open() {
-    // Append access alone puts every write at the end, whoever else writes;
-    // reading is there for the lock. Shared with everyone, delete included,
-    // so that another writer can rename it while this one holds it. Not
-    // inherited: a PPEKK started from here must not keep it open.
-    HANDLE h = ::CreateFileW(widePath(path_).c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        // A folder at the name is refused as "access denied" too.
-        const DWORD code = ::GetLastError();
-        if (code == ERROR_ACCESS_DENIED && isDirectory(path_)) {
-            problem_ = Problem::notAFile;
-        } else if (code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT) {
-            problem_ = Problem::denied;
-        }
-        return false;
-    }
-    // A file with another name elsewhere (a hard link) is never written:
-    // a line would land in that file too.
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        info.nNumberOfLinks != 1) {
-        if (::GetFileType(h) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            problem_ = Problem::notAFile;
-        } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            problem_ = Problem::link;
-        } else {
-            problem_ = Problem::secondName;
-        }
-        ::CloseHandle(h);
-        return false;
-    }
-    handle_ = reinterpret_cast<std::intptr_t>(h);
-    sinceCheck_ = 0;
-    {
-        // Decided in this writer's turn, since another may have made the
-        // file a moment ago and not yet written: an empty file gets the
-        // byte-order mark, and a line cut by a full disk is ended, so that
-        // the next starts whole. A file holding only the mark (made by
-        // another writer that has not written yet) ends cleanly.
-        static constexpr std::string_view kMark = "\xEF\xBB\xBF";
-        const WriteTurn turn(h);
-        LARGE_INTEGER size{};
-        const bool sized = ::GetFileSizeEx(h, &size) != 0;
-        if (sized && size.QuadPart == 0) {
-            (void)write(kMark);
-        } else if (sized) {
-            const LONGLONG want = std::min<LONGLONG>(size.QuadPart, kMark.size());
-            const LONGLONG from = size.QuadPart - want;
-            OVERLAPPED at{};
-            at.Offset = static_cast<DWORD>(from);
-            at.OffsetHigh = static_cast<DWORD>(from >> 32);
-            char tail[kMark.size()] = {};
-            DWORD got = 0;
-            if (::ReadFile(h, tail, static_cast<DWORD>(want), &got, &at) && static_cast<LONGLONG>(got) == want) {
-                const std::string_view end(tail, got);
-                const bool onlyMark = size.QuadPart == static_cast<LONGLONG>(kMark.size()) && end == kMark;
-                if (end.back() != '\n' && !onlyMark) (void)write("\r\n");
-            }
-        }
-    }
-    rotateIfFull();
-    return handle_ != -1;
-}
-
-void LogFile::rotateIfFull() {
-    HANDLE h = reinterpret_cast<HANDLE>(handle_);
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(h, &size) || static_cast<std::uint64_t>(size.QuadPart) < limit_) return;
-    // Another writer holds it: that one renames it or writes a line, and
-    // this one finds out at its next look.
-    OVERLAPPED range = rotationLockRange();
-    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) return;
-    bool moved = !isFileAt(h, path_);
-    if (!moved) {
-        moved = ::MoveFileExW(widePath(path_).c_str(), widePath(olderPath_).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-    }
-    range = rotationLockRange();
-    (void)::UnlockFileEx(h, 0, 1, 0, &range);
-    ::CloseHandle(h);
-    handle_ = -1;
-    if (!moved) {
-        // Full for good: another line would grow it past its bound.
-        problem_ = Problem::full;
-        return;
-    }
-    (void)open();
-}
-
-bool LogFile::write(std::string_view bytes) {
-    HANDLE h = reinterpret_cast<HANDLE>(handle_);
-    DWORD written = 0;
-    const DWORD size = static_cast<DWORD>(bytes.size());
-    if (!::WriteFile(h, bytes.data(), size, &written, nullptr)) return false;
-    if (written < size) {
-        // The disk filled part way: end the cut line, so the next starts
-        // whole (or the next open ends it).
-        (void)::WriteFile(h, "\r\n", 2, &written, nullptr);
-        return false;
-    }
-    sinceCheck_ += written;
-    return true;
-}
-
-bool LogFile::writeLine(std::string_view line) {
-    buffer_.assign(line);
-    buffer_ += "\r\n";
-    const WriteTurn turn(reinterpret_cast<HANDLE>(handle_));
-    return write(buffer_);
-}
-
-void sleepMilliseconds(std::uint32_t ms) { ::Sleep(ms); }
-
-std::uint32_t currentProcessId() { return ::GetCurrentProcessId(); }
-
-void reportSystemEvent(const std::string& windowsSource, const std::string&, EventLevel level, std::uint32_t id,
-                       const std::vector<std::string>& inserts, const std::string&) {
-    // An unregistered source still logs, with the inserts alone.
-    HANDLE source = ::RegisterEventSourceW(nullptr, toWide(windowsSource).c_str());
-    if (!source) return;
-    std::vector<std::wstring> wide;
-    for (const std::string& s : inserts) wide.push_back(toWide(s));
-    std::vector<LPCWSTR> strings;
-    for (const std::wstring& w : wide) strings.push_back(w.c_str());
-    const WORD type = level == EventLevel::error     ? EVENTLOG_ERROR_TYPE
-                      : level == EventLevel::warning ? EVENTLOG_WARNING_TYPE
-                                                     : EVENTLOG_INFORMATION_TYPE;
-    (void)::ReportEventW(source, type, 0, id, nullptr, static_cast<WORD>(strings.size()), 0, strings.data(),
-                         nullptr);
-    (void)::DeregisterEventSource(source);
-}
-
-void endProcessNow(int exitCode) {
-    // Not ExitProcess: that runs every library's detach routine, and the
-    // interface library's may wait for its own threads.
-    (void)::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(exitCode));
-    // Only reached when the call itself fails.
-    ::ExitProcess(static_cast<UINT>(exitCode));
-}
-
-void writeStandardStream(StandardStream which, std::string_view utf8) {
-    HANDLE h = ::GetStdHandle(which == StandardStream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    if (!Handle::usable(h) || utf8.empty()) return;
-    DWORD mode = 0;
-    if (::GetConsoleMode(h, &mode)) {
-        // A console shows characters, whatever its code page.
-        const std::wstring wide = toWide(utf8);
-        DWORD written = 0;
-        ::WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-        return;
-    }
-    (void)writeAll(h, utf8);
 }
 
 }  // namespace Zorv::Platform

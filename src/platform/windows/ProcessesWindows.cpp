@@ -1,4 +1,4 @@
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 
 #include <windows.h>
 
@@ -14,6 +14,54 @@
 #include "platform/windows/WideText.h"
 
 namespace Zorv::Platform {
+
+std::string executablePath() {
+    std::vector<wchar_t> buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) return fromWide(withoutLongPrefix(std::wstring(buf.data(), n)));
+        if (buf.size() > 32768) return {};
+        buf.assign(buf.size() * 2, L'\0');
+    }
+}
+
+std::vector<std::string> commandLineArguments(int, char**) {
+    std::vector<std::wstring> wide = splitCommandLine(::GetCommandLineW());
+    std::vector<std::string> args;
+    for (std::size_t i = 1; i < wide.size(); ++i) args.push_back(fromWide(wide[i]));
+    return args;
+}
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+    const std::wstring wideName = toWide(name);
+    std::wstring value(64, L'\0');
+    for (;;) {
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD n = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (n == 0) {
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::string();
+        }
+        if (n < value.size()) {
+            value.resize(n);
+            return fromWide(value);
+        }
+        value.assign(n, L'\0');
+    }
+}
+
+void sleepMilliseconds(std::uint32_t ms) { ::Sleep(ms); }
+
+std::uint32_t currentProcessId() { return ::GetCurrentProcessId(); }
+
+void endProcessNow(int exitCode) {
+    // Not ExitProcess: that runs every library's detach routine, and the
+    // interface library's may wait for its own threads.
+    (void)::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(exitCode));
+    // Only reached when the call itself fails.
+    ::ExitProcess(static_cast<UINT>(exitCode));
+}
 
 namespace {
 
@@ -260,11 +308,11 @@ void Process::kill() {
     ::WaitForSingleObject(static_cast<HANDLE>(handle_), 3000);
 }
 
-int runCommandInterpreter(const std::string& batchPath, const std::string& folder) {
+InterpreterRun runCommandInterpreter(const std::string& batchPath, const std::string& folder) {
     // The system's own cmd.exe, whatever COMSPEC says, and /d: no AutoRun
     // command runs before the batch.
     const std::wstring system = systemFolder();
-    if (system.empty()) return -1;
+    if (system.empty()) return {};
     const std::string interpreter = fromWide(system) + "\\cmd.exe";
     // The paths reach cmd.exe through two variables of the child's
     // environment: cmd expands a variable once and never rescans its text,
@@ -284,7 +332,7 @@ int runCommandInterpreter(const std::string& batchPath, const std::string& folde
     options.workingFolder = folder;
     std::string error;
     auto process = Process::start(interpreter, {}, options, error);
-    return process ? process->wait() : -1;
+    return {process ? process->wait() : -1, {}};
 }
 
 }  // namespace Zorv::Platform

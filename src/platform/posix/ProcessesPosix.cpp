@@ -1,6 +1,7 @@
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,12 +14,45 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <vector>
+
+#include "platform/Files.h"
+#include "platform/Trust.h"
 
 extern char** environ;
 
 namespace Zorv::Platform {
+
+std::string executablePath() {
+    std::vector<char> buf(PATH_MAX + 1, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+void sleepMilliseconds(std::uint32_t ms) {
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(ms / 1000);
+    ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+void endProcessNow(int exitCode) { ::_exit(exitCode); }
 
 namespace {
 
@@ -43,20 +77,31 @@ std::string findOnPath(const std::string& name) {
 
 }  // namespace
 
-int runCommandInterpreter(const std::string& batchPath, const std::string& folder) {
+InterpreterRun runCommandInterpreter(const std::string& batchPath, const std::string& folder) {
     std::string interpreter;
     if (const char* comspec = std::getenv("COMSPEC"); comspec && comspec[0] == '/') {
         interpreter = comspec;
     } else {
         interpreter = findOnPath("cmd");
     }
-    if (interpreter.empty()) return -1;
+    if (interpreter.empty()) return {};
     ProcessOptions options;
     options.output = StreamTarget::toStandardError();
     options.workingFolder = folder;
+    // An elevated run starts the interpreter it judged, through its open
+    // descriptor; one that is missing does not start.
+    std::unique_ptr<HeldFile> held;
+    if (runsElevated()) {
+        auto judged = holdTrusted(interpreter, "run");
+        if (judged.refusal) return {-1, std::move(judged.refusal)};
+        held = std::move(judged.held);
+        if (!held) return {};
+        interpreter = held->usePath();
+        options.inheritDescriptor = static_cast<int>(held->handle());
+    }
     std::string error;
     auto process = Process::start(interpreter, {"/c", batchPath, folder}, options, error);
-    return process ? process->wait() : -1;
+    return {process ? process->wait() : -1, {}};
 }
 
 namespace {
@@ -152,9 +197,14 @@ std::unique_ptr<Process> Process::start(const std::string& program, const std::v
         ok = ok && (!folder || ::chdir(folder) == 0);
         // The child keeps its standard streams and nothing else of this
         // process, whether or not a descriptor was opened close-on-exec
-        // (the report pipe closes itself at exec).
-        closeRange(3, report[1] - 1, limit);
-        closeRange(report[1] + 1, std::numeric_limits<int>::max(), limit);
+        // (the report pipe closes itself at exec), but the one it inherits.
+        const int kept = options.inheritDescriptor > 2 ? options.inheritDescriptor : -1;
+        if (kept >= 0) ok = ok && kept != report[1] && ::fcntl(kept, F_SETFD, 0) == 0;
+        const int low = kept >= 0 ? std::min(kept, report[1]) : report[1];
+        const int high = kept >= 0 ? std::max(kept, report[1]) : report[1];
+        closeRange(3, low - 1, limit);
+        closeRange(low + 1, high - 1, limit);
+        closeRange(high + 1, std::numeric_limits<int>::max(), limit);
         if (ok) ::execve(argv[0], argv.data(), envp.data());
         const int failure = errno;
         (void)!::write(report[1], &failure, sizeof failure);

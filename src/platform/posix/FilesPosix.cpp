@@ -1,38 +1,16 @@
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <syslog.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace Zorv::Platform {
-
-std::string executablePath() {
-    std::vector<char> buf(PATH_MAX + 1, '\0');
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return {};
-    return std::string(buf.data(), static_cast<std::size_t>(n));
-}
-
-std::vector<std::string> commandLineArguments(int argc, char** argv) {
-    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
-}
-
-std::optional<std::string> environmentVariable(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (!value) return std::nullopt;
-    return std::string(value);
-}
 
 char pathSeparator() { return '/'; }
 
@@ -273,152 +251,6 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
     ::close(fd);
     if (ok) syncFolder(target);
     return ok;
-}
-
-void LogFile::close() {
-    if (handle_ != -1) ::close(static_cast<int>(handle_));
-    handle_ = -1;
-    failed_ = false;
-}
-
-bool LogFile::open() {
-    // Never through a link, and a FIFO is never waited on. Read for the
-    // last byte, where the file allows it.
-    const int flags = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(path_.c_str(), O_RDWR | flags, 0666);
-    if (fd < 0 && errno == EACCES) fd = ::open(path_.c_str(), O_WRONLY | flags, 0666);
-    if (fd < 0) {
-        const int error = errno;
-        struct stat at {};
-        if (error == EACCES || error == EPERM || error == EROFS) {
-            problem_ = Problem::denied;
-        } else if (error == ELOOP || (::lstat(path_.c_str(), &at) == 0 && S_ISLNK(at.st_mode))) {
-            problem_ = Problem::link;
-        } else if (error == EISDIR || error == ENXIO || error == ENODEV || error == ETXTBSY) {
-            problem_ = Problem::notAFile;
-        }
-        return false;
-    }
-    // A file with another name elsewhere (a hard link) is never written:
-    // a line would land in that file too.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-        problem_ = S_ISREG(st.st_mode) && st.st_nlink != 1 ? Problem::secondName : Problem::notAFile;
-        ::close(fd);
-        return false;
-    }
-    handle_ = fd;
-    sinceCheck_ = 0;
-    // A line cut by a full disk is ended, so that the next starts whole. The
-    // end may also be another writer's line half written (a write that
-    // crosses a page grows the file page by page): only an end that is no
-    // line end a moment later too is a cut line.
-    auto cut = [fd] {
-        struct stat now {};
-        char last = '\n';
-        return ::fstat(fd, &now) == 0 && now.st_size > 0 && ::pread(fd, &last, 1, now.st_size - 1) == 1 &&
-               last != '\n';
-    };
-    if (cut()) {
-        sleepMilliseconds(1);
-        if (cut()) (void)write("\n");
-    }
-    rotateIfFull();
-    return handle_ != -1;
-}
-
-void LogFile::rotateIfFull() {
-    const int fd = static_cast<int>(handle_);
-    struct stat mine {};
-    if (::fstat(fd, &mine) != 0 || static_cast<std::uint64_t>(mine.st_size) < limit_) return;
-    // Another writer holds it: that one renames it, and this one finds out
-    // at its next look.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return;
-    struct stat named {};
-    bool moved = ::lstat(path_.c_str(), &named) != 0 || named.st_dev != mine.st_dev || named.st_ino != mine.st_ino;
-    if (!moved) moved = ::rename(path_.c_str(), olderPath_.c_str()) == 0;
-    (void)::flock(fd, LOCK_UN);
-    ::close(fd);
-    handle_ = -1;
-    if (!moved) {
-        // Full for good: another line would grow it past its bound.
-        problem_ = Problem::full;
-        return;
-    }
-    (void)open();
-}
-
-bool LogFile::write(std::string_view bytes) {
-    ssize_t w;
-    do {
-        w = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
-    } while (w < 0 && errno == EINTR);
-    if (w < 0) return false;
-    if (static_cast<std::size_t>(w) < bytes.size()) {
-        // The disk filled part way: end the cut line, so the next starts
-        // whole (or the next open ends it).
-        (void)!::write(static_cast<int>(handle_), "\n", 1);
-        return false;
-    }
-    sinceCheck_ += static_cast<std::uint64_t>(w);
-    return true;
-}
-
-bool LogFile::writeLine(std::string_view line) {
-    buffer_.assign(line);
-    buffer_ += '\n';
-    return write(buffer_);
-}
-
-void restrictLibrarySearch() {}
-
-void sleepMilliseconds(std::uint32_t ms) {
-    struct timespec ts;
-    ts.tv_sec = static_cast<time_t>(ms / 1000);
-    ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
-
-std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
-
-void endProcessNow(int exitCode) { ::_exit(exitCode); }
-
-void reportSystemEvent(const std::string&, const std::string& posixIdent, EventLevel level, std::uint32_t,
-                       const std::vector<std::string>&, const std::string& text) {
-    const int priority = level == EventLevel::error     ? LOG_ERR
-                         : level == EventLevel::warning ? LOG_WARNING
-                                                        : LOG_INFO;
-    // The ident must live until closelog().
-    ::openlog(posixIdent.c_str(), LOG_PID, LOG_USER);
-    ::syslog(priority, "%s", text.c_str());
-    ::closelog();
-}
-
-std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string& error) {
-    void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        const char* e = ::dlerror();
-        error = e ? e : "unknown error";
-        return nullptr;
-    }
-    return std::unique_ptr<SharedLibrary>(new SharedLibrary(h));
-}
-
-SharedLibrary::~SharedLibrary() {
-    if (handle_) ::dlclose(handle_);
-}
-
-void* SharedLibrary::symbol(const char* name) const { return ::dlsym(handle_, name); }
-
-void writeStandardStream(StandardStream which, std::string_view utf8) {
-    const int fd = which == StandardStream::out ? STDOUT_FILENO : STDERR_FILENO;
-    while (!utf8.empty()) {
-        const ssize_t n = ::write(fd, utf8.data(), utf8.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        utf8.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 }  // namespace Zorv::Platform

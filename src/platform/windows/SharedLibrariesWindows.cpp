@@ -1,7 +1,7 @@
 // Loading libraries on Windows: the search restricted to the system folder
 // for every load by name, system DLLs by that rule, and the vendor's
 // interface library by its full path.
-#include "platform/Platform.h"
+#include "platform/SharedLibraries.h"
 #include "platform/windows/SystemFolder.h"
 
 #include <string>
