@@ -281,7 +281,9 @@ int runCommand(const CliRequest& request, CliIo& io) {
         if (auto host = PpekkCommands(*wrapper).host()) outcome.host = *host;
     }
 
-    // The watchdog may have fired meanwhile: then it tells the outcome.
+    // The outcome is decided. The watchdog may have fired meanwhile: then
+    // it tells the outcome; else the time that passes from here waits for
+    // the telling (Watchdog::told).
     if (watchdog && !watchdog->claim(outcome.exitCode)) watchdog->awaitEnd();
 
     // status tells a failure in its one line too; every other command in
@@ -309,6 +311,9 @@ int runCommand(const CliRequest& request, CliIo& io) {
                    << " could not be written (a read-only file or folder?)\n";
         }
     }
+    io.out.flush();
+    io.err.flush();
+    if (watchdog) watchdog->told();
     return outcome.exitCode;
 }
 

@@ -4,8 +4,8 @@
 
 namespace Zorv {
 
-Watchdog::Watchdog(std::function<void(int)> end)
-    : end_(end ? std::move(end) : [](int code) { Platform::endProcessNow(code); }) {}
+Watchdog::Watchdog(std::function<void(int)> end, std::chrono::milliseconds tellingBound)
+    : end_(end ? std::move(end) : [](int code) { Platform::endProcessNow(code); }), tellingBound_(tellingBound) {}
 
 Watchdog::~Watchdog() {
     {
@@ -30,6 +30,14 @@ bool Watchdog::claim(int exitCode) {
     return true;
 }
 
+void Watchdog::told() {
+    {
+        const std::lock_guard lock(mutex_);
+        told_ = true;
+    }
+    changed_.notify_all();
+}
+
 void Watchdog::awaitEnd() {
     std::unique_lock lock(mutex_);
     for (;;) changed_.wait(lock);
@@ -39,7 +47,10 @@ void Watchdog::watch(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
     if (changed_.wait_until(lock, deadline, [this] { return stopping_; })) return;
     if (claimed_) {
-        // The outcome is told; what holds the process now is closing.
+        // Decided: let its telling finish, then cut what holds the process
+        // (closing, at exit).
+        changed_.wait_for(lock, tellingBound_, [this] { return told_ || stopping_; });
+        if (stopping_) return;  // the process ends on its own
         end_(*claimed_);
         return;
     }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <future>
+#include <thread>
 
 #include "cli/Watchdog.h"
 
@@ -45,6 +47,7 @@ TEST(Watchdog, OnceTheOutcomeIsToldTheTimeEndsTheProcessWithItsCodeSilently) {
     bool told = false;
     Zorv::Watchdog watchdog(ended.end());
     ASSERT_TRUE(watchdog.claim(1));
+    watchdog.told();
     watchdog.start(0ms, [&] {
         told = true;
         return 3;
@@ -66,4 +69,31 @@ TEST(Watchdog, EndingBeforeTheTimeStopsIt) {
     }
     EXPECT_FALSE(ended);
     EXPECT_FALSE(told);
+}
+
+// A time that passes while the claimed outcome is being told ends the
+// process only after the telling; here the telling is held until well past
+// the time, and the end must come after it.
+TEST(Watchdog, ATimeThatPassesWhileTheOutcomeIsToldEndsAfterTheWholeOutcome) {
+    std::atomic<bool> tellingDone = false;
+    std::promise<bool> doneAtEnd;
+    std::future<bool> ended = doneAtEnd.get_future();
+    Zorv::Watchdog watchdog([&](int) { doneAtEnd.set_value(tellingDone.load()); }, 24h);
+    ASSERT_TRUE(watchdog.claim(0));
+    watchdog.start(0ms, [] { return 3; });
+    std::this_thread::sleep_for(50ms);  // the time passes while telling
+    tellingDone = true;
+    watchdog.told();
+    EXPECT_TRUE(ended.get());
+}
+
+// A telling that never ends is cut at the watchdog's own bound, with the
+// claimed code.
+TEST(Watchdog, ATellingThatHangsIsCutAtItsBoundWithTheClaimedCode) {
+    Ended ended;
+    std::future<int> code = ended.code.get_future();
+    Zorv::Watchdog watchdog(ended.end(), 0ms);
+    ASSERT_TRUE(watchdog.claim(1));
+    watchdog.start(0ms, [] { return 3; });
+    EXPECT_EQ(code.get(), 1);
 }
