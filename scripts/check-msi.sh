@@ -445,7 +445,7 @@ phase_rights() {
 }
 
 # The recipes' paths against the package's tables: every path to
-# korekta.exe that the README's and the read-me's recipes name is where the
+# korekta.exe that the deploying guide's and the read-me's recipes name is where the
 # package installs it by default ([WindowsVolume] is C:\), and every recipe
 # line that runs it asks for no recovery.
 phase_recipes() {
@@ -454,7 +454,7 @@ phase_recipes() {
   installed_at="C:\\${default_dir}\\$(table "$msi" File | awk -F'\t' '$1 == "korekta.exe" { print $3 }' | long_name)"
   # A path in single quotes: 'C:\...\korekta.exe'.
   recipe_path=$'\'C:\\\\[^\']*korekta\\.exe\''
-  for doc in "${fact[root]}/README.md" "${fact[root]}/packaging/README.txt"; do
+  for doc in "${fact[root]}/docs/deploying.md" "${fact[root]}/packaging/README.txt"; do
     named="$(tr -d '\r' <"$doc" | grep -oE "$recipe_path" | tr -d "'" | sort -u)"
     [[ -n "$named" ]] || fail "$(basename "$doc") names no path to korekta.exe"
     [[ "$named" == "$installed_at" ]] || fail "$(basename "$doc") names ${named//$'\n'/ }, the package installs $installed_at"

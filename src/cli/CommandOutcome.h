@@ -1,7 +1,7 @@
 #pragma once
 // What one korekta command came to, told once and shown two ways: as the
 // plain line (or error text) a person reads, or, with --json, as one JSON
-// object for a script. The JSON's field names are documented in README.md
+// object for a script. The JSON's field names are documented in docs/korekta.md
 // and the technician's README.txt and must stay as they are:
 //   success, command, host, exitCode, output, the command's own fields
 //   (record; variable, text; ppekkCode, ppekkCodeText, state, pending) and
