@@ -37,7 +37,7 @@ const CodeText kCodeTexts[] = {
     {10, "CHDÚ nie je konfigurované"},
     {11, "chyba pri práci s databázou"},
     {12, "nedá sa šifrovať práca s databázou"},
-    {13, "nedá sa šifrovať práca s databázou"},
+    {13, "chyba pri generovaní tlače"},
     {14, "chyba dĺžky parametra"},
     {15, "nastavovací parameter neexistuje, alebo je jeho hodnota zlá"},
     {16, "nepodporovaná sekvencia"},
