@@ -87,6 +87,7 @@ void getVar(CliRun& run) {
 
 // ---- fix-error (CODE | --now) [--only-codes LIST]
 
+// A LIST is codes and ranges (cli/CodeList.h); else why it is not one.
 std::string checkCodeList(const std::string& text) {
     std::string problem;
     (void)CodeList::parse(text, problem);
