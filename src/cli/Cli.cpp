@@ -68,8 +68,8 @@ std::string usageLine() {
 
 // The options that take a value, korekta's own and its commands', and the
 // value's name.
-constexpr std::array<std::pair<const char*, const char*>, 2> kValueOptions = {
-    {{"--host", "HOST:PORT"}, {"--timeout", "SECONDS"}}};
+constexpr std::array<std::pair<const char*, const char*>, 3> kValueOptions = {
+    {{"--host", "HOST:PORT"}, {"--timeout", "SECONDS"}, {"--only-codes", "LIST"}}};
 
 // What follows "--" is never an option.
 bool isEndOfOptions(const std::string& arg) { return arg == "--"; }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "cli/Cli.h"
+#include "cli/CodeList.h"
 #include "cli/CommandOutcome.h"
 #include "cli/Status.h"
 #include "commands/PpekkCommands.h"
@@ -23,6 +25,7 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kName = "NAME";
 constexpr const char* kCode = "CODE";
 constexpr const char* kNow = "--now";
+constexpr const char* kOnlyCodes = "--only-codes";
 
 // A CODE goes to the PPEKK as Windows-1250 text: a character without a
 // byte there is refused rather than sent as "?".
@@ -82,21 +85,60 @@ void getVar(CliRun& run) {
     run.outcome.fields["text"] = run.outcome.output;
 }
 
-// ---- fix-error (CODE | --now)
+// ---- fix-error (CODE | --now) [--only-codes LIST]
+
+// A LIST is codes and ranges (cli/CodeList.h); else why it is not one.
+std::string checkCodeList(const std::string& text) {
+    std::string problem;
+    (void)CodeList::parse(text, problem);
+    return problem;
+}
 
 void fixErrorArguments(CLI::App& command) {
     CLI::Option* code = textArgument(command, kCode, "the error record or a date DDMMYYYYhhmmss")
                             ->check(CLI::Validator(checkPpekkText, ""));
     CLI::Option* now = command.add_flag(kNow)->description("use the current local date and time as CODE");
+    command.add_option(kOnlyCodes)
+        ->description("correct only a document whose PPEKK error code is in LIST, such as 7,41-44; "
+                      "else send nothing (exit code 1)")
+        ->type_name("LIST")
+        ->check(CLI::Validator(checkCodeList, ""));
     code->excludes(now);
     command.callback([code, now] {
         if (now->count() == 0 && code->count() == 0) throw CLI::RequiredError("CODE or --now");
     });
 }
 
+// With --only-codes, the pending record (B51) read first must show a
+// document whose code LIST takes; else nothing is sent, and the outcome
+// says why.
+bool codeChosen(CliRun& run) {
+    if (!run.request.given(kOnlyCodes)) return true;
+    const std::string listText = run.request.argument(kOnlyCodes);
+    std::string problem;
+    const std::optional<CodeList> list = CodeList::parse(listText, problem);  // as checked when understood
+    PpekkStatus record;
+    run.ppekk.readPending(record);
+    std::string why;
+    if (record.unreadable) {
+        why = record.unreadableItem + " is not a number (" + record.unreadable->text + ")";
+    } else if (!*record.pending) {
+        why = "nothing awaits correction (" + pendingText(record) + ")";
+    } else if (list && list->contains(*record.ppekCode)) {
+        return true;
+    } else {
+        why = std::string(kOnlyCodes) + " " + listText + " does not take the pending code " +
+              std::to_string(*record.ppekCode) + " (" + pendingText(record) + ")";
+    }
+    tellFailure(ErrorFacts{ErrorKind::codeNotChosen, std::nullopt, record.ppekCode, "nothing was sent: " + why},
+                run.outcome);
+    return false;
+}
+
 void fixError(CliRun& run) {
     run.correctedWith = run.request.given(kNow) ? localDateText(run.env.now()) : run.request.argument(kCode);
     run.ppekk.connect(run.request.host);
+    if (!codeChosen(run)) return;
     run.correctionAsked();
     run.ppekk.correct(run.correctedWith);
     run.outcome.output = "Corrected";
@@ -110,9 +152,9 @@ constexpr std::array<CliCommand, 5> kCommands = {{
      nullptr, false, getErrorFields, getError, tellFailure},
     {"get-var", "Print a PPEKK variable's text, such as F11", "NAME",
      getVarArguments, false, getVarFields, getVar, tellFailure},
-    {"fix-error", "Ask the PPEKK to correct the document", "(CODE | --now)",
+    {"fix-error", "Ask the PPEKK to correct the document", "(CODE | --now) [--only-codes LIST]",
      fixErrorArguments, true, noFields, fixError, tellFailure},
-    {"status", "Print whether an error is pending (B51 item 1) and the state (F11 item 5)", "",
+    {"status", "Print whether a document awaits correction (B51) and the state (F11 item 5)", "",
      nullptr, false, statusFields, runStatus, tellStatusFailure},
 }};
 // clang-format on

@@ -31,16 +31,18 @@ std::string oneLine(const std::string& text) {
 
 std::string stateText(std::int32_t state) { return " (state " + std::to_string(state) + ")"; }
 
-bool isPending(const PpekkStatus& status) { return status.ppekCode && *status.ppekCode != 0; }
+// "PPEKK error 7: nedá sa pripojiť k CHDÚ"
+std::string errorText(std::int32_t code) { return "PPEKK error " + std::to_string(code) + ": " + ppekCodeTextUtf8(code); }
 
-// The fields of what was read.
+// The fields of what was read. ppekkCodeText names any code but 0, so a
+// refusal that left nothing pending (46) is named too.
 void tellFields(const PpekkStatus& status, CommandOutcome& outcome) {
-    const bool pending = isPending(status);
+    const bool named = status.ppekCode && *status.ppekCode != 0;
     outcome.fields["record"] = status.record ? Json(*status.record) : Json(nullptr);
     outcome.fields["ppekkCode"] = status.ppekCode ? Json(*status.ppekCode) : Json(nullptr);
-    outcome.fields["ppekkCodeText"] = pending ? Json(ppekCodeTextUtf8(*status.ppekCode)) : Json(nullptr);
+    outcome.fields["ppekkCodeText"] = named ? Json(ppekCodeTextUtf8(*status.ppekCode)) : Json(nullptr);
     outcome.fields["state"] = status.state ? Json(*status.state) : Json(nullptr);
-    outcome.fields["pending"] = status.ppekCode ? Json(pending) : Json(nullptr);
+    outcome.fields["pending"] = status.pending ? Json(*status.pending) : Json(nullptr);
 }
 
 // The exit code and the line of what was read.
@@ -50,17 +52,19 @@ void tellRead(const PpekkStatus& status, CommandOutcome& outcome) {
         outcome.exitCode = ExitCode::kPpekkNotAsked;
         outcome.output = status.unreadableItem + " is not a number: " + oneLine(outcome.error->text) +
                          (status.state ? stateText(*status.state) : std::string());
-    } else if (isPending(status)) {
-        outcome.exitCode = ExitCode::kErrorPending;
-        outcome.output = "PPEKK error " + std::to_string(*status.ppekCode) + ": " +
-                         ppekCodeTextUtf8(*status.ppekCode) + stateText(*status.state);
     } else {
-        outcome.exitCode = ExitCode::kNothingPending;
-        outcome.output = "no pending error" + stateText(*status.state);
+        outcome.exitCode = *status.pending ? ExitCode::kErrorPending : ExitCode::kNothingPending;
+        outcome.output = pendingText(status) + stateText(*status.state);
     }
 }
 
 }  // namespace
+
+std::string pendingText(const PpekkStatus& status) {
+    const std::int32_t code = *status.ppekCode;
+    if (*status.pending) return code != 0 ? errorText(code) : "a document awaits correction, no PPEKK error code";
+    return code != 0 ? "no pending error; last refusal: " + errorText(code) : "no pending error";
+}
 
 Json statusFields(const CliRequest&) {
     return Json{{"record", nullptr}, {"ppekkCode", nullptr}, {"ppekkCodeText", nullptr}, {"state", nullptr},

@@ -1,14 +1,21 @@
 #pragma once
 // korekta status: whether the PPEKK holds an unfinished document and why,
-// asked over one connection (item 1 of B51, the PPEKK's error code, and
-// item 5 of F11, its state), for a person as one line and for a script as
-// an exit code (errors/ExitCodes.h):
+// asked over one connection (B51, the error record, with the PPEKK's error
+// code in item 1, and item 5 of F11, its state), for a person as one line
+// and for a script as an exit code (errors/ExitCodes.h):
 //   no pending error        "no pending error (state 0)"
+//   nothing left to correct "no pending error; last refusal: PPEKK error 46:
+//                           PPEKK nemá nič na opravenie, ... (state 1)"
 //   an error is pending     "PPEKK error 7: nedá sa pripojiť k CHDÚ (state 1)"
+//   a document pending      "a document awaits correction, no PPEKK error
+//   without a code          code (state 1)"
 //   an item not a number    "B51 item 1 is not a number: ... (state 1)"
 //   a failure               its kind's lead and its text on one line:
 //                           "could not ask the PPEKK: ..."
+// Whether a document is pending is what PpekkStatus::pending says.
 // The rows of korekta's command table (cli/CliCommands.h) for status.
+
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +26,11 @@ namespace Zorv {
 struct CliRequest;
 struct CliRun;
 struct CommandOutcome;
+struct PpekkStatus;
+
+// What B51 says, as status's line says it before the state ("PPEKK error
+// 7: ...", "no pending error", ...). Requires its error code read.
+std::string pendingText(const PpekkStatus& status);
 
 // Its --json fields, each null until known.
 nlohmann::ordered_json statusFields(const CliRequest& request);

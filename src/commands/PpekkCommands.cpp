@@ -3,8 +3,10 @@
 #include "config/Config.h"
 #include "errors/Errors.h"
 #include "platform/TextCodec.h"
+#include "ppekk/ErrorRecord.h"
 #include "ppekk/PpekkVariables.h"
 #include "wrapper/GetVarWrapper.h"
+#include "wrapper/VariableText.h"
 #include "wrapper/Wrapper.h"
 
 namespace Zorv {
@@ -35,23 +37,43 @@ void PpekkCommands::correct(const std::string& code) {
     wrapper_.korektaBloku(text.c_str());
 }
 
+namespace {
+
+// One item of the one text read, into `field`; an item missing or not a
+// number goes to `status.unreadable` instead.
+template <typename Field>
+bool readItem(const VariableText& variable, Ppekk::VariableItem item, Field& field, PpekkStatus& status) {
+    try {
+        field = variable.item<std::int32_t>(item.position);
+        return true;
+    } catch (const Error& e) {
+        status.unreadableItem = Ppekk::itemText(item);
+        status.unreadable = describeError(e);
+        return false;
+    }
+}
+
+// The PPEKK's error code and whether a document awaits correction.
+void readRecordItems(const VariableText& record, PpekkStatus& status) {
+    if (readItem(record, Ppekk::kErrorCode, status.ppekCode, status)) {
+        status.pending = Ppekk::ErrorRecord::read(record.text).pending();
+    }
+}
+
+}  // namespace
+
 void PpekkCommands::readStatus(PpekkStatus& status) {
     GetVarWrapper variables = wrapper_.getVarWrapper();
-    const VariableText record = variables.read(Ppekk::kErrorCode.variable);
+    const VariableText record = variables.read(Ppekk::kErrorRecord);
     status.record = Platform::cp1250ToUtf8(record.text);
     const VariableText state = variables.read(Ppekk::kState.variable);
-    // Each item read from the one text read above, into `field`.
-    const auto readItem = [&](const VariableText& variable, Ppekk::VariableItem item, auto& field) {
-        try {
-            field = variable.item<std::int32_t>(item.position);
-            return true;
-        } catch (const Error& e) {
-            status.unreadableItem = Ppekk::itemText(item);
-            status.unreadable = describeError(e);
-            return false;
-        }
-    };
-    if (readItem(state, Ppekk::kState, status.state)) readItem(record, Ppekk::kErrorCode, status.ppekCode);
+    if (readItem(state, Ppekk::kState, status.state, status)) readRecordItems(record, status);
+}
+
+void PpekkCommands::readPending(PpekkStatus& status) {
+    const VariableText record = wrapper_.getVarWrapper().read(Ppekk::kErrorRecord);
+    status.record = Platform::cp1250ToUtf8(record.text);
+    readRecordItems(record, status);
 }
 
 std::optional<std::string> PpekkCommands::host() const {

@@ -28,6 +28,11 @@ struct PpekkStatus {
     std::optional<std::int32_t> state;
     // B51 item 1, once read as a number ("null" reads as 0).
     std::optional<std::int32_t> ppekCode;
+    // Whether a document awaits correction, as B51 says it by the one
+    // reading of its items that the simulator shares: item 0 a number
+    // other than 0, or item 1 a code other than 0 and 46 (nothing to
+    // correct); known once item 1 is read.
+    std::optional<bool> pending;
     // An item that is missing or not a number: "F11 item 5" or "B51 item
     // 1", and the RangeError or ConversionError that says so.
     std::string unreadableItem;
@@ -59,6 +64,8 @@ public:
     // what the reads throw. An item that is not a number is no error here
     // but `status.unreadable`.
     void readStatus(PpekkStatus& status);
+    // Reads B51 once, filling `status` but its state, as readStatus does.
+    void readPending(PpekkStatus& status);
 
     // The PPEKK's address as a command's outcome names it: the configured
     // host; nothing when zorvcfg.ini's was refused and none replaced it.

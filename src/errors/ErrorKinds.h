@@ -8,8 +8,9 @@
 //
 // A kind can be finer than a class: an InvalidResponseError whose response
 // code is -1 (the PPEKK did not answer) is its own kind, under the class's
-// name. The time-out and a command line not understood are kinds without a
-// class: korekta tells them without throwing.
+// name. The time-out, a command line not understood and a correction that
+// fix-error --only-codes did not send are kinds without a class: korekta
+// tells them without throwing.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,9 @@ enum class ErrorKind : std::uint8_t {
     configValue,
     timeout,
     usage,
+    // fix-error --only-codes sent nothing: the pending record's code is not
+    // one it lets korekta correct, or nothing awaits correction.
+    codeNotChosen,
     // A Zorv::Error of no finer kind; none is thrown.
     other,
     // Not one of ours (std::bad_alloc, ...).
@@ -99,6 +103,7 @@ inline constexpr ErrorKindRow kErrorKinds[] = {
     {ErrorKind::configValue,       "ConfigValueError",     TextEncoding::utf8,        ExitCode::kConfigRefused,  ExitCode::kConfigRefused,     ErrorKindLeads::kNotAsked,  FailureEvent::correctionFailed,  true},
     {ErrorKind::timeout,           "TimeoutError",         TextEncoding::utf8,        ExitCode::kTimedOut,       ExitCode::kPpekkNotAsked,     ErrorKindLeads::kNotAsked,  FailureEvent::ppekkUnreachable,  false},
     {ErrorKind::usage,             "UsageError",           TextEncoding::utf8,        ExitCode::kUsageError,     ExitCode::kUsageError,        "",                         FailureEvent::none,              false},
+    {ErrorKind::codeNotChosen,     "CodeNotChosenError",   TextEncoding::utf8,        ExitCode::kFailed,         ExitCode::kPpekkNotAsked,     ErrorKindLeads::kNotAsked,  FailureEvent::none,              false},
     {ErrorKind::other,             "Error",                TextEncoding::windows1250, ExitCode::kFailed,         ExitCode::kPpekkNotAsked,     ErrorKindLeads::kNotAsked,  FailureEvent::correctionFailed,  false},
     {ErrorKind::foreign,           "Exception",            TextEncoding::windows1250, ExitCode::kFailed,         ExitCode::kPpekkNotAsked,     ErrorKindLeads::kNotAsked,  FailureEvent::correctionFailed,  false},
     // clang-format on

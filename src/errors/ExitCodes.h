@@ -8,7 +8,8 @@ namespace Zorv {
 namespace ExitCode {
 // Every command.
 inline constexpr int kDone = 0;
-// The PPEKK or the library reported an error.
+// The PPEKK or the library reported an error, or fix-error --only-codes
+// sent nothing.
 inline constexpr int kFailed = 1;
 // The command line was not understood.
 inline constexpr int kUsageError = 2;
@@ -38,7 +39,8 @@ struct ExitCodeMeaning {
 
 inline constexpr ExitCodeMeaning kExitCodes[] = {
     {ExitCode::kDone, "no error is pending", "done"},
-    {ExitCode::kFailed, "an error is pending", "the PPEKK or the library reported an error"},
+    {ExitCode::kFailed, "an error is pending",
+     "the PPEKK or the library reported an error, or fix-error --only-codes sent nothing"},
     {ExitCode::kUsageError, "the command was not understood", "the command was not understood"},
     {ExitCode::kPpekkNotAsked, "the PPEKK could not be asked (--timeout passed too), or its B51 or F11 could not be read",
      "--timeout passed"},

@@ -18,8 +18,12 @@ struct VariableItem {
 // The pending error record: Get Error shows it whole, and a correction
 // sends it back.
 inline constexpr const char* kErrorRecord = "B51";
-// The PPEKK's own error code (0: nothing pending), read after a 253.
+// A number other than 0 while a document awaits correction (ErrorRecord.h).
+inline constexpr VariableItem kAwaitingFlag{kErrorRecord, 0};
+// The PPEKK's own error code (0: none), read after a 253.
 inline constexpr VariableItem kErrorCode{kErrorRecord, 1};
+// The error code of a correction refused because nothing awaited one.
+inline constexpr std::int32_t kNothingToCorrect = 46;
 
 // The PPEKK's status record.
 inline constexpr const char* kStatusRecord = "F11";

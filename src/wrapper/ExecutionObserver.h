@@ -10,6 +10,7 @@
 // must not throw and must not run actions itself.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -49,6 +50,24 @@ struct PpekCodeRead {
     std::int32_t code;
     bool operator==(const PpekCodeRead&) const = default;
 };
+// A correction sent again after its connection broke was refused as
+// having nothing to correct, and the error record (B51) was read again:
+// item 0 and item 1 as read (none when not a number), and what they say.
+struct ResentCorrectionChecked {
+    enum class Finding {
+        // Nothing awaits correction: the first request had arrived and was
+        // carried out, and only its reply was lost; the correction is done.
+        arrived,
+        // A document still awaits correction: the refusal stands.
+        stillPending,
+        // The record could not be read, or does not tell: the refusal stands.
+        unknown,
+    };
+    Finding finding;
+    std::optional<std::int32_t> awaiting;
+    std::optional<std::int32_t> code;
+    bool operator==(const ResentCorrectionChecked&) const = default;
+};
 // The open receipt is about to be destroyed.
 struct DestroyingReceipt {
     bool operator==(const DestroyingReceipt&) const = default;
@@ -73,7 +92,8 @@ struct RecoveryStopped {
 
 using ExecutionEvent =
     std::variant<Event::Attempt, Event::PpekkStarted, Event::Probe, Event::StateRead, Event::PpekCodeRead,
-                 Event::DestroyingReceipt, Event::Reconnecting, Event::CallingAgain, Event::RecoveryStopped>;
+                 Event::ResentCorrectionChecked, Event::DestroyingReceipt, Event::Reconnecting, Event::CallingAgain,
+                 Event::RecoveryStopped>;
 
 class ExecutionObserver {
 public:

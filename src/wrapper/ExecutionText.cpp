@@ -11,6 +11,11 @@ namespace {
 // Request texts carry the operator's text in Windows-1250.
 std::string requestUtf8(const std::string& request) { return Platform::cp1250ToUtf8(request); }
 
+// An item as read: its number, or that it is none.
+std::string number(const std::optional<std::int32_t>& value) {
+    return value ? std::to_string(*value) : std::string("not a number");
+}
+
 struct Text {
     std::string operator()(const Event::Attempt& e) const {
         return requestUtf8(e.request) + " -> " + std::to_string(e.code) + " (" + millisecondsText(e.tookNs) +
@@ -28,6 +33,22 @@ struct Text {
     }
     std::string operator()(const Event::PpekCodeRead& e) const {
         return "PPEKK error code (" + Ppekk::itemText(Ppekk::kErrorCode) + "): " + std::to_string(e.code);
+    }
+    std::string operator()(const Event::ResentCorrectionChecked& e) const {
+        using Finding = Event::ResentCorrectionChecked::Finding;
+        const std::string lead = "korektaBloku sent again after the connection broke found nothing to correct; ";
+        const std::string items = " (" + Ppekk::itemText(Ppekk::kAwaitingFlag) + ": " + number(e.awaiting) +
+                                  ", item " + std::to_string(Ppekk::kErrorCode.position) + ": " + number(e.code) + ")";
+        switch (e.finding) {
+            case Finding::arrived:
+                return lead + "B51 shows no document awaiting correction" + items +
+                       ": the first request had arrived and its reply was lost, so the document is corrected";
+            case Finding::stillPending:
+                return lead + "B51 still shows a document awaiting correction" + items + ": the refusal stands";
+            case Finding::unknown:
+                break;
+        }
+        return lead + "B51 read again does not tell whether a document awaits correction: the refusal stands";
     }
     std::string operator()(const Event::DestroyingReceipt&) const { return "destroy the open receipt"; }
     std::string operator()(const Event::Reconnecting&) const { return "close the connection and reopen it"; }

@@ -6,6 +6,7 @@
 #include "errors/Errors.h"
 #include "errors/ResponseCode.h"
 #include "platform/Env.h"
+#include "ppekk/ErrorRecord.h"
 #include "ppekk/Launcher.h"
 #include "ppekk/PpekkVariables.h"
 #include "wrapper/Action.h"
@@ -87,10 +88,32 @@ void Wrapper::reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_
     callAgain(action);
 }
 
-void Wrapper::ppekErrorRule(const std::string& request) {
+void Wrapper::ppekErrorRule(FunctionWrap& action, std::int32_t previous, const std::string& request) {
     const std::int32_t ppekCode = readItem(*this, Ppekk::kErrorCode);
     report(Event::PpekCodeRead{ppekCode});
+    // The correction sent again after its connection broke, refused as
+    // having nothing to correct: the first request may have arrived and
+    // been carried out, its reply lost with the connection.
+    const bool resentCorrection = &action == correction_ && previous == Fm::kTcpFailed;
+    if (resentCorrection && ppekCode == Ppekk::kNothingToCorrect && resentCorrectionArrived()) return;
     throw PPEKSpecificError(request, ppekCode);
+}
+
+bool Wrapper::resentCorrectionArrived() {
+    using Finding = Event::ResentCorrectionChecked::Finding;
+    Event::ResentCorrectionChecked checked{Finding::unknown, std::nullopt, std::nullopt};
+    try {
+        const auto record = Ppekk::ErrorRecord::read(readVariable(Ppekk::kErrorRecord, config->devNum).text);
+        checked.awaiting = record.awaiting;
+        checked.code = record.code;
+        if (const std::optional<bool> pending = record.pending()) {
+            checked.finding = *pending ? Finding::stillPending : Finding::arrived;
+        }
+    } catch (const Error&) {
+        // The refusal stands, and is what the command reports.
+    }
+    report(checked);
+    return checked.finding == Finding::arrived;
 }
 
 }  // namespace Zorv

@@ -1,18 +1,15 @@
 #include "wrapper/VariableText.h"
 
-#include <sstream>
-
+#include "ppekk/ErrorRecord.h"
 #include "util/Strings.h"
 
 namespace Zorv {
 
 template <>
 std::int32_t convertItem<std::int32_t>(const std::string& item) {
-    std::istringstream in(item);
-    std::int32_t value = 0;
-    in >> value;
-    if (!in.fail()) return value;
-    if (item == "null") return 0;
+    // One reading of a number for every reader of the PPEKK's items, the
+    // simulator's included.
+    if (const auto value = Ppekk::itemNumber(item)) return *value;
     // The same type name on every platform.
     throw ItemConversionError(item, "$i");
 }

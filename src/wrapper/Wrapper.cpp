@@ -46,8 +46,25 @@ void Wrapper::open() {
     connected = true;
 }
 
+namespace {
+
+// Points `at` to `value` while it lives, also while an exception passes.
+class PointedWhileAlive {
+public:
+    PointedWhileAlive(FunctionWrap*& at, FunctionWrap& value) : at_(at) { at_ = &value; }
+    ~PointedWhileAlive() { at_ = nullptr; }
+    PointedWhileAlive(const PointedWhileAlive&) = delete;
+    PointedWhileAlive& operator=(const PointedWhileAlive&) = delete;
+
+private:
+    FunctionWrap*& at_;
+};
+
+}  // namespace
+
 void Wrapper::korektaBloku(const char* code) {
     Action<short&, const char*> action("korektaBloku", api_.korektaBloku, config->devNum, code);
+    const PointedWhileAlive running(correction_, action);
     execute(action);
 }
 
@@ -175,7 +192,7 @@ void Wrapper::execute(FunctionWrap& action) {
             reconnectRule(action, code, previous, request);
             return;
         case Fm::kPpekkSpecific:
-            ppekErrorRule(request);
+            ppekErrorRule(action, previous, request);
             return;
         default:
             throw InvalidResponseError(request, code);

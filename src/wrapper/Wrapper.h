@@ -52,7 +52,15 @@ public:
     // A host the configuration refused (Config::hostRefusal) is a
     // ConfigValueError, and no library call is made.
     void open();
-    // Asks the PPEKK to correct the unfinished document with `code`.
+    // Asks the PPEKK to correct the unfinished document with `code`. When
+    // the connection broke during the request, the reconnect rule sends it
+    // again; should that be refused as having nothing to correct (253,
+    // PPEKK code 46), the error record (B51) is read again, and a record
+    // that shows nothing awaiting correction means the first request had
+    // arrived and only its reply was lost: the correction is done, and the
+    // observer hears why (Event::ResentCorrectionChecked). A record that
+    // still shows a document, or that cannot be read or does not tell,
+    // leaves the refusal standing (PPEKSpecificError).
     void korektaBloku(const char* code);
     void destroyParagon();
     // Kept though no rule calls it: the state rule destroys every open receipt.
@@ -102,7 +110,10 @@ private:
                    const std::string& request);
     void reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_t previous,
                        const std::string& request);
-    void ppekErrorRule(const std::string& request);
+    void ppekErrorRule(FunctionWrap& action, std::int32_t previous, const std::string& request);
+    // Whether B51, read again, shows nothing awaiting correction; tells the
+    // observer what it found. A read that fails is "no".
+    bool resentCorrectionArrived();
     std::int32_t readState();
     void callAgain(FunctionWrap& action);
     std::int32_t observedInvoke(FunctionWrap& action);
@@ -116,6 +127,8 @@ private:
     int depth_ = 0;
     bool recovery_ = true;
     ExecutionObserver* observer_ = nullptr;
+    // The korektaBloku action running now, if any.
+    FunctionWrap* correction_ = nullptr;
 };
 
 }  // namespace Zorv

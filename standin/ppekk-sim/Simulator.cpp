@@ -89,9 +89,11 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         if (code.empty() || !extra.empty()) return bad("expected ENTRY CODE");
         Step step;
         if (code == "drop") {
-            step.drop = true;
+            step.kind = Step::Kind::drop;
+        } else if (code == "apply-drop") {
+            step.kind = Step::Kind::applyDrop;
         } else if (code == "stall") {
-            step.stall = true;
+            step.kind = Step::Kind::stall;
         } else {
             const auto value = toNumber(code);
             if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
@@ -125,13 +127,20 @@ Outcome Simulator::handle(const Request& request) {
         return outcome;
     }
     if (const auto step = script_.next(request.entry)) {
-        if (step->drop) {
-            outcome.kind = Outcome::Kind::drop;
-            return outcome;
-        }
-        if (step->stall) {
-            outcome.kind = Outcome::Kind::stall;
-            return outcome;
+        switch (step->kind) {
+            case Script::Step::Kind::drop:
+                outcome.kind = Outcome::Kind::drop;
+                return outcome;
+            case Script::Step::Kind::applyDrop:
+                // Done as the rules do it; only the reply is lost.
+                (void)answer(request);
+                outcome.kind = Outcome::Kind::drop;
+                return outcome;
+            case Script::Step::Kind::stall:
+                outcome.kind = Outcome::Kind::stall;
+                return outcome;
+            case Script::Step::Kind::answer:
+                break;
         }
         outcome.reply.code = step->code;
         // A scripted success of a read still delivers the value.
@@ -194,11 +203,11 @@ bool Simulator::receiptOpen() const {
     return state && *state >= 2;
 }
 
+// As the tool reads the record: a record that cannot tell awaits nothing.
 bool Simulator::awaitingCorrection() const {
-    const auto it = variables_.find(kAwaitingFlag.variable);
+    const auto it = variables_.find(kErrorRecord);
     if (it == variables_.end()) return false;
-    const auto flag = toNumber(item(it->second, kAwaitingFlag.position));
-    return flag && *flag != 0;
+    return Zorv::Ppekk::ErrorRecord::read(it->second).pending().value_or(false);
 }
 
 void Simulator::setItem(Zorv::Ppekk::VariableItem at, const std::string& value) {

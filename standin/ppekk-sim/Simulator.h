@@ -2,7 +2,8 @@
 // The PPEKK simulator's state and rules, without any networking.
 //
 // Variables are texts; items are separated by ";" and counted from 0.
-//   B51  the pending error record: item 0 is 1 while a document awaits
+//   B51  the pending error record, read as the tool reads it
+//        (ppekk/ErrorRecord.h): item 0 is 1 while a document awaits
 //        correction, item 1 is the PPEKK error code
 //   F11  the PPEKK status: item 5 is the state; 2 or more means a receipt
 //        is open
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "errors/ResponseCode.h"
+#include "ppekk/ErrorRecord.h"
 #include "ppekk/PpekkVariables.h"
 #include "protocol/Protocol.h"
 
@@ -29,30 +31,34 @@ namespace Standin {
 // Codes of the simulated PPEKK.
 inline constexpr std::int32_t kStateForbids = Zorv::Fm::kStateForbids;
 inline constexpr std::int32_t kPpekkSpecific = Zorv::Fm::kPpekkSpecific;
-inline constexpr std::int32_t kNoDocumentToCorrect = 46;  // B51 item 1 after 253
+inline constexpr std::int32_t kNoDocumentToCorrect = Zorv::Ppekk::kNothingToCorrect;  // B51 item 1 after 253
 inline constexpr std::int32_t kBadCorrectionText = 48;  // B51 item 1 after 253
 inline constexpr std::int32_t kUnknownVariable = 2;
 
-// The variables and items the tool relies on, as the tool names them, and
-// the one only the simulator's rules read: B51 item 0, 1 while a document
-// awaits correction.
+// The variables and items the tool relies on, as the tool names them.
+using Zorv::Ppekk::kAwaitingFlag;
 using Zorv::Ppekk::kErrorCode;
 using Zorv::Ppekk::kErrorRecord;
 using Zorv::Ppekk::kState;
 using Zorv::Ppekk::kStatusRecord;
-inline constexpr Zorv::Ppekk::VariableItem kAwaitingFlag{kErrorRecord, 0};
 
 class Script {
 public:
     struct Step {
-        bool drop = false;    // close the connection instead of answering
-        bool stall = false;   // take the request and never answer it
+        enum class Kind {
+            answer,     // answer `code` instead of the rules
+            drop,       // close the connection instead of answering
+            applyDrop,  // carry the request out by the rules, then close
+                        // the connection without the reply
+            stall,      // take the request and never answer it
+        };
+        Kind kind = Kind::answer;
         std::int32_t code = 0;
     };
 
-    // Lines "ENTRY CODE", "ENTRY drop" or "ENTRY stall"; blank lines and lines starting
-    // with "#" are skipped. On a bad line returns nothing and names the
-    // line in `error`.
+    // Lines "ENTRY CODE", "ENTRY drop", "ENTRY apply-drop" or "ENTRY
+    // stall"; blank lines and lines starting with "#" are skipped. On a
+    // bad line returns nothing and names the line in `error`.
     static std::optional<Script> parse(const std::string& text, std::string& error);
 
     // The next scripted answer for `entry`, consumed; empty when none is left.

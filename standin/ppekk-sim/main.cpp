@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--var", vars, "Initial variable value, NAME=TEXT (repeatable)");
     app.add_option("--var-file", varFiles, "Initial variable value from a file's bytes, NAME=PATH (repeatable)");
-    app.add_option("--script", scriptPath, "Scripted answers: lines 'ENTRY CODE', 'ENTRY drop' or 'ENTRY stall'");
+    app.add_option("--script", scriptPath, "Scripted answers: lines 'ENTRY CODE', 'ENTRY drop', 'ENTRY apply-drop' or 'ENTRY stall'");
     app.add_option("--start-delay-ms", startDelayMs, "Start listening only after this many milliseconds");
     app.add_option("--journal", journalPath, "Append one line per request received to this file");
     app.add_option("--port-file", portFile, "Write the bound port to this file once listening");

@@ -364,6 +364,19 @@ const JsonCase kJsonCases[] = {
      R"j({"success":true,"command":"status","host":"127.0.0.1:30000","exitCode":0,
          "output":"no pending error (state 1)","record":"0;0;0;0","ppekkCode":0,"ppekkCodeText":null,"state":1,
          "pending":false,"error":null})j"},
+    // A refused correction (46) left nothing pending: its code and text
+    // are told, and it is no alarm.
+    {"StatusAfterARefusal", [](auto& fm, auto&) { fm.setVariable("B51", {"0;46;0;0"}); }, {"status"}, 0,
+     R"j({"success":true,"command":"status","host":"127.0.0.1:30000","exitCode":0,
+         "output":"no pending error; last refusal: PPEKK error 46: PPEKK nem\u00e1 ni\u010d na opravenie, hoci \u017eiadate o opravn\u00fd doklad (state 1)",
+         "record":"0;46;0;0","ppekkCode":46,
+         "ppekkCodeText":"PPEKK nem\u00e1 ni\u010d na opravenie, hoci \u017eiadate o opravn\u00fd doklad","state":1,
+         "pending":false,"error":null})j"},
+    // Item 0 set: a document awaits correction, without an error code.
+    {"StatusDocumentWithoutACode", [](auto& fm, auto&) { fm.setVariable("B51", {"1;0;0;0"}); }, {"status"}, 1,
+     R"j({"success":true,"command":"status","host":"127.0.0.1:30000","exitCode":1,
+         "output":"a document awaits correction, no PPEKK error code (state 1)","record":"1;0;0;0","ppekkCode":0,
+         "ppekkCodeText":null,"state":1,"pending":true,"error":null})j"},
     {"PPEKSpecificError", [](auto& fm, auto&) { fm.script("korektaBloku", {253}); }, {"fix-error", "T"}, 1,
      R"j({"success":false,"command":"fix-error","host":"127.0.0.1:30000","exitCode":1,"output":null,
          "error":{"class":"PPEKSpecificError","responseCode":253,"ppekkCode":48,
@@ -781,4 +794,149 @@ TEST_F(Cli, CorrectionsAndAPpekkOrLibraryOutOfReachAreEventsForMonitoring) {
     EXPECT_EQ(run({"fix-error", "--now"}), 0);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].inserts[1], Zorv::localDateText(env.now()));
+}
+
+// ---- fix-error --only-codes
+
+namespace {
+
+const char* const kChosen = "7,41-44";
+const std::string kNothingToCorrectText =
+    "PPEKK error 46: PPEKK nem\xC3\xA1 ni\xC4\x8D na opravenie, hoci \xC5\xBEiadate o opravn\xC3\xBD doklad";
+
+}  // namespace
+
+// The pending record is read first; only a document whose code the list
+// takes is corrected, and anything else sends nothing, exits with 1 and
+// says why, on stderr, in the journal and in the JSON, with no event.
+TEST_F(Cli, OnlyCodesCorrectsAChosenCodeAndSendsNothingElse) {
+    struct Row {
+        const char* record;
+        const char* list;
+        // Empty: corrected.
+        std::string refusal;
+        std::optional<std::int32_t> ppekkCode;
+    } rows[] = {
+        {"1;7;0;0", kChosen, "", std::nullopt},
+        {"1;42", kChosen, "", std::nullopt},
+        {"0;44;0;0", kChosen, "", std::nullopt},
+        {"1;0;0;0", "0,7", "", std::nullopt},
+        {"1;12;0;0", kChosen,
+         "nothing was sent: --only-codes 7,41-44 does not take the pending code 12 (PPEKK error 12: nedá sa "
+         "šifrovať práca s databázou)",
+         12},
+        {"1;-3", kChosen,
+         "nothing was sent: --only-codes 7,41-44 does not take the pending code -3 (PPEKK error -3: There is no "
+         "message defined for given code)",
+         -3},
+        // The simulator's record of a document without an error code.
+        {"1;0;0;0", kChosen,
+         "nothing was sent: --only-codes 7,41-44 does not take the pending code 0 (a document awaits correction, no "
+         "PPEKK error code)",
+         0},
+        {"1;46;0;0", kChosen,
+         "nothing was sent: --only-codes 7,41-44 does not take the pending code 46 (" + kNothingToCorrectText + ")", 46},
+        {"0;46;0;0", "46",
+         "nothing was sent: nothing awaits correction (no pending error; last refusal: " + kNothingToCorrectText + ")",
+         46},
+        {"0;0;0;0", "0-53", "nothing was sent: nothing awaits correction (no pending error)", 0},
+        {"1;x", kChosen, "nothing was sent: B51 item 1 is not a number (Cannot convert 'x' to '$i')", std::nullopt},
+        {"1", kChosen,
+         "nothing was sent: B51 item 1 is not a number (Function B51 did not return anything at index 1)",
+         std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.record) + " " + r.list);
+        const std::vector<std::string> args{"fix-error", "--now", "--only-codes", r.list};
+        const std::string line = "fix-error --now --only-codes " + std::string(r.list);
+        for (bool json : {false, true}) {
+            SCOPED_TRACE(json ? "--json" : "plain");
+            std::filesystem::remove(Zorv::Testing::fsPath(tmp.file(Zorv::Journal::kFileName)));
+            fm.calls.clear();
+            heard.clear();
+            fm.setVariable("B51", {r.record});
+            nlohmann::json got;
+            int exitCode = 0;
+            if (json) {
+                got = runJson(args);
+                exitCode = lastExit;
+            } else {
+                exitCode = run(args);
+            }
+            const std::vector<std::string> texts = journalTexts();
+            ASSERT_GE(texts.size(), 4u);
+            EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3),
+                      (std::vector<std::string>{line, "openFM(127.0.0.1:30000) -> 0",
+                                                "getVariableResultObj(1,B51,H) -> 0"}));
+            if (r.refusal.empty()) {
+                EXPECT_EQ(exitCode, 0);
+                EXPECT_EQ(fm.count("korektaBloku"), 1u);
+                EXPECT_EQ(texts.back(), line + " -> ok: Corrected");
+                ASSERT_EQ(heard.size(), 1u);
+                EXPECT_EQ(heard[0].id, 1000u);
+                if (json) {
+                    EXPECT_EQ(got["output"], "Corrected");
+                    EXPECT_EQ(got["error"], nullptr);
+                } else {
+                    EXPECT_EQ(out.str(), "Corrected\n");
+                }
+                continue;
+            }
+            EXPECT_EQ(exitCode, 1);
+            EXPECT_EQ(fm.count("korektaBloku"), 0u);
+            EXPECT_EQ(texts.back(), line + " -> error: " + r.refusal);
+            EXPECT_TRUE(heard.empty());
+            if (json) {
+                EXPECT_EQ(got["success"], false);
+                EXPECT_EQ(got["exitCode"], 1);
+                EXPECT_EQ(got["output"], nullptr);
+                EXPECT_EQ(got["error"]["class"], "CodeNotChosenError");
+                EXPECT_EQ(got["error"]["responseCode"], nullptr);
+                EXPECT_EQ(got["error"]["ppekkCode"], r.ppekkCode ? nlohmann::json(*r.ppekkCode) : nlohmann::json());
+                EXPECT_EQ(got["error"]["text"], r.refusal);
+            } else {
+                EXPECT_EQ(out.str(), "");
+                EXPECT_EQ(err.str(), r.refusal + "\n");
+            }
+        }
+    }
+}
+
+// The refusal's JSON, whole, as a script reads it.
+TEST_F(Cli, OnlyCodesRefusalIsOneJsonObject) {
+    fm.setVariable("B51", {"1;12;0;0"});
+    const nlohmann::json got = runJson({"fix-error", "--now", "--only-codes", kChosen});
+    EXPECT_EQ(lastExit, 1);
+    EXPECT_EQ(got, nlohmann::json::parse(
+                       R"j({"success":false,"command":"fix-error","host":"127.0.0.1:30000","exitCode":1,"output":null,
+                            "error":{"class":"CodeNotChosenError","responseCode":null,"ppekkCode":12,
+                            "ppekkCodeText":"ned\u00e1 sa \u0161ifrova\u0165 pr\u00e1ca s datab\u00e1zou",
+                            "text":"nothing was sent: --only-codes 7,41-44 does not take the pending code 12 (PPEKK error 12: ned\u00e1 sa \u0161ifrova\u0165 pr\u00e1ca s datab\u00e1zou)"}})j"));
+}
+
+// A list that is not one is a usage error: nothing is asked of the PPEKK.
+TEST_F(Cli, OnlyCodesThatIsNoListIsAUsageError) {
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } rows[] = {
+        {{"fix-error", "--now", "--only-codes", "44-41"}, "the range 44-41 ends before it begins"},
+        {{"fix-error", "T", "--only-codes", "7,"}, "'' is neither a code"},
+        {{"fix-error", "--now", "--only-codes", "seven"}, "'seven' is neither a code"},
+        {{"fix-error", "--now", "--only-codes"}, "--only-codes needs a value: LIST"},
+        {{"fix-error", "--only-codes", "--now"}, "--only-codes needs a value: LIST"},
+        {{"fix-error", "--now", "--only-codes", "-7"}, "--only-codes needs a value: LIST"},
+        {{"status", "--only-codes", "7"}, "--only-codes"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.said);
+        fm.calls.clear();
+        EXPECT_EQ(run(row.args), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_NE(err.str().find(row.said), std::string::npos) << err.str();
+        EXPECT_TRUE(fm.calls.empty());
+        const nlohmann::json got = runJson(row.args);
+        EXPECT_EQ(lastExit, 2);
+        EXPECT_EQ(got["error"]["class"], "UsageError");
+    }
 }

@@ -41,6 +41,27 @@ TEST(Trace, LinesCarryWholeMillisecondsSinceTheStart) {
               "+1016 ms  recovery stopped after 16 nested attempts: korektaBloku(1,T)\n");
 }
 
+// What B51, read again after a correction sent again was refused with 46,
+// was found to say: items that are not numbers are said to be so.
+TEST(Trace, ACorrectionSentAgainTellsWhatB51Showed) {
+    using Finding = Event::ResentCorrectionChecked::Finding;
+    std::ostringstream out;
+    Zorv::Testing::FakeEnv env;
+    Trace trace(out, env);
+    trace.on(Event::ResentCorrectionChecked{Finding::arrived, 0, 46});
+    trace.on(Event::ResentCorrectionChecked{Finding::arrived, std::nullopt, 46});
+    trace.on(Event::ResentCorrectionChecked{Finding::stillPending, 1, std::nullopt});
+    trace.on(Event::ResentCorrectionChecked{Finding::unknown, std::nullopt, std::nullopt});
+    const std::string lead = "+0 ms  korektaBloku sent again after the connection broke found nothing to correct; ";
+    const std::string arrived = ": the first request had arrived and its reply was lost, so the document is corrected\n";
+    EXPECT_EQ(out.str(),
+              lead + "B51 shows no document awaiting correction (B51 item 0: 0, item 1: 46)" + arrived + lead +
+                  "B51 shows no document awaiting correction (B51 item 0: not a number, item 1: 46)" + arrived + lead +
+                  "B51 still shows a document awaiting correction (B51 item 0: 1, item 1: not a number): the refusal "
+                  "stands\n" +
+                  lead + "B51 read again does not tell whether a document awaits correction: the refusal stands\n");
+}
+
 TEST(Trace, RequestTextsAreWrittenInUtf8) {
     std::ostringstream out;
     Zorv::Testing::FakeEnv env;

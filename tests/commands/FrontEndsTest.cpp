@@ -58,6 +58,16 @@ const std::string kPpekError =
     "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,T) | Translates to code: 48 - parameter k "
     "oprave z\xC3\xA1pisu je nespr\xC3\xA1vny";
 
+const std::string kNothingToCorrectText =
+    "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,T)\r\nTranslates to code: 46 - PPEKK "
+    "nemá nič na opravenie, hoci žiadate o opravný doklad";
+const std::string kNothingToCorrect = std::regex_replace(kNothingToCorrectText, std::regex("\r\n"), " | ");
+const Event kNothingToCorrectEvent{1001, {"PPEKSpecificError", kHost, "253", "46", kNothingToCorrectText}};
+const std::string kResent = "korektaBloku sent again after the connection broke found nothing to correct; ";
+const std::string kLostReply = kResent +
+                               "B51 shows no document awaiting correction (B51 item 0: 0, item 1: 46): the first "
+                               "request had arrived and its reply was lost, so the document is corrected";
+
 const Case kCases[] = {
     {"connected", Verb::connect, [](auto&, auto&) {}, {"openFM(" + kHost + ") -> 0"}, "", false, {}},
     {"a code the executor does not take", Verb::connect, [](auto& fm, auto&) { fm.script("openFM", {7}); },
@@ -90,6 +100,47 @@ const Case kCases[] = {
      {{1001, {"PPEKSpecificError", kHost, "253", "48",
               "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,T)\r\nTranslates to code: 48 - "
               "parameter k oprave z\xC3\xA1pisu je nespr\xC3\xA1vny"}}}},
+    // The connection breaks after the PPEKK took the correction, and the
+    // correction sent again finds nothing to correct: B51, read again,
+    // tells whether the first one had arrived.
+    {"a correction whose reply was lost", Verb::fixError,
+     [](auto& fm, auto&) {
+         fm.script("korektaBloku", {-10201, 253});
+         fm.setVariable("B51", {"0;46;0;0"});
+     },
+     {"korektaBloku(1,T) -> -10201", "close the connection and reopen it", "openFM(" + kHost + ") -> 0",
+      "call again: korektaBloku(1,T)", "korektaBloku(1,T) -> 253", "getVariableResultObj(1,B51,H) -> 0",
+      "PPEKK error code (B51 item 1): 46", "getVariableResultObj(1,B51,H) -> 0", kLostReply},
+     "", false, {{1000, {"T", kHost}}}},
+    {"a correction sent again that still finds a document pending", Verb::fixError,
+     [](auto& fm, auto&) {
+         fm.script("korektaBloku", {-10201, 253});
+         fm.setVariable("B51", {"1;46;0;0"});
+     },
+     {"korektaBloku(1,T) -> -10201", "close the connection and reopen it", "openFM(" + kHost + ") -> 0",
+      "call again: korektaBloku(1,T)", "korektaBloku(1,T) -> 253", "getVariableResultObj(1,B51,H) -> 0",
+      "PPEKK error code (B51 item 1): 46", "getVariableResultObj(1,B51,H) -> 0",
+      kResent + "B51 still shows a document awaiting correction (B51 item 0: 1, item 1: 46): the refusal stands"},
+     kNothingToCorrect, true, {kNothingToCorrectEvent}},
+    {"a correction sent again whose record cannot be read again", Verb::fixError,
+     [](auto& fm, auto&) {
+         fm.script("korektaBloku", {-10201, 253});
+         fm.script("getVariableResultObject", {0, 2});
+         fm.setVariable("B51", {"0;46;0;0"});
+     },
+     {"korektaBloku(1,T) -> -10201", "close the connection and reopen it", "openFM(" + kHost + ") -> 0",
+      "call again: korektaBloku(1,T)", "korektaBloku(1,T) -> 253", "getVariableResultObj(1,B51,H) -> 0",
+      "PPEKK error code (B51 item 1): 46", "getVariableResultObj(1,B51,H) -> 2",
+      kResent + "B51 read again does not tell whether a document awaits correction: the refusal stands"},
+     kNothingToCorrect, true, {kNothingToCorrectEvent}},
+    // Without a broken first attempt a 46 is the refusal it says.
+    {"nothing to correct", Verb::fixError,
+     [](auto& fm, auto&) {
+         fm.script("korektaBloku", {253});
+         fm.setVariable("B51", {"0;46;0;0"});
+     },
+     {"korektaBloku(1,T) -> 253", "getVariableResultObj(1,B51,H) -> 0", "PPEKK error code (B51 item 1): 46"},
+     kNothingToCorrect, true, {kNothingToCorrectEvent}},
 };
 
 // The journal and the system's log of one front end, on the fixture's

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "fm/FmLoader.h"
+#include "journal/Journal.h"
+#include "support/JournalLines.h"
 #include "support/KorektaProcess.h"
 #include "TraceLines.h"
 #include "support/SimProcess.h"
@@ -97,6 +99,54 @@ TEST_F(ReconnectRule, TwiceInARowIsTcpError) {
                      "FMInterfaceDLL invalid response code: -10201 on request: korektaBloku(1,1;0;0;0)\n");
 }
 
+// The PPEKK carries the correction out and the connection breaks before
+// its reply: the correction sent again finds nothing to correct, and B51,
+// read again, shows that the first one had arrived. Reported as done, and
+// the journal says why; status then sees nothing pending.
+TEST_F(ReconnectRule, ACorrectionWhoseReplyWasLostIsDone) {
+    sim = std::make_unique<SimProcess>(tmp, scripted("korektaBloku apply-drop\n"));
+    ASSERT_TRUE(sim->isRunning());
+    AppFolder app(tmp, iniFor(sim->host()));
+    E2E::Result r = app.run({"fix-error", "1;0;0;0"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Corrected\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(journalCount("korektaBloku"), 2u);
+    EXPECT_EQ(journalCount("getVariableResultObject 1 \"B51\""), 2u);
+
+    std::vector<std::string> texts = Zorv::Testing::journalTexts(app.read(Zorv::Journal::kFileName), sim->host());
+    ASSERT_GE(texts.size(), 2u);
+    texts.erase(texts.begin());  // the start line names the folder
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "fix-error 1;0;0;0", "openFM(HOST) -> 0", "korektaBloku(1,1;0;0;0) -> -10201",
+                         "close the connection and reopen it", "openFM(HOST) -> 0",
+                         "call again: korektaBloku(1,1;0;0;0)", "korektaBloku(1,1;0;0;0) -> 253",
+                         "getVariableResultObj(1,B51,H) -> 0", "PPEKK error code (B51 item 1): 46",
+                         "getVariableResultObj(1,B51,H) -> 0",
+                         "korektaBloku sent again after the connection broke found nothing to correct; B51 shows no "
+                         "document awaiting correction (B51 item 0: 0, item 1: 46): the first request had arrived and "
+                         "its reply was lost, so the document is corrected",
+                         "fix-error 1;0;0;0 -> ok: Corrected", "exit"}));
+
+    E2E::Result status = app.run({"status", "--no-recovery"});
+    EXPECT_EQ(status.exitCode, 0);
+    EXPECT_EQ(status.out, "no pending error; last refusal: PPEKK error 46: PPEKK nemá nič na opravenie, hoci žiadate "
+                          "o opravný doklad (state 1)\n");
+}
+
+// The same refusal after a broken first attempt, with B51 still showing a
+// document awaiting correction: the refusal stands.
+TEST_F(ReconnectRule, ARefusalWithADocumentStillPendingStands) {
+    SimProcess::Options options = scripted("korektaBloku drop\nkorektaBloku 253\n");
+    options.vars = {"B51=1;46;0;0"};
+    E2E::Result r = fixError(options, "1;46;0;0");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,1;46;0;0)\r\n"
+                     "Translates to code: 46 - PPEKK nemá nič na opravenie, hoci žiadate o opravný doklad\n");
+    EXPECT_EQ(journalCount("getVariableResultObject 1 \"B51\""), 2u);
+}
+
 // ---- PPEKK error code and the happy paths
 
 class PpekCode : public AgainstSim {};
@@ -123,8 +173,79 @@ TEST(HappyPath, GetErrorThenFixErrorAndTheHostIsSaved) {
     E2E::Result again = app.run({"fix-error", "--now"});
     EXPECT_EQ(again.exitCode, 1) << "nothing is left to correct";
     EXPECT_NE(again.err.find("Translates to code: 46 - "), std::string::npos) << again.err;
+    // Without a broken first attempt the 46 is the refusal it says: B51 is
+    // read once, for its code.
+    EXPECT_EQ(countRequests(sim.journal(), "getVariableResultObject 1 \"B51\""), 2u);
     // Every key is in the file after a run.
     EXPECT_NE(app.config().find("startupDelay=5000\n"), std::string::npos);
+}
+
+// ---- fix-error --only-codes against the simulator
+
+namespace {
+
+struct OnlyCodesCase {
+    const char* what;
+    std::vector<std::string> vars;
+    std::string list;
+    int exitCode;
+    std::string out;
+    std::string err;
+    std::size_t corrections;  // korektaBloku requests the simulator received
+};
+
+const OnlyCodesCase kOnlyCodesCases[] = {
+    {"ChosenCodeIsCorrected", {"B51=1;42;0;0"}, "7,41-44", 0, "Corrected\n", "", 1},
+    {"OtherCodeSendsNothing", {"B51=1;12;0;0"}, "7,41-44", 1, "",
+     "nothing was sent: --only-codes 7,41-44 does not take the pending code 12 (PPEKK error 12: nedá sa šifrovať "
+     "práca s databázou)\n",
+     0},
+    // The simulator's default record: a document without an error code.
+    {"DefaultRecordNeedsCodeZero", {}, "7", 1, "",
+     "nothing was sent: --only-codes 7 does not take the pending code 0 (a document awaits correction, no PPEKK "
+     "error code)\n",
+     0},
+    {"DefaultRecordWithCodeZero", {}, "0,7", 0, "Corrected\n", "", 1},
+    {"NothingPendingSendsNothing", {"B51=0;46;0;0"}, "0-53", 1, "",
+     "nothing was sent: nothing awaits correction (no pending error; last refusal: PPEKK error 46: PPEKK nemá nič na "
+     "opravenie, hoci žiadate o opravný doklad)\n",
+     0},
+};
+
+class OnlyCodes : public ::testing::TestWithParam<OnlyCodesCase> {};
+
+}  // namespace
+
+TEST_P(OnlyCodes, ReadsTheRecordFirstAndCorrectsOnlyAChosenCode) {
+    const OnlyCodesCase& c = GetParam();
+    TempFolder tmp;
+    SimProcess sim(tmp, withVars(c.vars));
+    ASSERT_TRUE(sim.isRunning());
+    AppFolder app(tmp, iniFor(sim.host()));
+    const E2E::Result r = app.run({"fix-error", "--now", "--only-codes", c.list, "--no-recovery"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    const std::vector<std::string> requests = sim.journal();
+    EXPECT_EQ(countRequests(requests, "getVariableResultObject 1 \"B51\""), 1u);
+    EXPECT_EQ(countRequests(requests, "korektaBloku"), c.corrections);
+}
+
+INSTANTIATE_TEST_SUITE_P(AgainstSim, OnlyCodes, ::testing::ValuesIn(kOnlyCodesCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(OnlyCodes, ABadListIsAUsageErrorAndAsksNothing) {
+    TempFolder tmp;
+    SimProcess sim(tmp, SimProcess::Options{});
+    ASSERT_TRUE(sim.isRunning());
+    AppFolder app(tmp, iniFor(sim.host()));
+    for (const char* list : {"44-41", "7,,8", "seven", "7, 8"}) {
+        const E2E::Result r = app.run({"fix-error", "--now", "--only-codes", list});
+        EXPECT_EQ(r.exitCode, 2) << list;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("korekta: --only-codes: ", 0), 0u) << r.err;
+    }
+    EXPECT_EQ(countRequests(sim.journal(), "openFM"), 0u);
 }
 
 TEST(Usage, ErrorsAndHelp) {

@@ -177,8 +177,10 @@ TEST_F(LateSimulator, StatusStartsThePpekkButNotWithoutRecovery) {
     EXPECT_FALSE(tmp.exists("interpreter.args"));
     EXPECT_FALSE(std::filesystem::exists(app.file("PPEKK")));
 
+    // The simulator started with its default record: a document awaits
+    // correction.
     r = app.run({"status"}, {comspec});
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_EQ(r.out, "no pending error (state 1)\n");
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_EQ(r.out, "a document awaits correction, no PPEKK error code (state 1)\n");
     EXPECT_TRUE(tmp.exists("interpreter.args"));
 }

@@ -73,6 +73,25 @@ const StatusCase kStatusCases[] = {
      "PPEKK error -3: There is no message defined for given code (state 1)"},
     // "null" reads as 0, as everywhere an item is read as a number.
     {"ItemOneNull", [] { return vars({"B51=0;null;0;0"}); }, {"status"}, true, 0, "no pending error (state 1)"},
+    // What is pending is what the simulator would correct (ppekk/ErrorRecord.h):
+    // its default record, a document without an error code;
+    {"SimulatorsDefaultRecord", [] { return SimProcess::Options{}; }, {"status"}, true, 1,
+     "a document awaits correction, no PPEKK error code (state 1)"},
+    // a refused correction that left nothing to correct (46), named;
+    {"AfterARefusedCorrection", [] { return vars({"B51=0;46;0;0"}); }, {"status"}, true, 0,
+     "no pending error; last refusal: PPEKK error 46: PPEKK nemá nič na opravenie, hoci žiadate o opravný doklad "
+     "(state 1)"},
+    // item 0 set wins over a code that says nothing is left;
+    {"ItemZeroSetWithCode46", [] { return vars({"B51=1;46;0;0"}); }, {"status"}, true, 1,
+     "PPEKK error 46: PPEKK nemá nič na opravenie, hoci žiadate o opravný doklad (state 1)"},
+    // item 0 not set: item 1 alone tells, as a PPEKK's record may not carry it.
+    {"ItemZeroUnsetWithACode", [] { return vars({"B51=0;7;0;0"}); }, {"status"}, true, 1,
+     "PPEKK error 7: nedá sa pripojiť k CHDÚ (state 1)"},
+    {"ItemZeroNullWithACode", [] { return vars({"B51=null;12"}); }, {"status"}, true, 1,
+     "PPEKK error 12: nedá sa šifrovať práca s databázou (state 1)"},
+    {"ItemZeroEmptyWithCode46", [] { return vars({"B51=;46;0"}); }, {"status"}, true, 0,
+     "no pending error; last refusal: PPEKK error 46: PPEKK nemá nič na opravenie, hoci žiadate o opravný doklad "
+     "(state 1)"},
     {"ItemOneNotANumber", [] { return vars({"B51=1;x7;0;0"}); }, {"status"}, true, 3,
      "B51 item 1 is not a number: Cannot convert 'x7' to '$i' (state 1)"},
     {"ItemOneEmpty", [] { return vars({"B51=1;;0;0"}); }, {"status"}, true, 3,
@@ -146,6 +165,41 @@ TEST_P(Status, ExitCodeAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(AgainstSim, Status, ::testing::ValuesIn(kStatusCases),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// status over a simulator's life: its default record is pending; a
+// correction leaves nothing; a second one is refused (46), which is no
+// alarm; the record status read is the one the simulator corrects by.
+TEST(StatusAgainstSim, AgreesWithTheSimulatorThroughACorrectionAndARefusal) {
+    TempFolder tmp;
+    SimProcess sim(tmp, SimProcess::Options{});
+    ASSERT_TRUE(sim.isRunning());
+    AppFolder app(tmp, iniFor(sim.host()));
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+    } steps[] = {
+        {{"status"}, 1, "a document awaits correction, no PPEKK error code (state 1)\n"},
+        {{"fix-error", "--now"}, 0, "Corrected\n"},
+        {{"status"}, 0, "no pending error (state 1)\n"},
+        {{"fix-error", "--now"}, 1, ""},
+        {{"status"}, 0,
+         "no pending error; last refusal: PPEKK error 46: PPEKK nemá nič na opravenie, hoci žiadate o opravný doklad "
+         "(state 1)\n"},
+        {{"get-error"}, 0, "0;46;0;0\n"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.args.front());
+        const E2E::Result r = app.run(step.args);
+        EXPECT_EQ(r.exitCode, step.exitCode) << r.err;
+        EXPECT_EQ(r.out, step.out);
+    }
+    const nlohmann::json json = parsedJson(app.run({"--json", "status"}));
+    EXPECT_EQ(json["pending"], false);
+    EXPECT_EQ(json["ppekkCode"], 46);
+    EXPECT_EQ(json["ppekkCodeText"], "PPEKK nemá nič na opravenie, hoci žiadate o opravný doklad");
+    EXPECT_EQ(json["exitCode"], 0);
+}
 
 TEST(StatusLibrary, MissingIsExitFourAndSaysWhichFileInWhichFolder) {
     TempFolder tmp;

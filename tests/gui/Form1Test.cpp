@@ -299,6 +299,41 @@ TEST_F(Form1Test, FixErrorWhoseReconnectFailedLeavesTheButtonsUntilTheNextConnec
     EXPECT_THAT(fm.calls, IsEmpty());
 }
 
+// A correction whose reply was lost with the connection, and which the
+// PPEKK then had nothing left of to correct, is a success: nothing is
+// shown. The same refusal with a document still pending is a failure.
+TEST_F(Form1Test, FixErrorWhoseReplyWasLostIsASuccessAndAStillPendingOneIsNot) {
+    const struct {
+        const char* record;
+        bool corrected;
+    } rows[] = {{"0;46;0;0", true}, {"1;46;0;0", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.record);
+        app.messages.clear();
+        connectOk();
+        fm.script("korektaBloku", {-10201, 253});
+        fm.setVariable("B51", {row.record});
+        edit("edCode").setText("05032021140709");
+
+        button("btnFixErr").click();
+
+        EXPECT_THAT(fm.entries(), ElementsAre("korektaBloku", "closeFM", "openFM", "korektaBloku", "createResultObject",
+                                              "getVariableResultObject", "getResultObjectLength",
+                                              "getResultObjectString", "destroyResultObject", "createResultObject",
+                                              "getVariableResultObject", "getResultObjectLength",
+                                              "getResultObjectString", "destroyResultObject"));
+        EXPECT_TRUE(wrapper->isConnected());
+        EXPECT_EQ(edit("edCode").text(), "05032021140709");
+        if (row.corrected) {
+            EXPECT_THAT(app.messages, IsEmpty());
+            EXPECT_EQ(memo().back(), "Opened");
+        } else {
+            EXPECT_THAT(app.messages, ElementsAre(kFixErrorFailedText));
+            EXPECT_EQ(memo().back(), "Translates to code: 46 - PPEKK nemá nič na opravenie, hoci žiadate o opravný doklad");
+        }
+    }
+}
+
 struct DateCase {
     int year, month, day, hour, minute, second;
     const char* text;

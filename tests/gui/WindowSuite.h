@@ -457,6 +457,46 @@ TYPED_TEST_P(WindowSession, ConnectGetErrorFixErrorAndDateAgainstTheSimulator) {
     wrapper.close();
 }
 
+// The simulator carries the correction out and breaks the connection
+// before its reply: the correction sent again finds nothing to correct,
+// and B51 shows that the first one had arrived, so the window shows a
+// success. A correction asked once more, over an unbroken connection, is
+// the refusal it says.
+TYPED_TEST_P(WindowSession, FixErrorWhoseReplyWasLostIsASuccessAgainstTheSimulator) {
+    StandinTest::TempFolder simFolder;
+    StandinTest::SimProcess::Options options;
+    options.script = "korektaBloku apply-drop\n";
+    StandinTest::SimProcess sim(simFolder, options);
+    ASSERT_TRUE(sim.isRunning());
+    TempDir tmp;
+    Config config(tmp.path());
+    config.load();
+    auto library = FmLibrary::load(std::getenv("ZORV_BIN_DIR"));
+    Wrapper wrapper(&config, library->api());
+    {
+        TypeParam d(&wrapper, Env::system());
+        App::TForm1& form = d.form();
+        d.setText("edPort", std::to_string(sim.port()));
+        d.click("btnOpen");
+        d.click("btnGetErr");
+        EXPECT_EQ(d.text("edCode"), "1;0;0;0");
+
+        EXPECT_TRUE(d.answeringBoxes([&] { d.click("btnFixErr"); }).empty());
+        EXPECT_THAT(form.memo->lines(), ::testing::ElementsAre("Closed", "Opening...", "Opened"));
+        EXPECT_EQ(form.StatusBar->panelText(1), "PPEKK Connected");
+        EXPECT_EQ(StandinTest::countRequests(sim.journal(), "korektaBloku"), 2u);
+        d.click("btnGetErr");
+        EXPECT_EQ(d.text("edCode"), "0;46;0;0");
+
+        const std::vector<Box> boxes = d.answeringBoxes([&] { d.click("btnFixErr"); });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Nepodarilo sa opraviť doklad");
+        EXPECT_EQ(form.memo->lines().back(),
+                  "Translates to code: 46 - PPEKK nemá nič na opravenie, hoci žiadate o opravný doklad");
+    }
+    wrapper.close();
+}
+
 // With the journal, as the program sets it up, through a start-rule chain,
 // Get Error and a Fix Error answered 253. The journal holds the failure
 // before its box comes up.
@@ -481,6 +521,7 @@ TYPED_TEST_P(WindowSession, JournalTellsTheSessionInOrderOnceEach) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(WindowSession, ConnectGetErrorFixErrorAndDateAgainstTheSimulator,
+                            FixErrorWhoseReplyWasLostIsASuccessAgainstTheSimulator,
                             JournalTellsTheSessionInOrderOnceEach);
 
 }  // namespace Zorv::Testing

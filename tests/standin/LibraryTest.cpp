@@ -345,6 +345,9 @@ INSTANTIATE_TEST_SUITE_P(
         Correction{"ReceiptOpen", kReceiptOpen, kB51, 52, kB51},
         Correction{"ReceiptOpenComesFirst", {"F11=0;0;0;0;0;34", "B51=0;0;0;0"}, "", 52, "0;0;0;0"},
         Correction{"NothingToCorrect", kNothingPending, "0;0;0;0", 253, "0;46;0;0"},
+        // Pending as the tool reads B51: item 1 alone tells when item 0 is not set.
+        Correction{"CodeWithoutItemZero", {"B51=0;7;0;0"}, "29022024235959", 0, "0;0;0;0"},
+        Correction{"RefusedBefore", {"B51=0;46;0;0"}, "29022024235959", 253, "0;46;0;0"},
         Correction{"NothingToCorrectBeforeBadText", kNothingPending, "", 253, "0;46;0;0"},
         Correction{"EmptyText", {}, "", 253, "1;48;0;0"},
         Correction{"NotB51NorDate", {}, "1;0;0", 253, "1;48;0;0"},
@@ -354,6 +357,20 @@ INSTANTIATE_TEST_SUITE_P(
         Correction{"DateTime", {}, "29022024235959", 0, "0;0;0;0"},
         Correction{"OwnB51Text", {"B51=1;17;15032024101500"}, "1;17;15032024101500", 0, "0;0;15032024101500"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// apply-drop: the PPEKK corrects the document and the connection breaks
+// before the reply, so the library sees only the broken connection; sent
+// again, the correction finds nothing to correct.
+TEST_F(StandinLibrary, AppliedCorrectionWhoseReplyIsLostLooksLikeABrokenConnection) {
+    SimProcess sim(folder, scripted("korektaBloku apply-drop\n"));
+    ASSERT_TRUE(sim.isRunning());
+    ASSERT_EQ(openFM(sim.host().c_str()), 0);
+    EXPECT_EQ(korektaBloku(1, kB51.c_str()), kConnectionFailed);
+    ASSERT_EQ(openFM(sim.host().c_str()), 0);
+    EXPECT_EQ(readVariable("B51").bytes, "0;0;0;0");
+    EXPECT_EQ(korektaBloku(1, kB51.c_str()), 253);
+    EXPECT_EQ(readVariable("B51").bytes, "0;46;0;0");
+}
 
 struct ReceiptEnd {
     const char* name;

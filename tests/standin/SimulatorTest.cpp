@@ -91,6 +91,7 @@ TEST(SimScript, BadLinesAreNamed) {
         {"closeFM 0\n", "line 1"},
         {"korektaBloku 1 2\n", "line 1"},
         {"korektaBloku x\n", "line 1"},
+        {"korektaBloku apply\n", "line 1"},
         {"korektaBloku 2147483648\n", "line 1"},
         {"\n\nparagonEnd 12abc\n", "line 3"},
     };
@@ -99,6 +100,45 @@ TEST(SimScript, BadLinesAreNamed) {
         EXPECT_FALSE(Script::parse(text, error)) << text;
         EXPECT_NE(error.find(where), std::string::npos) << error;
     }
+}
+
+// The request is carried out as the rules would, and only its reply is
+// lost: a correction is made, and the one sent again finds nothing to
+// correct.
+TEST(SimScript, ApplyDropCarriesTheRequestOutThenDropsTheReply) {
+    std::string error;
+    auto script = Script::parse("korektaBloku apply-drop\n", error);
+    ASSERT_TRUE(script) << error;
+    Simulator sim(Simulator::defaultVariables(), std::move(*script));
+    const Request korekta{Entry::korektaBloku, {1, "15032024101500"s}};
+    EXPECT_EQ(sim.handle(korekta).kind, Outcome::Kind::drop);
+    EXPECT_EQ(sim.variables().at("B51"), "0;0;0;0");
+    const Outcome again = sim.handle(korekta);
+    EXPECT_EQ(again.kind, Outcome::Kind::answer);
+    EXPECT_EQ(again.reply.code, Standin::kPpekkSpecific);
+    EXPECT_EQ(sim.variables().at("B51"), "0;46;0;0");
+}
+
+// The simulator corrects exactly the records the tool reads as a document
+// awaiting correction (ppekk/ErrorRecord.h), and refuses the others with
+// 46; its default record is one.
+TEST(SimRules, CorrectsWhatTheToolReadsAsPending) {
+    const std::pair<std::string, bool> rows[] = {
+        {"1;0;0;0", true}, {"1;46;0;0", true}, {"0;7;0;0", true}, {"null;12", true}, {"x;3", true},
+        {"1", true},       {"0;0;0;0", false}, {"0;46;0;0", false}, {"null;0", false}, {";46", false},
+        {"0", false},      {"", false},        {"0;x", false},
+    };
+    for (const auto& [record, pending] : rows) {
+        SCOPED_TRACE(record);
+        EXPECT_EQ(Zorv::Ppekk::ErrorRecord::read(record).pending().value_or(false), pending);
+        Simulator sim({{"B51", record}, {"F11", "0;0;0;0;0;1"}});
+        const Outcome got = sim.handle(Request{Entry::korektaBloku, {1, "15032024101500"s}});
+        EXPECT_EQ(got.reply.code, pending ? Zorv::Fm::kSuccess : Standin::kPpekkSpecific);
+        EXPECT_EQ(Zorv::Ppekk::ErrorRecord::read(sim.variables().at("B51")).pending(), false);
+        EXPECT_EQ(Zorv::Ppekk::ErrorRecord::read(sim.variables().at("B51")).code,
+                  pending ? 0 : Standin::kNoDocumentToCorrect);
+    }
+    EXPECT_EQ(Zorv::Ppekk::ErrorRecord::read(Simulator::defaultVariables().at("B51")).pending(), true);
 }
 
 TEST(SimRules, CloseIsANoticeAndOtherCallsAnswerZero) {

@@ -262,10 +262,11 @@ TEST(ErrorKinds, EachErrorCarriesItsKindAndItsRowTellsIt) {
         }
         seen.insert(r.kind);
     }
-    // Every kind with a class is thrown above; the time-out and a usage
-    // error are told without one.
-    EXPECT_EQ(seen.size() + 2, std::size(kErrorKinds));
-    EXPECT_EQ(seen.count(ErrorKind::timeout) + seen.count(ErrorKind::usage), 0u);
+    // Every kind with a class is thrown above; the time-out, a usage error
+    // and a correction --only-codes did not send are told without one.
+    EXPECT_EQ(seen.size() + 3, std::size(kErrorKinds));
+    EXPECT_EQ(seen.count(ErrorKind::timeout) + seen.count(ErrorKind::usage) + seen.count(ErrorKind::codeNotChosen),
+              0u);
 }
 
 // What each outlet makes of a kind, for the kinds whose outcome differs
@@ -289,6 +290,8 @@ TEST(ErrorKinds, RowsGiveEachOutletItsOutcome) {
         {ErrorKind::configValue, 6, 6, "could not ask the PPEKK: ", FailureEvent::correctionFailed, true},
         {ErrorKind::timeout, 3, 3, "could not ask the PPEKK: ", FailureEvent::ppekkUnreachable, false},
         {ErrorKind::usage, 2, 2, "", FailureEvent::none, false},
+        // Nothing was sent: no correction failed.
+        {ErrorKind::codeNotChosen, 1, 3, "could not ask the PPEKK: ", FailureEvent::none, false},
     };
     for (const Row& r : rows) {
         const ErrorKindRow& got = errorKindRow(r.kind);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "errors/Errors.h"
 #include "support/Thrown.h"
 #include "support/WrapperFixture.h"
@@ -200,6 +204,53 @@ TEST_F(Recovery, TwoFiftyThreeIsNeverRepeatTested) {
     EXPECT_THROW(wrapper->execute(a), PPEKSpecificError);
     EXPECT_THROW(wrapper->execute(a), PPEKSpecificError);
     EXPECT_EQ(fm.count("getVariableResultObject"), 2u);
+}
+
+// A correction refused with 46 is done only when it was the correction
+// itself, sent again after its connection broke, and B51 read once more
+// shows nothing awaiting correction; every other refusal stands.
+TEST_F(Recovery, NothingToCorrectAfterABrokenCorrectionIsDoneOnlyWhenB51SaysSo) {
+    const struct {
+        const char* what;
+        std::vector<std::int32_t> korekta;
+        std::vector<std::int32_t> open;
+        std::vector<std::int32_t> reads;
+        std::string b51;
+        // The refusal's PPEKK code; none: done.
+        std::optional<std::int32_t> refused;
+        std::size_t b51Reads;
+    } rows[] = {
+        {"the reply was lost", {-10201, 253}, {}, {}, "0;46;0;0", std::nullopt, 2},
+        {"a record of item 1 alone", {-10201, 253}, {}, {}, "null;46", std::nullopt, 2},
+        {"no broken first attempt", {253}, {}, {}, "0;46;0;0", 46, 1},
+        {"another code", {-10201, 253}, {}, {}, "0;48;0;0", 48, 1},
+        {"a document still pending", {-10201, 253}, {}, {}, "1;46;0;0", 46, 2},
+        {"the second read fails", {-10201, 253}, {}, {0, 2}, "0;46;0;0", 46, 2},
+        // The reopen, not the correction, was refused.
+        {"the reopen refused", {-10201}, {253}, {}, "0;46;0;0", 46, 1},
+        // Sent again after a broken attempt, the correction met an open
+        // receipt first: its 253 follows a 52.
+        {"a receipt destroyed in between", {-10201, 52, 253}, {}, {}, "0;46;0;0", 46, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fm.calls.clear();
+        fm.setVariable("B51", {row.b51});
+        fm.setVariable("F11", {"0;0;0;0;0;2"});
+        for (std::int32_t code : row.korekta) fm.script("korektaBloku", {code});
+        for (std::int32_t code : row.open) fm.script("openFM", {code});
+        for (std::int32_t code : row.reads) fm.script("getVariableResultObject", {code});
+        if (row.refused) {
+            const std::string text = thrownText<PPEKSpecificError>([&] { wrapper->korektaBloku("T"); });
+            EXPECT_NE(text.find("Translates to code: " + std::to_string(*row.refused) + " - "), std::string::npos)
+                << text;
+        } else {
+            EXPECT_NO_THROW(wrapper->korektaBloku("T"));
+        }
+        std::size_t b51Reads = 0;
+        for (const std::string& args : fm.argsOf("getVariableResultObject")) b51Reads += args == "1,B51";
+        EXPECT_EQ(b51Reads, row.b51Reads);
+    }
 }
 
 // ---- Depth bound
