@@ -7,6 +7,7 @@
 
 #include "cli/Cli.h"
 #include "cli/CommandOutcome.h"
+#include "cli/ConfigCommand.h"
 #include "cli/Status.h"
 #include "commands/PpekkCommands.h"
 #include "platform/Env.h"
@@ -103,17 +104,19 @@ void fixError(CliRun& run) {
 }
 
 // clang-format off
-constexpr std::array<CliCommand, 5> kCommands = {{
+constexpr std::array<CliCommand, 6> kCommands = {{
     {"connect", "Open a connection, print Opened, close it", "",
-     nullptr, false, noFields, connect, tellFailure},
+     nullptr, false, noFields, connect, nullptr, nullptr, tellFailure},
     {"get-error", "Print the PPEKK's pending error record (B51)", "",
-     nullptr, false, getErrorFields, getError, tellFailure},
+     nullptr, false, getErrorFields, getError, nullptr, nullptr, tellFailure},
     {"get-var", "Print a PPEKK variable's text, such as F11", "NAME",
-     getVarArguments, false, getVarFields, getVar, tellFailure},
+     getVarArguments, false, getVarFields, getVar, nullptr, nullptr, tellFailure},
     {"fix-error", "Ask the PPEKK to correct the document", "(CODE | --now)",
-     fixErrorArguments, true, noFields, fixError, tellFailure},
+     fixErrorArguments, true, noFields, fixError, nullptr, nullptr, tellFailure},
     {"status", "Print whether an error is pending (B51 item 1) and the state (F11 item 5)", "",
-     nullptr, false, statusFields, runStatus, tellStatusFailure},
+     nullptr, false, statusFields, runStatus, nullptr, nullptr, tellStatusFailure},
+    {"config", "Show zorvcfg.ini as the programs read it, or set keys in it", "[set KEY=VALUE...]",
+     configArguments, false, configFields, nullptr, runConfig, configJournaled, tellFailure},
 }};
 // clang-format on
 

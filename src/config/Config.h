@@ -34,7 +34,8 @@ class MyIni;
 namespace Zorv {
 
 // One key of zorvcfg.ini as the programs read it, for people (korekta
-// config, korekta diagnose). Texts are Windows-1250, as the file's.
+// config, korekta diagnose). Names and values are Windows-1250, as the
+// file's; `refused` is UTF-8, as loadNotes.
 struct ConfigEntry {
     std::string section;
     std::string key;
@@ -93,7 +94,7 @@ struct ConfigSetResult {
     // refused: the key that was (as given); notWritten: empty.
     std::string key;
     // refused: why, naming the section and the key ("[GENERAL] devNum
-    // \"5x\" is not a number"); notWritten: the file's path.
+    // \"5x\" is not a number"), UTF-8; notWritten: the file's path.
     std::string text;
     // set: each key as it was before, in the order given ("" when the file
     // held none; a secret's is never there).
@@ -169,7 +170,7 @@ public:
     // Empty when `setting` may be set: its key is one of settableKeys() and
     // its value passes that key's check, the one load() applies to the
     // file's value, taken whole (nothing before or after a number, 0 or 1
-    // for a bool). Else why, naming the key.
+    // for a bool). Else why, naming the key (UTF-8).
     static std::string settingProblem(const ConfigSetting& setting);
     // Sets `settings` in zorvcfg.ini in `folder` (empty: exeFolder()),
     // when every one passes settingProblem and no key is named twice; else

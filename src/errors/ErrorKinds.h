@@ -38,6 +38,8 @@ enum class ErrorKind : std::uint8_t {
     configValue,
     timeout,
     usage,
+    // zorvcfg.ini could not be written (korekta config set).
+    configNotSaved,
     // A Zorv::Error of no finer kind; none is thrown.
     other,
     // Not one of ours (std::bad_alloc, ...).
@@ -99,6 +101,7 @@ inline constexpr ErrorKindRow kErrorKinds[] = {
     {ErrorKind::configValue,       "ConfigValueError",     TextEncoding::utf8,        ExitCode::kConfigRefused,  ExitCode::kConfigRefused,     ErrorKindLeads::kNotAsked,  FailureEvent::correctionFailed,  true},
     {ErrorKind::timeout,           "TimeoutError",         TextEncoding::utf8,        ExitCode::kTimedOut,       ExitCode::kPpekkNotAsked,     ErrorKindLeads::kNotAsked,  FailureEvent::ppekkUnreachable,  false},
     {ErrorKind::usage,             "UsageError",           TextEncoding::utf8,        ExitCode::kUsageError,     ExitCode::kUsageError,        "",                         FailureEvent::none,              false},
+    {ErrorKind::configNotSaved,    "ConfigSaveError",      TextEncoding::utf8,        ExitCode::kFailed,         ExitCode::kFailed,            "",                         FailureEvent::none,              false},
     {ErrorKind::other,             "Error",                TextEncoding::windows1250, ExitCode::kFailed,         ExitCode::kPpekkNotAsked,     ErrorKindLeads::kNotAsked,  FailureEvent::correctionFailed,  false},
     {ErrorKind::foreign,           "Exception",            TextEncoding::windows1250, ExitCode::kFailed,         ExitCode::kPpekkNotAsked,     ErrorKindLeads::kNotAsked,  FailureEvent::correctionFailed,  false},
     // clang-format on

@@ -45,10 +45,15 @@ public:
     // again.
     Wrapper* wrapper();
 
-private:
     // The configuration, made and loaded (zorvcfg.ini rewritten in normal
-    // form) on the first request.
+    // form) on the first request; the one saved at the end.
     Config& config();
+
+    // The executable's folder, where zorvcfg.ini, the journal and the
+    // interface library are; empty when it is not known.
+    const std::string& folder() const { return folder_; }
+
+private:
 
     std::string source_;
     // The executable's folder, where zorvcfg.ini, the journal and the
