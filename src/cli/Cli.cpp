@@ -68,8 +68,8 @@ std::string usageLine() {
 
 // The options that take a value, korekta's own and its commands', and the
 // value's name.
-constexpr std::array<std::pair<const char*, const char*>, 2> kValueOptions = {
-    {{"--host", "HOST:PORT"}, {"--timeout", "SECONDS"}}};
+constexpr std::array<std::pair<const char*, const char*>, 3> kValueOptions = {
+    {{"--host", "HOST:PORT"}, {"--timeout", "SECONDS"}, {"--journal-lines", "N"}}};
 
 // What follows "--" is never an option.
 bool isEndOfOptions(const std::string& arg) { return arg == "--"; }
@@ -284,7 +284,13 @@ int runCommand(const CliRequest& request, CliIo& io) {
         CliRun cliRun{request, ppekk, io.env, into, {}, [&timeout] {
                           if (timeout) timeout->correctionAsked();
                       }};
-        run(cliRun);
+        try {
+            run(cliRun);
+        } catch (...) {
+            into.host = ppekk.host();
+            throw;
+        }
+        into.host = ppekk.host();
         correctedWith = cliRun.correctedWith;
     };
     try {

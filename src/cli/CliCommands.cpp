@@ -8,6 +8,7 @@
 #include "cli/Cli.h"
 #include "cli/CommandOutcome.h"
 #include "cli/ConfigCommand.h"
+#include "cli/Diagnose.h"
 #include "cli/Status.h"
 #include "commands/PpekkCommands.h"
 #include "platform/Env.h"
@@ -104,7 +105,7 @@ void fixError(CliRun& run) {
 }
 
 // clang-format off
-constexpr std::array<CliCommand, 6> kCommands = {{
+constexpr std::array<CliCommand, 7> kCommands = {{
     {"connect", "Open a connection, print Opened, close it", "",
      nullptr, false, noFields, connect, nullptr, nullptr, tellFailure},
     {"get-error", "Print the PPEKK's pending error record (B51)", "",
@@ -117,6 +118,9 @@ constexpr std::array<CliCommand, 6> kCommands = {{
      nullptr, false, statusFields, runStatus, nullptr, nullptr, tellStatusFailure},
     {"config", "Show zorvcfg.ini as the programs read it, or set keys in it", "[set KEY=VALUE...]",
      configArguments, false, configFields, nullptr, runConfig, configJournaled, tellFailure},
+    {"diagnose", "Print one report for support: versions, hashes, rights, configuration, journals, system",
+     "[--connect] [--journal-lines N]",
+     diagnoseArguments, false, diagnoseFields, nullptr, runDiagnose, diagnoseJournaled, tellDiagnoseFailure},
 }};
 // clang-format on
 

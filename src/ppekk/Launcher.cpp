@@ -15,10 +15,15 @@ constexpr std::uint32_t kPauseAfterStartMs = 1000;
 
 std::string ppekkFolder(const std::string& base) { return Platform::pathInFolder(base, "PPEKK"); }
 
+StartBatches startBatches(const std::string& folder) {
+    return {Platform::pathInFolder(folder, "start_PPEKK.bat"), Platform::pathInFolder(folder, "EKasaPPEKK_2.bat")};
+}
+
 void startPpekk(Env& env, const std::string& folder, const BatchExitHook& batchExited) {
     if (!Platform::isDirectory(folder)) Platform::createDirectory(folder);
 
-    const std::string batch = Platform::pathInFolder(folder, "start_PPEKK.bat");
+    const StartBatches batches = startBatches(folder);
+    const std::string& batch = batches.start;
     // Made only where nothing is: an edited batch stays in force. A failed
     // write shows up as the interpreter's exit code below.
     (void)Platform::createNewFile(batch, startBatchText());
@@ -27,7 +32,7 @@ void startPpekk(Env& env, const std::string& folder, const BatchExitHook& batchE
     // neither batch, nor what the PPEKK folder holds (the interpreter's
     // current folder).
     requireTrusted(batch, "run");
-    requireTrusted(Platform::pathInFolder(folder, "EKasaPPEKK_2.bat"), "run");
+    requireTrusted(batches.ppekk, "run");
 
     const int exitCode = env.runCommandInterpreter(batch, folder);
     if (batchExited) batchExited(exitCode);
