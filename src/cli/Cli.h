@@ -87,11 +87,11 @@ struct CliIo {
     SystemEvents* events = nullptr;
     // The executable's folder, where zorvcfg.ini, the journal and the
     // interface library are; empty when not known.
-    std::string folder;
+    std::string folder{};
     // The configuration the program saves at exit, requested only by a
     // command that sets keys (config set), so that its save keeps them;
     // it may give null (none).
-    std::function<Config*()> configuration;
+    std::function<Config*()> configuration{};
 };
 
 // Runs what `request` asks. Returns the exit code (errors/ExitCodes.h).
