@@ -187,8 +187,14 @@ endfunction()
 function(zorv_pe_file_version file out)
   file(READ "${file}" hex HEX)
   # The structure's signature 0xFEEF04BD, little-endian, on a byte
-  # boundary; the version follows the structure's own version.
-  set(from 0)
+  # boundary, after the resource's key "VS_VERSION_INFO" (UTF-16LE): the
+  # same four bytes may stand in the code before it (a program that reads
+  # versions compares with them). The version follows the structure's own
+  # version.
+  string(FIND "${hex}" "560053005f00560045005200530049004f004e005f0049004e0046004f00" from)
+  if(from EQUAL -1)
+    message(FATAL_ERROR "MSI: ${file} has no version resource")
+  endif()
   while(TRUE)
     string(SUBSTRING "${hex}" ${from} -1 rest)
     string(FIND "${rest}" "bd04effe" at)
