@@ -441,8 +441,8 @@ check_settings_actions() {
     { echo "the File key korekta.exe is not the installed korekta.exe"; return 1; }
   [[ "$(action_row "$m" "$settings_write")" == '3090|korekta.exe|[ZorvSettings]' ]] ||
     { echo "$settings_write is '$(action_row "$m" "$settings_write")', not the deferred, not impersonated korekta.exe [ZorvSettings] that fails the install"; return 1; }
-  [[ "$(row SettingsStart)" == '51|ZorvSettings|--no-journal config set' || "$(row SettingsStart)" == '2099|ZorvSettings|--no-journal config set' ]] ||
-    { echo "SettingsStart is '$(row SettingsStart)'"; return 1; }
+  [[ "$(action_row "$m" SettingsStart)" == '51|ZorvSettings|--no-journal config set' || "$(action_row "$m" SettingsStart)" == '2099|ZorvSettings|--no-journal config set' ]] ||
+    { echo "SettingsStart is '$(action_row "$m" SettingsStart)'"; return 1; }
   [[ -z "$(condition_of "$m" SettingsStart)" ]] || { echo "SettingsStart is conditioned"; return 1; }
   start="$(sequence_of "$m" SettingsStart)" write="$(sequence_of "$m" "$settings_write")"
   (( $(sequence_of "$m" InstallFiles) < start && start < write && write < $(sequence_of "$m" InstallFinalize) )) ||
