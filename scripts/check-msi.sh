@@ -11,14 +11,17 @@
 #
 # Static phases (msitools): what the package installs, its architecture,
 # version, product and upgrade codes, component GUIDs, shortcut, icon, the
-# read-me and the start batch, that no custom action runs code; a build
-# that makes wixl warn fails; the version identity (each program's version
+# read-me and the start batch, that no custom action runs code but the one
+# that sets zorvcfg.ini's keys given as properties (its rows, their order
+# and conditions checked, the check shown to fail on planted faults first);
+# a build that makes wixl warn fails; the version identity (each program's version
 # resource and manifest, read back, and the File and Property tables); the
 # rights the package sets (MsiLockPermissionsEx, its check shown to fail
 # on planted faults first); the paths that the README and the read-me's
 # recipes name, against the package's tables.
 #
-# Phases under wine install, run, upgrade, downgrade and uninstall on a
+# Phases under wine install, run, upgrade, downgrade, repair and uninstall
+# (with and without the settings given at install, refused ones too) on a
 # prefix of their own, with winemenubuilder off and HOME pointed at an
 # empty folder that must stay empty: the x64 package under wine64, the x86
 # one under the 32-bit wine of scripts/wine32.sh (64-bit Windows with its
@@ -223,14 +226,15 @@ check_locks() {
     { echo "ZORV_LOCKDOWN is no secure property"; return 1; }
 }
 
-# NAME SQL EXPECTED: a copy of the package with a fault planted (SQL), which
-# the lock check must fail on, naming it (EXPECTED).
+# CHECK WHAT NAME SQL EXPECTED: a copy of the package with a fault planted
+# (SQL), which CHECK (a function that takes a package and prints what is
+# wrong: WHAT) must fail on, naming it (EXPECTED).
 plant() {
-  local copy="${fact[work]}/planted-$1.msi" why
+  local check="$1" what="$2" name="$3" copy="${fact[work]}/planted-$3.msi" why
   cp "${fact[msi]}" "$copy"
-  msibuild "$copy" -q "$2" >/dev/null || fail "planting '$1' failed"
-  if why="$(check_locks "$copy")"; then fail "the lock check passed with $1 planted"; fi
-  [[ "$why" == *"$3"* ]] || fail "the lock check did not name $1: $why"
+  msibuild "$copy" -q "$4" >/dev/null || fail "planting '$name' failed"
+  if why="$("$check" "$copy")"; then fail "$what passed with $name planted"; fi
+  [[ "$why" == *"$5"* ]] || fail "$what did not name $name: $why"
 }
 
 # --- Helpers under wine --------------------------------------------------------
@@ -475,28 +479,18 @@ check_settings_actions() {
     { echo "$settings_write runs on '$(condition_of "$m" "$settings_write")'"; return 1; }
 }
 
-# NAME SQL EXPECTED: a copy of the package with a fault planted in its
-# settings' actions, which their check must fail on, naming it.
-plant_settings() {
-  local copy="${fact[work]}/planted-$1.msi" why
-  cp "${fact[msi]}" "$copy"
-  msibuild "$copy" -q "$2" >/dev/null || fail "planting '$1' failed"
-  if why="$(check_settings_actions "$copy")"; then fail "the settings' check passed with $1 planted"; fi
-  [[ "$why" == *"$3"* ]] || fail "the settings' check did not name $1: $why"
-}
-
 # The settings given at install, in the tables: their check first shown to
 # fail on faults planted in copies (a failure ignored, the write run at an
 # uninstall too, a value passed unquoted, the quote's refusal gone).
 phase_settings_actions() {
   local why
-  plant_settings ignored "UPDATE \`CustomAction\` SET \`Type\` = 3154 WHERE \`Action\` = '$settings_write'" \
+  plant check_settings_actions "the settings' check" ignored "UPDATE \`CustomAction\` SET \`Type\` = 3154 WHERE \`Action\` = '$settings_write'" \
     "not the deferred"
-  plant_settings at-uninstall "UPDATE \`InstallExecuteSequence\` SET \`Condition\` = 'ZORV_HOST' WHERE \`Action\` = '$settings_write'" \
+  plant check_settings_actions "the settings' check" at-uninstall "UPDATE \`InstallExecuteSequence\` SET \`Condition\` = 'ZORV_HOST' WHERE \`Action\` = '$settings_write'" \
     "$settings_write runs on 'ZORV_HOST'"
-  plant_settings unquoted "UPDATE \`CustomAction\` SET \`Target\` = '[ZorvSettings] devNum=[ZORV_DEVNUM]' WHERE \`Action\` = 'SettingsDevNum'" \
+  plant check_settings_actions "the settings' check" unquoted "UPDATE \`CustomAction\` SET \`Target\` = '[ZorvSettings] devNum=[ZORV_DEVNUM]' WHERE \`Action\` = 'SettingsDevNum'" \
     "not devNum=[ZORV_DEVNUM] as one argument"
-  plant_settings refusal-gone "DELETE FROM \`InstallExecuteSequence\` WHERE \`Action\` = 'RefuseSetting_ZORV_ROWNUM'" \
+  plant check_settings_actions "the settings' check" refusal-gone "DELETE FROM \`InstallExecuteSequence\` WHERE \`Action\` = 'RefuseSetting_ZORV_ROWNUM'" \
     "RefuseSetting_ZORV_ROWNUM runs on ''"
   why="$(check_settings_actions "${fact[msi]}")" || fail "the settings given at install: $why"
 }
@@ -529,11 +523,11 @@ phase_version_identity() {
 # DACL on the folder, a lock row gone.
 phase_rights() {
   local why
-  plant users-full "UPDATE \`MsiLockPermissionsEx\` SET \`SDDLText\` = 'O:BAG:SYD:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;BU)' WHERE \`LockObject\` = 'korekta.exe'" \
+  plant check_locks "the lock check" users-full "UPDATE \`MsiLockPermissionsEx\` SET \`SDDLText\` = 'O:BAG:SYD:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;BU)' WHERE \`LockObject\` = 'korekta.exe'" \
     "BU may more than read and run"
-  plant unprotected "UPDATE \`MsiLockPermissionsEx\` SET \`SDDLText\` = 'O:BAG:SYD:AI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)' WHERE \`LockObject\` = 'INSTALLDIR'" \
+  plant check_locks "the lock check" unprotected "UPDATE \`MsiLockPermissionsEx\` SET \`SDDLText\` = 'O:BAG:SYD:AI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)' WHERE \`LockObject\` = 'INSTALLDIR'" \
     "not protected"
-  plant row-gone "DELETE FROM \`MsiLockPermissionsEx\` WHERE \`LockObject\` = 'korekta_bloku.exe'" \
+  plant check_locks "the lock check" row-gone "DELETE FROM \`MsiLockPermissionsEx\` WHERE \`LockObject\` = 'korekta_bloku.exe'" \
     "no unconditional lock row for the file korekta_bloku.exe"
   why="$(check_locks "${fact[msi]}")" || fail "the package's rights: $why"
 }
@@ -784,11 +778,15 @@ msi_repair() { msi_install "$1" "$2" REINSTALL=ALL REINSTALLMODE=omus "${@:3}"; 
 # 1603.
 readonly failed_by_program=$((1627 & 255)) failed_by_error=$((1603 & 255))
 
+# FILE: msiexec's log holds the install's end.
+log_ended() { tr -d '\r' <"$1" | grep -aqE '^Action ended [0-9:]+: INSTALL\. Return value'; }
 # LOG ACTION: the install logged to WORK/LOG.log ended in ACTION, which
 # failed (wine's log; on Windows the error's own line comes with it: 1722
 # with the action's command, or the refusal's text).
 expect_failed_in() {
   local log="${fact[work]}/$1.log"
+  # msiexec may be gone before its log is complete: its end line first.
+  wait_until 10 log_ended "$log" || fail "the log has no end (see $log)"
   tr -d '\r' <"$log" | grep -aqE "^Action ended [0-9:]+: $2\. Return value 0\.$" ||
     fail "the log does not show $2 failing (see $log)"
   ! tr -d '\r' <"$log" | grep -aqE "^Action ended [0-9:]+: InstallFinalize\. Return value 1\.$" ||
