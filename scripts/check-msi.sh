@@ -778,17 +778,15 @@ msi_repair() { msi_install "$1" "$2" REINSTALL=ALL REINSTALLMODE=omus "${@:3}"; 
 # 1603.
 readonly failed_by_program=$((1627 & 255)) failed_by_error=$((1603 & 255))
 
-# FILE: msiexec's log holds the install's end.
-log_ended() { tr -d '\r' <"$1" | grep -aqE '^Action ended [0-9:]+: INSTALL\. Return value'; }
+# FILE ACTION: msiexec's log shows ACTION failing.
+action_failed() { tr -d '\r' <"$1" | grep -aqE "^Action ended [0-9:]+: $2\. Return value 0\.$"; }
 # LOG ACTION: the install logged to WORK/LOG.log ended in ACTION, which
 # failed (wine's log; on Windows the error's own line comes with it: 1722
 # with the action's command, or the refusal's text).
 expect_failed_in() {
   local log="${fact[work]}/$1.log"
-  # msiexec may be gone before its log is complete: its end line first.
-  wait_until 10 log_ended "$log" || fail "the log has no end (see $log)"
-  tr -d '\r' <"$log" | grep -aqE "^Action ended [0-9:]+: $2\. Return value 0\.$" ||
-    fail "the log does not show $2 failing (see $log)"
+  # Wine's msiexec may be gone before its log is complete.
+  wait_until 10 action_failed "$log" "$2" || fail "the log does not show $2 failing (see $log)"
   ! tr -d '\r' <"$log" | grep -aqE "^Action ended [0-9:]+: InstallFinalize\. Return value 1\.$" ||
     fail "the install went on after $2 failed (see $log)"
 }
