@@ -242,10 +242,11 @@ TEST(ErrorKinds, EachErrorCarriesItsKindAndItsRowTellsIt) {
         }
         seen.insert(r.kind);
     }
-    // Every kind with a class is thrown above; the time-out and a usage
-    // error are told without one.
-    EXPECT_EQ(seen.size() + 2, std::size(kErrorKinds));
-    EXPECT_EQ(seen.count(ErrorKind::timeout) + seen.count(ErrorKind::usage), 0u);
+    // Every kind with a class is thrown above; the time-out, a usage error
+    // and a configuration that could not be written are told without one.
+    EXPECT_EQ(seen.size() + 3, std::size(kErrorKinds));
+    EXPECT_EQ(seen.count(ErrorKind::timeout) + seen.count(ErrorKind::usage) + seen.count(ErrorKind::configNotSaved),
+              0u);
 }
 
 // What each outlet makes of a kind, for the kinds whose outcome differs
