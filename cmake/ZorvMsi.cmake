@@ -40,6 +40,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZorvLock.cmake)
 set(zorv_sign_functions_only TRUE)
 include(${CMAKE_CURRENT_LIST_DIR}/ZorvSign.cmake)
 
+# The properties that set zorvcfg.ini's keys at install
+# (packaging/korekta-bloku.wxs).
+set(ZORV_MSI_SETTINGS_PROPERTIES ZORV_HOST ZORV_LOCALHOST ZORV_STARTUPDELAY ZORV_DEVNUM ZORV_ROWNUM)
+
 # Ties every version together for upgrades: never change it.
 set(zorv_msi_upgrade_code 6EFF09CC-89BA-498D-8755-41026F0E5BF8)
 get_filename_component(zorv_msi_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
@@ -154,7 +158,19 @@ function(zorv_build_msi files version arch output wxs sign)
     "INSERT INTO `MsiLockPermissionsEx` (`MsiLockPermissionsEx`, `LockObject`, `Table`, `SDDLText`, `Condition`) VALUES ('Lock_INSTALLDIR', 'INSTALLDIR', 'CreateFolder', '${ZORV_LOCK_FOLDER_SDDL}', 'ZORV_LOCKDOWN = \"1\"')"
     # Passed from msiexec's command line to the installing service also
     # where a managed install would keep it back.
-    "UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;ZORV_LOCKDOWN' WHERE `Property` = 'SecureCustomProperties'")
+    "UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;ZORV_LOCKDOWN;${ZORV_MSI_SETTINGS_PROPERTIES}' WHERE `Property` = 'SecureCustomProperties'")
+
+  # --- Settings given at install (packaging/korekta-bloku.wxs): a value
+  # with a quote or a backslash, which could end its argument to korekta.exe
+  # early, fails the install with its line in the log before anything is
+  # changed (type 19, an error: wixl has no such custom action).
+  set(sequence 1391)
+  foreach(property ${ZORV_MSI_SETTINGS_PROPERTIES})
+    zorv_msibuild("${output}" "the refusal of ${property}"
+      "INSERT INTO `CustomAction` (`Action`, `Type`, `Target`) VALUES ('RefuseSetting_${property}', 19, '${property}=[${property}] is refused: a setting given to the package holds no quote (\") and no backslash (\\); nothing was installed or changed.')"
+      "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('RefuseSetting_${property}', 'NOT REMOVE~=\"ALL\" AND (${property} >< ZorvQuote OR ${property} >< ZorvBackslash)', ${sequence})")
+    math(EXPR sequence "${sequence} + 1")
+  endforeach()
 
   # --- Signature, after the last edit (CPack only).
   if(sign)
@@ -171,8 +187,14 @@ endfunction()
 function(zorv_pe_file_version file out)
   file(READ "${file}" hex HEX)
   # The structure's signature 0xFEEF04BD, little-endian, on a byte
-  # boundary; the version follows the structure's own version.
-  set(from 0)
+  # boundary, after the resource's key "VS_VERSION_INFO" (UTF-16LE): the
+  # same four bytes may stand in the code before it (a program that reads
+  # versions compares with them). The version follows the structure's own
+  # version.
+  string(FIND "${hex}" "560053005f00560045005200530049004f004e005f0049004e0046004f00" from)
+  if(from EQUAL -1)
+    message(FATAL_ERROR "MSI: ${file} has no version resource")
+  endif()
   while(TRUE)
     string(SUBSTRING "${hex}" ${from} -1 rest)
     string(FIND "${rest}" "bd04effe" at)

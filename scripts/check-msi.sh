@@ -11,14 +11,17 @@
 #
 # Static phases (msitools): what the package installs, its architecture,
 # version, product and upgrade codes, component GUIDs, shortcut, icon, the
-# read-me and the start batch, that no custom action runs code; a build
-# that makes wixl warn fails; the version identity (each program's version
+# read-me and the start batch, that no custom action runs code but the one
+# that sets zorvcfg.ini's keys given as properties (its rows, their order
+# and conditions checked, the check shown to fail on planted faults first);
+# a build that makes wixl warn fails; the version identity (each program's version
 # resource and manifest, read back, and the File and Property tables); the
 # rights the package sets (MsiLockPermissionsEx, its check shown to fail
 # on planted faults first); the paths that the README and the read-me's
 # recipes name, against the package's tables.
 #
-# Phases under wine install, run, upgrade, downgrade and uninstall on a
+# Phases under wine install, run, upgrade, downgrade, repair and uninstall
+# (with and without the settings given at install, refused ones too) on a
 # prefix of their own, with winemenubuilder off and HOME pointed at an
 # empty folder that must stay empty: the x64 package under wine64, the x86
 # one under the 32-bit wine of scripts/wine32.sh (64-bit Windows with its
@@ -54,9 +57,9 @@ source "$root/scripts/wine32.sh"  # and scripts/wine.sh
 source "$root/scripts/demo.sh"
 source "$root/scripts/cpack-var.sh"
 
-static_phases=(installs event_source_rows upgrade_rules version_identity rights recipes codes)
+static_phases=(installs event_source_rows upgrade_rules settings_actions version_identity rights recipes codes)
 wine_phases=(wine_install_locked_down wine_event_source_installed wine_installed_demo wine_upgrade
-             wine_downgrade wine_uninstall wine_install_elsewhere wine_home_untouched)
+             wine_downgrade wine_uninstall wine_install_elsewhere wine_settings wine_home_untouched)
 
 # What the package installs into the cash desk's folder: the programs, a
 # read-me named after them (a desk's folder may hold a README.txt of its
@@ -223,14 +226,15 @@ check_locks() {
     { echo "ZORV_LOCKDOWN is no secure property"; return 1; }
 }
 
-# NAME SQL EXPECTED: a copy of the package with a fault planted (SQL), which
-# the lock check must fail on, naming it (EXPECTED).
+# CHECK WHAT NAME SQL EXPECTED: a copy of the package with a fault planted
+# (SQL), which CHECK (a function that takes a package and prints what is
+# wrong: WHAT) must fail on, naming it (EXPECTED).
 plant() {
-  local copy="${fact[work]}/planted-$1.msi" why
+  local check="$1" what="$2" name="$3" copy="${fact[work]}/planted-$3.msi" why
   cp "${fact[msi]}" "$copy"
-  msibuild "$copy" -q "$2" >/dev/null || fail "planting '$1' failed"
-  if why="$(check_locks "$copy")"; then fail "the lock check passed with $1 planted"; fi
-  [[ "$why" == *"$3"* ]] || fail "the lock check did not name $1: $why"
+  msibuild "$copy" -q "$4" >/dev/null || fail "planting '$name' failed"
+  if why="$("$check" "$copy")"; then fail "$what passed with $name planted"; fi
+  [[ "$why" == *"$5"* ]] || fail "$what did not name $name: $why"
 }
 
 # --- Helpers under wine --------------------------------------------------------
@@ -368,15 +372,19 @@ phase_installs() {
      ! cmp -s "${fact[work]}/Icon/Icon.$icon" "${fact[root]}/src/app/resources/korekta-bloku.ico"; then
     fail "Apps & features gets no icon, or not ours"
   fi
-  # No custom action runs a program at all (nor one that changes rights):
-  # the only rights the package sets are its lock table's (phase_rights).
-  ! table "$msi" CustomAction | grep -qiE 'icacls|cacls|takeown|setacl|/grant|\.exe' ||
-    fail "a custom action runs a program: $(table "$msi" CustomAction | grep -iE 'icacls|cacls|takeown|setacl|/grant|\.exe')"
+  # No custom action but the one that sets zorvcfg.ini's keys
+  # (phase_settings_actions checks it) runs a program (nor one that changes
+  # rights): the only rights the package sets are its lock table's
+  # (phase_rights).
+  ! other_actions "$msi" | grep -qiE 'icacls|cacls|takeown|setacl|/grant|\.exe' ||
+    fail "a custom action runs a program: $(other_actions "$msi" | grep -iE 'icacls|cacls|takeown|setacl|/grant|\.exe')"
   # The custom action types that run a DLL, a program or a script (the low
-  # six bits of the type); only setting a property or a folder remains.
-  [[ -z "$(table "$msi" CustomAction | awk -F'\t' '{ t = $2 % 64 }
+  # six bits of the type); only setting a property or a folder, and the
+  # error that refuses a setting, remain.
+  [[ -z "$(other_actions "$msi" | awk -F'\t' '{ t = $2 % 64 }
         t ~ /^(1|2|5|6|17|18|21|22|34|37|38|50|53|54)$/')" ]] ||
-    fail "a custom action runs code"
+    fail "a custom action runs code: $(other_actions "$msi" | awk -F'\t' '{ t = $2 % 64 }
+        t ~ /^(1|2|5|6|17|18|21|22|34|37|38|50|53|54)$/')"
 }
 
 # The event source's registry rows: exactly its two values under its key,
@@ -397,14 +405,94 @@ phase_upgrade_rules() {
   [[ "$(table "$msi" Component | awk -F'\t' -v want="$([[ $arch == x64 ]] && echo 256 || echo 0)" \
         'int($4 / 256) % 2 * 256 != want' | wc -l)" == 0 ]] || fail "a component's bitness is not $arch"
 
-  # The old version goes before the new one is installed.
-  (( $(sequence InstallValidate) < $(sequence RemoveExistingProducts) &&
-     $(sequence RemoveExistingProducts) < $(sequence InstallInitialize) )) ||
-    fail "RemoveExistingProducts is not between InstallValidate and InstallInitialize"
+  # The old version goes before the new one is installed, inside the
+  # install's transaction: right after InstallInitialize, before any action
+  # that writes the install's script, so that a failed upgrade (a setting
+  # refused) puts the old version back.
+  [[ "$(table "$msi" InstallExecuteSequence | sort -t$'\t' -k3,3n |
+        awk -F'\t' '$1 == "InstallInitialize" { getline; print $1 }')" == RemoveExistingProducts ]] ||
+    fail "RemoveExistingProducts is not the action right after InstallInitialize"
 
   # An older package than the installed one is refused, saying why.
   table "$msi" LaunchCondition | awk -F'\t' '$1 == "NOT WIX_DOWNGRADE_DETECTED" && $2 ~ /^A newer version of Korekta Bloku is already installed\./' |
     grep -q . || fail "no refusal of a downgrade with a message"
+}
+
+# The settings given at install: the properties, the zorvcfg.ini keys they
+# set, in korekta config set's order of arguments.
+readonly -a settings=(ZORV_HOST=host ZORV_LOCALHOST=localhost ZORV_STARTUPDELAY=startupDelay
+                      ZORV_DEVNUM=devNum ZORV_ROWNUM=rowNum)
+readonly settings_write=WriteZorvcfgIni
+
+# The custom actions other than the one that runs korekta.exe config set.
+other_actions() { table "$1" CustomAction | awk -F'\t' -v w="$settings_write" '$1 != w'; }
+# ACTION: its condition in PACKAGE's InstallExecuteSequence.
+condition_of() { table "$1" InstallExecuteSequence | awk -F'\t' -v a="$2" '$1 == a { print $2 }'; }
+sequence_of() { table "$1" InstallExecuteSequence | awk -F'\t' -v a="$2" '$1 == a { print $3 }'; }
+# ACTION: its type, source and target in PACKAGE, as TYPE|SOURCE|TARGET.
+action_row() { table "$1" CustomAction | awk -F'\t' -v a="$2" '$1 == a { print $2 "|" $3 "|" $4 }'; }
+
+# PACKAGE: the custom actions of the settings given at install; prints what
+# is wrong.
+check_settings_actions() {
+  local m="$1" pair property key given="" last start write refuse n
+  # korekta.exe from the install folder (the File key of the component
+  # that installs it there), run as the installing service (deferred 1024,
+  # not impersonated 2048, an exe from the File table 18), its failure
+  # failing the install (no 64).
+  [[ "$(table "$m" File | awk -F'\t' '$1 == "korekta.exe" { print $2 }')" == CommandLine &&
+     "$(table "$m" Component | awk -F'\t' '$1 == "CommandLine" { print $3 }')" == INSTALLDIR ]] ||
+    { echo "the File key korekta.exe is not the installed korekta.exe"; return 1; }
+  [[ "$(action_row "$m" "$settings_write")" == '3090|korekta.exe|[ZorvSettings]' ]] ||
+    { echo "$settings_write is '$(action_row "$m" "$settings_write")', not the deferred, not impersonated korekta.exe [ZorvSettings] that fails the install"; return 1; }
+  [[ "$(action_row "$m" SettingsStart)" == '51|ZorvSettings|--no-journal config set' || "$(action_row "$m" SettingsStart)" == '2099|ZorvSettings|--no-journal config set' ]] ||
+    { echo "SettingsStart is '$(action_row "$m" SettingsStart)'"; return 1; }
+  [[ -z "$(condition_of "$m" SettingsStart)" ]] || { echo "SettingsStart is conditioned"; return 1; }
+  start="$(sequence_of "$m" SettingsStart)" write="$(sequence_of "$m" "$settings_write")"
+  (( $(sequence_of "$m" InstallFiles) < start && start < write && write < $(sequence_of "$m" InstallFinalize) )) ||
+    { echo "the settings are not written between InstallFiles and InstallFinalize"; return 1; }
+  last="$start"
+  for pair in "${settings[@]}"; do
+    property="${pair%%=*}" key="${pair#*=}"
+    n="Settings${key^}"
+    [[ "$(action_row "$m" "$n")" =~ ^(51|2099)\|ZorvSettings\|\[ZorvSettings\]\ \"$key=\[$property\]\"$ ]] ||
+      { echo "$n is '$(action_row "$m" "$n")', not $key=[$property] as one argument"; return 1; }
+    [[ "$(condition_of "$m" "$n")" == "$property <> \"\"" ]] || { echo "$n runs on '$(condition_of "$m" "$n")'"; return 1; }
+    (( last < $(sequence_of "$m" "$n") && $(sequence_of "$m" "$n") < write )) || { echo "$n is out of order"; return 1; }
+    last="$(sequence_of "$m" "$n")"
+    given+="${given:+ OR }$property <> \"\""
+    # A quote or a backslash could end the argument: refused first.
+    refuse="RefuseSetting_$property"
+    [[ "$(action_row "$m" "$refuse")" == "19||$property=[$property] is refused"* ]] ||
+      { echo "no error that refuses $property with a quote or a backslash: '$(action_row "$m" "$refuse")'"; return 1; }
+    [[ "$(condition_of "$m" "$refuse")" == "NOT REMOVE~=\"ALL\" AND ($property >< ZorvQuote OR $property >< ZorvBackslash)" ]] ||
+      { echo "$refuse runs on '$(condition_of "$m" "$refuse")'"; return 1; }
+    (( $(sequence_of "$m" "$refuse") < $(sequence_of "$m" InstallInitialize) )) ||
+      { echo "$refuse comes after InstallInitialize, where the install has begun"; return 1; }
+    property "$m" SecureCustomProperties | tr ';' '\n' | grep -qx "$property" ||
+      { echo "$property is no secure property"; return 1; }
+  done
+  [[ "$(property "$m" ZorvQuote)" == '"' && "$(property "$m" ZorvBackslash)" == "\\" ]] ||
+    { echo "ZorvQuote or ZorvBackslash is not a quote or a backslash"; return 1; }
+  # Only when a property is given, never at an uninstall.
+  [[ "$(condition_of "$m" "$settings_write")" == "($given) AND NOT REMOVE~=\"ALL\"" ]] ||
+    { echo "$settings_write runs on '$(condition_of "$m" "$settings_write")'"; return 1; }
+}
+
+# The settings given at install, in the tables: their check first shown to
+# fail on faults planted in copies (a failure ignored, the write run at an
+# uninstall too, a value passed unquoted, the quote's refusal gone).
+phase_settings_actions() {
+  local why
+  plant check_settings_actions "the settings' check" ignored "UPDATE \`CustomAction\` SET \`Type\` = 3154 WHERE \`Action\` = '$settings_write'" \
+    "not the deferred"
+  plant check_settings_actions "the settings' check" at-uninstall "UPDATE \`InstallExecuteSequence\` SET \`Condition\` = 'ZORV_HOST' WHERE \`Action\` = '$settings_write'" \
+    "$settings_write runs on 'ZORV_HOST'"
+  plant check_settings_actions "the settings' check" unquoted "UPDATE \`CustomAction\` SET \`Target\` = '[ZorvSettings] devNum=[ZORV_DEVNUM]' WHERE \`Action\` = 'SettingsDevNum'" \
+    "not devNum=[ZORV_DEVNUM] as one argument"
+  plant check_settings_actions "the settings' check" refusal-gone "DELETE FROM \`InstallExecuteSequence\` WHERE \`Action\` = 'RefuseSetting_ZORV_ROWNUM'" \
+    "RefuseSetting_ZORV_ROWNUM runs on ''"
+  why="$(check_settings_actions "${fact[msi]}")" || fail "the settings given at install: $why"
 }
 
 # The version identity of every shipped file and of the File table.
@@ -435,11 +523,11 @@ phase_version_identity() {
 # DACL on the folder, a lock row gone.
 phase_rights() {
   local why
-  plant users-full "UPDATE \`MsiLockPermissionsEx\` SET \`SDDLText\` = 'O:BAG:SYD:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;BU)' WHERE \`LockObject\` = 'korekta.exe'" \
+  plant check_locks "the lock check" users-full "UPDATE \`MsiLockPermissionsEx\` SET \`SDDLText\` = 'O:BAG:SYD:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;BU)' WHERE \`LockObject\` = 'korekta.exe'" \
     "BU may more than read and run"
-  plant unprotected "UPDATE \`MsiLockPermissionsEx\` SET \`SDDLText\` = 'O:BAG:SYD:AI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)' WHERE \`LockObject\` = 'INSTALLDIR'" \
+  plant check_locks "the lock check" unprotected "UPDATE \`MsiLockPermissionsEx\` SET \`SDDLText\` = 'O:BAG:SYD:AI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)' WHERE \`LockObject\` = 'INSTALLDIR'" \
     "not protected"
-  plant row-gone "DELETE FROM \`MsiLockPermissionsEx\` WHERE \`LockObject\` = 'korekta_bloku.exe'" \
+  plant check_locks "the lock check" row-gone "DELETE FROM \`MsiLockPermissionsEx\` WHERE \`LockObject\` = 'korekta_bloku.exe'" \
     "no unconditional lock row for the file korekta_bloku.exe"
   why="$(check_locks "${fact[msi]}")" || fail "the package's rights: $why"
 }
@@ -660,6 +748,151 @@ phase_wine_install_elsewhere() {
   expect_no_programs "$drive_c/$other"
   expect_batch "$drive_c/$other" uninstall
   [[ -z "$(uninstall_entries)" ]] || fail "the last uninstall left the entry $(uninstall_entries)"
+}
+
+# FILE SECTION KEY: the key's value in an ini file; nothing when it has
+# none.
+ini_value() {
+  tr -d '\r' <"$1" | awk -v s="[$2]" -v k="$3" '/^\[/ { in_s = ($0 == s); next }
+    in_s && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }'
+}
+# The section of a key that a property sets.
+section_of() { case "$1" in host|localhost) echo TCP ;; startupDelay) echo PPEKK ;; *) echo GENERAL ;; esac; }
+# DIR WHEN KEY=VALUE...: DIR's zorvcfg.ini holds each KEY with VALUE.
+expect_settings() {
+  local dir="$1" when="$2" pair key
+  for pair in "${@:3}"; do
+    key="${pair%%=*}"
+    [[ "$(ini_value "$dir/zorvcfg.ini" "$(section_of "$key")" "$key")" == "${pair#*=}" ]] ||
+      fail "after $when, zorvcfg.ini does not hold $pair: $(tr -d '\r' <"$dir/zorvcfg.ini" 2>&1)"
+  done
+}
+# PACKAGE LOG [PROPERTY=VALUE...]: a repair of the installed PACKAGE with
+# those properties (Windows Installer's form that takes properties); its
+# exit code.
+msi_repair() { msi_install "$1" "$2" REINSTALL=ALL REINSTALLMODE=omus "${@:3}"; }
+
+# Exit codes of msiexec under wine (the low 8 bits): a failed install is
+# 1603 on Windows; wine's msi.dll ends one whose program (WriteZorvcfgIni)
+# failed with 1627 instead, and one refused by an error custom action with
+# 1603.
+readonly failed_by_program=$((1627 & 255)) failed_by_error=$((1603 & 255))
+
+# FILE ACTION: msiexec's log shows ACTION failing.
+action_failed() { tr -d '\r' <"$1" | grep -aqE "^Action ended [0-9:]+: $2\. Return value 0\.$"; }
+# LOG ACTION: the install logged to WORK/LOG.log ended in ACTION, which
+# failed (wine's log; on Windows the error's own line comes with it: 1722
+# with the action's command, or the refusal's text).
+expect_failed_in() {
+  local log="${fact[work]}/$1.log"
+  # Wine's msiexec may be gone before its log is complete.
+  wait_until 10 action_failed "$log" "$2" || fail "the log does not show $2 failing (see $log)"
+  ! tr -d '\r' <"$log" | grep -aqE "^Action ended [0-9:]+: InstallFinalize\. Return value 1\.$" ||
+    fail "the install went on after $2 failed (see $log)"
+}
+
+# The settings given at install, into a folder with a blank in its name
+# and no zorvcfg.ini yet: a fresh install writes the file with them (and no
+# journal); an upgrade without them keeps the desk's file byte for byte;
+# a repair or an upgrade with one key changes that key's line alone; every
+# refused value (by config set's checks, or holding a backslash) fails the
+# install, with the failing action in the log, and leaves the file as it
+# was; so does a value with a blank, which config set must receive as one
+# argument (split, it would set the host); a fresh install with a refused
+# value leaves no zorvcfg.ini; an uninstall, even given a property, keeps
+# the file; an upgrade with a refused value keeps it too. A quote, which
+# wine's msiexec takes off every command line, is given in a copy of the
+# package that holds the property itself. Leaves nothing registered (wine
+# does not roll a failed upgrade back: the old version stays removed).
+phase_wine_settings() {
+  local drive_c="${fact[drive_c]}" work="${fact[work]}" next_msi="${fact[next_msi]}" after_msi="${fact[after_msi]}"
+  local dir="${fact[drive_c]}/Kasa 3" win='C:\Kasa 3' kept="${fact[work]}/settings-kept.ini" quoted="${fact[work]}/quoted.msi"
+  local rc i log value rc_wanted action
+  ensure_package "${fact[next]}" "$next_msi"
+  ensure_package "${fact[after]}" "$after_msi"
+  rc="$(msi_install "${fact[msi]}" settings-install "INSTALLDIR=$win" ZORV_HOST=10.1.2.3:30001 ZORV_LOCALHOST=0 \
+        ZORV_STARTUPDELAY=2500 ZORV_DEVNUM=4 ZORV_ROWNUM=2)"
+  [[ "$rc" == 0 ]] || fail "the install with settings exited with $rc (see $work/settings-install.log)"
+  expect_programs "$dir"
+  expect_settings "$dir" "the fresh install" host=10.1.2.3:30001 localhost=0 startupDelay=2500 devNum=4 rowNum=2
+
+  # The desk's own key and bytes: a password with a Windows-1250 letter.
+  sed -i $'/^barcodeParams=/a cfgPass=desk\x9a' "$dir/zorvcfg.ini"
+  grep -q $'^cfgPass=desk\x9a$' "$dir/zorvcfg.ini" || fail "no [GENERAL] barcodeParams line in zorvcfg.ini to add the password after"
+  cp "$dir/zorvcfg.ini" "$kept"
+  rc="$(msi_install "$next_msi" settings-upgrade)"
+  [[ "$rc" == 0 ]] || fail "the upgrade without settings exited with $rc"
+  expect_programs "$dir"
+  cmp -s "$dir/zorvcfg.ini" "$kept" || fail "the upgrade without settings changed zorvcfg.ini: $(diff "$kept" "$dir/zorvcfg.ini")"
+
+  rc="$(msi_repair "$next_msi" settings-repair ZORV_HOST=kasa-3.example:30002)"
+  [[ "$rc" == 0 ]] || fail "the repair with ZORV_HOST exited with $rc (see $work/settings-repair.log)"
+  [[ "$(diff "$kept" "$dir/zorvcfg.ini" | grep '^[<>]')" == $'< host=10.1.2.3:30001\n> host=kasa-3.example:30002' ]] ||
+    fail "the repair with ZORV_HOST changed: $(diff "$kept" "$dir/zorvcfg.ini")"
+  cp "$dir/zorvcfg.ini" "$kept"
+
+  # Refused, at a repair: the value, the exit code, the action that fails.
+  local -a refused=(
+    'ZORV_DEVNUM=abc'                "$failed_by_program" WriteZorvcfgIni
+    'ZORV_STARTUPDELAY=120001'       "$failed_by_program" WriteZorvcfgIni
+    'ZORV_LOCALHOST=2'               "$failed_by_program" WriteZorvcfgIni
+    'ZORV_HOST=10.1.2.3'             "$failed_by_program" WriteZorvcfgIni
+    'ZORV_DEVNUM=5 host=10.9.9.9:9'  "$failed_by_program" WriteZorvcfgIni
+    "ZORV_DEVNUM=5\\"                 "$failed_by_error"   RefuseSetting_ZORV_DEVNUM
+  )
+  for ((i = 0; i < ${#refused[@]}; i += 3)); do
+    value="${refused[i]}" rc_wanted="${refused[i + 1]}" action="${refused[i + 2]}" log="settings-refused-$((i / 3))"
+    # With a good value beside it, which is not written either.
+    rc="$(msi_repair "$next_msi" "$log" ZORV_ROWNUM=7 "$value")"
+    [[ "$rc" == "$rc_wanted" ]] || fail "the repair with $value exited with $rc, not $rc_wanted (see $work/$log.log)"
+    expect_failed_in "$log" "$action"
+    cmp -s "$dir/zorvcfg.ini" "$kept" || fail "the refused $value changed zorvcfg.ini: $(diff "$kept" "$dir/zorvcfg.ini")"
+    expect_programs "$dir"
+  done
+
+  rc="$(msi_install "$after_msi" settings-upgrade-one ZORV_DEVNUM=9)"
+  [[ "$rc" == 0 ]] || fail "the upgrade with ZORV_DEVNUM exited with $rc (see $work/settings-upgrade-one.log)"
+  [[ "$(diff "$kept" "$dir/zorvcfg.ini" | grep '^[<>]')" == $'< devNum=4\n> devNum=9' ]] ||
+    fail "the upgrade with ZORV_DEVNUM=9 changed: $(diff "$kept" "$dir/zorvcfg.ini")"
+  cp "$dir/zorvcfg.ini" "$kept"
+
+  rc="$(run_msiexec /x "$(wine_path "$after_msi")" /qn /l*v "$(wine_path "$work/settings-uninstall.log")" ZORV_DEVNUM=11)"
+  [[ "$rc" == 0 ]] || fail "the uninstall exited with $rc"
+  expect_no_programs "$dir"
+  cmp -s "$dir/zorvcfg.ini" "$kept" || fail "the uninstall changed zorvcfg.ini: $(diff "$kept" "$dir/zorvcfg.ini")"
+  [[ ! -e "$dir/korekta-bloku.log" ]] || fail "korekta.exe wrote a journal at install: $(cat "$dir/korekta-bloku.log")"
+
+  # A quote: the package's copy with ZORV_DEVNUM='5" "host=10.9.9.9:9', which
+  # unguarded would pass "devNum=5" "host=10.9.9.9:9", both taken.
+  cp "${fact[msi]}" "$quoted"
+  msibuild "$quoted" -q "INSERT INTO \`Property\` (\`Property\`, \`Value\`) VALUES ('ZORV_DEVNUM', '5\" \"host=10.9.9.9:9')" >/dev/null ||
+    fail "the package's copy with a quote could not be made"
+  rc="$(msi_install "$quoted" settings-quote "INSTALLDIR=$win")"
+  [[ "$rc" == "$failed_by_error" ]] || fail "the install with a quote exited with $rc (see $work/settings-quote.log)"
+  expect_failed_in settings-quote RefuseSetting_ZORV_DEVNUM
+  cmp -s "$dir/zorvcfg.ini" "$kept" || fail "the quote changed zorvcfg.ini: $(diff "$kept" "$dir/zorvcfg.ini")"
+  # Without its refusal, the quote ends the argument early: the host
+  # arrives as an argument of its own. (The copy is uninstalled again.)
+  msibuild "$quoted" -q "DELETE FROM \`InstallExecuteSequence\` WHERE \`Action\` = 'RefuseSetting_ZORV_DEVNUM'" >/dev/null ||
+    fail "the refusal could not be taken out of the copy"
+  rc="$(msi_install "$quoted" settings-unguarded 'INSTALLDIR=C:\Kasa 5')"
+  [[ "$rc" == 0 && "$(ini_value "$drive_c/Kasa 5/zorvcfg.ini" TCP host)" == 10.9.9.9:9 ]] ||
+    fail "unguarded, the quote did not add an argument (exit code $rc; see $work/settings-unguarded.log): the test shows nothing"
+  [[ "$(run_msiexec /x "$(wine_path "$quoted")" /qn)" == 0 ]] || fail "uninstalling the copy failed"
+
+  # An upgrade with a refused value.
+  [[ "$(msi_install "$next_msi" settings-before-refused "INSTALLDIR=$win")" == 0 ]] || fail "installing ${fact[next]} again failed"
+  rc="$(msi_install "$after_msi" settings-upgrade-refused ZORV_STARTUPDELAY=-1)"
+  [[ "$rc" == "$failed_by_program" ]] || fail "the upgrade with ZORV_STARTUPDELAY=-1 exited with $rc"
+  expect_failed_in settings-upgrade-refused WriteZorvcfgIni
+  cmp -s "$dir/zorvcfg.ini" "$kept" || fail "the refused upgrade changed zorvcfg.ini: $(diff "$kept" "$dir/zorvcfg.ini")"
+
+  # A fresh install with a refused value writes no zorvcfg.ini.
+  rc="$(msi_install "${fact[msi]}" settings-refused-fresh 'INSTALLDIR=C:\Kasa 4' ZORV_HOST=10.1.2.3:30001 ZORV_DEVNUM=x)"
+  [[ "$rc" == "$failed_by_program" ]] || fail "the fresh install with ZORV_DEVNUM=x exited with $rc"
+  expect_failed_in settings-refused-fresh WriteZorvcfgIni
+  [[ ! -e "$drive_c/Kasa 4/zorvcfg.ini" ]] || fail "the refused fresh install left zorvcfg.ini"
+  [[ -z "$(uninstall_entries)" ]] || fail "the refused installs left the entries $(uninstall_entries)"
 }
 
 # Nothing written into HOME.

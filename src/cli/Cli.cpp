@@ -68,8 +68,8 @@ std::string usageLine() {
 
 // The options that take a value, korekta's own and its commands', and the
 // value's name.
-constexpr std::array<std::pair<const char*, const char*>, 3> kValueOptions = {
-    {{"--host", "HOST:PORT"}, {"--timeout", "SECONDS"}, {"--only-codes", "LIST"}}};
+constexpr std::array<std::pair<const char*, const char*>, 4> kValueOptions = {
+    {{"--host", "HOST:PORT"}, {"--timeout", "SECONDS"}, {"--only-codes", "LIST"}, {"--journal-lines", "N"}}};
 
 // What follows "--" is never an option.
 bool isEndOfOptions(const std::string& arg) { return arg == "--"; }
@@ -126,6 +126,7 @@ std::vector<CliArgument> givenArguments(const CLI::App& command) {
         // As typed: after a failed parse CLI11 would check it again.
         if (argument.form != CliArgument::Form::flag && !option->results().empty()) {
             argument.value = option->results().front();
+            argument.values = option->results();
         }
         given.push_back(std::move(argument));
     }
@@ -154,7 +155,7 @@ std::string journalCommandLine(const CliRequest& r) {
     for (const CliArgument& argument : r.arguments) {
         switch (argument.form) {
             case CliArgument::Form::positional:
-                line += " " + shownArgument(argument.value);
+                for (const std::string& value : argument.values) line += " " + shownArgument(value);
                 break;
             case CliArgument::Form::flag:
                 line += " " + argument.name;
@@ -187,6 +188,11 @@ public:
         const std::lock_guard lock(mutex_);
         correctionAsked_ = true;
     }
+    // What the run has come to so far, told then with the time-out.
+    void keep(const CommandOutcome& soFar) {
+        const std::lock_guard lock(mutex_);
+        kept_ = soFar;
+    }
 
     // On the watchdog's thread: tells the time-out, and gives the exit code.
     int tell() {
@@ -199,9 +205,13 @@ public:
                                      : "; nothing was corrected";
         }
         CommandOutcome outcome;
-        outcome.command = row.name;
+        if (kept_) {
+            outcome = *kept_;
+        } else {
+            outcome.command = row.name;
+            outcome.fields = row.fields(request_);
+        }
         outcome.host = host_;
-        outcome.fields = row.fields(request_);
         row.failed(ErrorFacts{ErrorKind::timeout, std::nullopt, std::nullopt, text}, outcome);
         command_.failed(*outcome.error, host_.value_or(""), text);
         // The process ends now, without its journal's own exit line.
@@ -223,6 +233,7 @@ private:
     Journal* const journal_;
     std::optional<std::string> host_;
     bool correctionAsked_ = false;
+    std::optional<CommandOutcome> kept_;
 };
 
 // A usage error, --help or --version as the one JSON object of --json.
@@ -245,7 +256,8 @@ int runCommand(const CliRequest& request, CliIo& io) {
     outcome.command = row.name;
     if (!request.host.empty()) outcome.host = request.host;
     outcome.fields = row.fields(request);
-    Journal* journal = request.noJournal ? nullptr : io.journal();
+    const bool journaled = !request.noJournal && (!row.journaled || row.journaled(request));
+    Journal* journal = journaled ? io.journal() : nullptr;
     Command command({journal, io.events}, journalCommandLine(request), row.name, row.corrects);
 
     // From here on the run is bounded; the watchdog outlives this function,
@@ -262,18 +274,35 @@ int runCommand(const CliRequest& request, CliIo& io) {
     ObserverFanOut observers{tracer.get(), journal};
     Wrapper* wrapper = nullptr;
     std::string correctedWith;
-    try {
+    const auto askPpekk = [&](void (*run)(CliRun&), bool recovery, CommandOutcome& into) {
         wrapper = io.wrapper();
         PpekkCommands ppekk(*wrapper);
         // --host is the host asked, once the run gets to open it.
         if (timeout && request.host.empty()) timeout->setHost(ppekk.host());
-        ppekk.setRecovery(!request.noRecovery);
+        ppekk.setRecovery(recovery);
         const ObserverScope observed(*wrapper, observers.target());
-        CliRun run{request, ppekk, io.env, outcome, {}, [&timeout] {
-                       if (timeout) timeout->correctionAsked();
-                   }};
-        row.run(run);
-        correctedWith = run.correctedWith;
+        CliRun cliRun{request, ppekk, io.env, into, {}, [&timeout] {
+                          if (timeout) timeout->correctionAsked();
+                      }};
+        try {
+            run(cliRun);
+        } catch (...) {
+            into.host = ppekk.host();
+            throw;
+        }
+        into.host = ppekk.host();
+        correctedWith = cliRun.correctedWith;
+    };
+    try {
+        if (row.runLocal) {
+            LocalRun run{request, io.env, outcome, io.folder, io.configuration, askPpekk,
+                         [&timeout](const CommandOutcome& soFar) {
+                             if (timeout) timeout->keep(soFar);
+                         }};
+            row.runLocal(run);
+        } else {
+            askPpekk(row.run, !request.noRecovery, outcome);
+        }
     } catch (const std::exception& e) {
         row.failed(describeError(e), outcome);
     }
@@ -324,6 +353,13 @@ std::string CliRequest::commandName() const { return command ? command->name : s
 std::string CliRequest::argument(std::string_view name) const {
     for (const CliArgument& a : arguments) {
         if (a.name == name) return a.value;
+    }
+    return {};
+}
+
+std::vector<std::string> CliRequest::argumentValues(std::string_view name) const {
+    for (const CliArgument& a : arguments) {
+        if (a.name == name) return a.values;
     }
     return {};
 }

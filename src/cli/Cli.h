@@ -13,6 +13,7 @@
 
 namespace Zorv {
 
+class Config;
 class Env;
 class Journal;
 class SystemEvents;
@@ -29,6 +30,8 @@ struct CliArgument {
     std::string name;
     // As typed (the first, for one that takes several); empty for a flag.
     std::string value;
+    // Every value as typed, for one that takes several.
+    std::vector<std::string> values;
 };
 
 // One command line as understood, before anything is done.
@@ -55,6 +58,8 @@ struct CliRequest {
     std::string commandName() const;
     // Argument `name`'s value (UTF-8); empty when it was not given.
     std::string argument(std::string_view name) const;
+    // All its values, for one that takes several.
+    std::vector<std::string> argumentValues(std::string_view name) const;
     bool given(std::string_view name) const;
 };
 
@@ -80,6 +85,13 @@ struct CliIo {
     // Where corrections and a PPEKK or library out of reach are told for
     // monitoring (the system's log); none when null.
     SystemEvents* events = nullptr;
+    // The executable's folder, where zorvcfg.ini, the journal and the
+    // interface library are; empty when not known.
+    std::string folder{};
+    // The configuration the program saves at exit, requested only by a
+    // command that sets keys (config set), so that its save keeps them;
+    // it may give null (none).
+    std::function<Config*()> configuration{};
 };
 
 // Runs what `request` asks. Returns the exit code (errors/ExitCodes.h).

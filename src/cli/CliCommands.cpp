@@ -9,6 +9,8 @@
 #include "cli/Cli.h"
 #include "cli/CodeList.h"
 #include "cli/CommandOutcome.h"
+#include "cli/ConfigCommand.h"
+#include "cli/Diagnose.h"
 #include "cli/Status.h"
 #include "commands/PpekkCommands.h"
 #include "platform/Env.h"
@@ -145,17 +147,22 @@ void fixError(CliRun& run) {
 }
 
 // clang-format off
-constexpr std::array<CliCommand, 5> kCommands = {{
+constexpr std::array<CliCommand, 7> kCommands = {{
     {"connect", "Open a connection, print Opened, close it", "",
-     nullptr, false, noFields, connect, tellFailure},
+     nullptr, false, noFields, connect, nullptr, nullptr, tellFailure},
     {"get-error", "Print the PPEKK's pending error record (B51)", "",
-     nullptr, false, getErrorFields, getError, tellFailure},
+     nullptr, false, getErrorFields, getError, nullptr, nullptr, tellFailure},
     {"get-var", "Print a PPEKK variable's text, such as F11", "NAME",
-     getVarArguments, false, getVarFields, getVar, tellFailure},
+     getVarArguments, false, getVarFields, getVar, nullptr, nullptr, tellFailure},
     {"fix-error", "Ask the PPEKK to correct the document", "(CODE | --now) [--only-codes LIST]",
-     fixErrorArguments, true, noFields, fixError, tellFailure},
+     fixErrorArguments, true, noFields, fixError, nullptr, nullptr, tellFailure},
     {"status", "Print whether a document awaits correction (B51) and the state (F11 item 5)", "",
-     nullptr, false, statusFields, runStatus, tellStatusFailure},
+     nullptr, false, statusFields, runStatus, nullptr, nullptr, tellStatusFailure},
+    {"config", "Show zorvcfg.ini as the programs read it, or set keys in it", "[set KEY=VALUE...]",
+     configArguments, false, configFields, nullptr, runConfig, configJournaled, tellFailure},
+    {"diagnose", "Print one report for support: versions, hashes, rights, configuration, journals, system",
+     "[--connect] [--journal-lines N]",
+     diagnoseArguments, false, diagnoseFields, nullptr, runDiagnose, diagnoseJournaled, tellDiagnoseFailure},
 }};
 // clang-format on
 

@@ -19,8 +19,10 @@ class App;
 
 namespace Zorv {
 
+class Config;
 class Env;
 class PpekkCommands;
+struct CliCommand;
 struct CliRequest;
 struct CommandOutcome;
 
@@ -37,6 +39,25 @@ struct CliRun {
     // Told just before the PPEKK is asked to correct, so that --timeout can
     // say whether it had been.
     std::function<void()> correctionAsked;
+};
+
+// What a command that asks no PPEKK works with (config, diagnose): it
+// runs without the interface library.
+struct LocalRun {
+    const CliRequest& request;
+    Env& env;
+    CommandOutcome& outcome;
+    // The executable's folder (zorvcfg.ini, the journal, the library).
+    const std::string& folder;
+    // The configuration the program saves at exit (CliIo::configuration).
+    const std::function<Config*()>& configuration;
+    // Runs `run` on the PPEKK into `into`, as the command line asks
+    // (--host, --trace), with recovery only when `recovery`; throws what
+    // the commands throw. The outcome's host is then the one asked.
+    std::function<void(void (*run)(CliRun&), bool recovery, CommandOutcome& into)> askPpekk;
+    // What the run has come to so far: when --timeout passes later, its
+    // outcome is told from there (the command's `failed` adds the time-out).
+    std::function<void(const CommandOutcome& soFar)> keep;
 };
 
 struct CliCommand {
@@ -58,8 +79,16 @@ struct CliCommand {
     // Its own --json fields, each null until known.
     nlohmann::ordered_json (*fields)(const CliRequest& request);
     // Runs it on the PPEKK, filling in the outcome; throws what the
-    // commands throw.
+    // commands throw. Null for a command that runs without the library.
     void (*run)(CliRun& run);
+    // Runs it without the interface library (and without the PPEKK, unless
+    // it asks through LocalRun::askPpekk); throws as run does. Null for one
+    // that runs on the PPEKK.
+    void (*runLocal)(LocalRun& run);
+    // Whether this run goes into the journal (unless --no-journal); null:
+    // it does. A command that changes nothing writes nothing, not even a
+    // journal line (whose start reads zorvcfg.ini and rewrites it).
+    bool (*journaled)(const CliRequest& request);
     // What a failure comes to: the exit code and, for status, its line.
     void (*failed)(const ErrorFacts& error, CommandOutcome& outcome);
 };

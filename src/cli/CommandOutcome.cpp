@@ -13,7 +13,7 @@ nlohmann::ordered_json orNull(const std::optional<T>& value) {
 
 }  // namespace
 
-std::string jsonText(const CommandOutcome& outcome) {
+nlohmann::ordered_json jsonObject(const CommandOutcome& outcome) {
     using Json = nlohmann::ordered_json;
     Json json = Json::object();
     json["success"] = !outcome.error.has_value();
@@ -32,8 +32,12 @@ std::string jsonText(const CommandOutcome& outcome) {
     } else {
         json["error"] = nullptr;
     }
+    return json;
+}
+
+std::string jsonText(const CommandOutcome& outcome) {
     // Control characters and quotes are escaped; letters stay UTF-8.
-    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return jsonObject(outcome).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace Zorv

@@ -32,8 +32,10 @@ struct CommandOutcome {
     nlohmann::ordered_json fields = nlohmann::ordered_json::object();
 };
 
-// The outcome as one JSON object on one line, valid UTF-8 whatever bytes
-// the texts held (a stray byte becomes U+FFFD).
+// The outcome as one JSON object.
+nlohmann::ordered_json jsonObject(const CommandOutcome& outcome);
+// The same on one line, valid UTF-8 whatever bytes the texts held (a stray
+// byte becomes U+FFFD).
 std::string jsonText(const CommandOutcome& outcome);
 
 }  // namespace Zorv

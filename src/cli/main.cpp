@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     Zorv::ConsoleStream out(Zorv::Platform::StandardStream::out);
     Zorv::ConsoleStream err(Zorv::Platform::StandardStream::err);
     Zorv::SystemEvents events("korekta");
-    Zorv::CliIo io{out, err, [&parts] { return parts.wrapper(); }, Zorv::Env::system(),
-                   [&parts] { return parts.journal(); }, &watchdog, &events};
+    Zorv::CliIo io{out,      err,     [&parts] { return parts.wrapper(); }, Zorv::Env::system(),
+                   [&parts] { return parts.journal(); }, &watchdog, &events, parts.folder(),
+                   [&parts] { return &parts.config(); }};
     return Zorv::runCli(Zorv::Platform::commandLineArguments(argc, argv), io);
 }

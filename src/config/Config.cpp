@@ -1,14 +1,18 @@
 #include "config/Config.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "config/HexBytes.h"
 #include "config/MyIni.h"
+#include "platform/Files.h"
 #include "platform/TextCodec.h"
 #include "util/HostAddress.h"
+#include "util/Strings.h"
 
 #ifndef ZORV_DEFAULT_CFG_PASS
 #define ZORV_DEFAULT_CFG_PASS ""
@@ -41,16 +45,21 @@ struct Key {
     // not read. Bool fields take 0 and 1.
     std::int32_t least = std::numeric_limits<std::int32_t>::min();
     std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    // A text's rule: empty when the text may be used, else why not. A
+    // refused text is kept (no save loses it) and told.
+    std::string (*rule)(std::string_view text) = nullptr;
 };
 
 constexpr std::int32_t kInt16Least = std::numeric_limits<std::int16_t>::min();
 constexpr std::int32_t kInt16Most = std::numeric_limits<std::int16_t>::max();
+constexpr std::int32_t kAnyLeast = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kAnyMost = std::numeric_limits<std::int32_t>::max();
 
 // In the order load reads them and save writes them.
 const Key kKeys[] = {
     {"GENERAL", "devNum", &Config::devNum, nullptr, 1, true, kInt16Least, kInt16Most},
     {"GENERAL", "rowNum", &Config::rowNum, nullptr, 0, true, kInt16Least, kInt16Most},
-    {"TCP", "host", &Config::host, "127.0.0.1:30000", 0, true},
+    {"TCP", "host", &Config::host, "127.0.0.1:30000", 0, true, kAnyLeast, kAnyMost, hostAddressProblem},
     {"TCP", "connTimeout", &Config::connTimeout, nullptr, 15000, true, 1, Config::kMaxWaitMs},
     {"TCP", "readTimeout", &Config::readTimeout, nullptr, 15000, true, 1, Config::kMaxWaitMs},
     {"TCP", "localhost", &Config::localhost, nullptr, 1, true},
@@ -67,6 +76,17 @@ const Key kKeys[] = {
     // Optional: a file without it keeps its normal form.
     {"LOG", "journal", &Config::journal, nullptr, 1, false},
 };
+
+// The keys korekta config set and the installer may set, in this order.
+const std::vector<std::string> kSettableKeys = {"host",   "localhost", "startupDelay", "devNum",
+                                                "rowNum", "connTimeout", "readTimeout"};
+
+const Key* findKey(const std::string& name) {
+    for (const Key& k : kKeys) {
+        if (name == k.name) return &k;
+    }
+    return nullptr;
+}
 
 template <typename... F>
 struct Overloaded : F... {
@@ -96,53 +116,103 @@ std::string shown(const std::string& value) {
     return out;
 }
 
+// A field's value, of the field's own type.
+using Value = std::variant<std::string, bool, std::int16_t, std::uint32_t, std::int32_t, std::array<std::int32_t, 4>>;
 
-// Fills the key's field from the file. A value that is there but cannot be
-// used gets the default and is told in `notes`; true then.
-bool loadKey(Config& c, const MyIni& ini, const Key& k, std::vector<std::string>& notes) {
-    const std::optional<std::string> stored = ini.find(k.section, k.name);
+// A key's value as read from its text, and why the text could not be used
+// (empty when it is used, or absent).
+struct Reading {
+    Value value;
     std::string why;
-    const auto number = [&]() -> std::int32_t {
-        if (!stored) return k.number;
-        const std::optional<std::int32_t> n = MyIni::toInt32(*stored);
-        if (n && *n >= k.least && *n <= k.most) return *n;
-        why = n ? "is not from " + std::to_string(k.least) + " to " + std::to_string(k.most) : "is not a number";
-        return k.number;
-    };
-    std::visit(Overloaded{
-                   [&](std::string Config::*f) { c.*f = stored ? *stored : std::string(k.text); },
-                   [&](bool Config::*f) {
-                       const std::optional<std::int32_t> n = stored ? MyIni::toInt32(*stored) : std::nullopt;
-                       if (stored && !(n && (*n == 0 || *n == 1))) why = "is neither 0 nor 1";
-                       c.*f = why.empty() && stored ? *n == 1 : k.number != 0;
-                   },
-                   [&](std::int16_t Config::*f) { c.*f = static_cast<std::int16_t>(number()); },
-                   [&](std::uint32_t Config::*f) { c.*f = static_cast<std::uint32_t>(number()); },
-                   [&](std::int32_t Config::*f) { c.*f = number(); },
-                   [&](std::array<std::int32_t, 4> Config::*f) {
-                       const std::vector<std::uint8_t> bytes = parseHexByteList(stored ? *stored : k.text);
-                       if (stored && bytes.size() != 4) why = "is not four bytes";
-                       const std::uint8_t* use = bytes.size() == 4 ? bytes.data() : kFallbackBarcode;
-                       for (std::size_t i = 0; i < 4; ++i) (c.*f)[i] = static_cast<std::int8_t>(use[i]);
-                   },
-               },
-               k.field);
-    if (why.empty()) return false;
-    const bool list = std::holds_alternative<std::array<std::int32_t, 4> Config::*>(k.field);
-    notes.push_back(std::string("zorvcfg.ini: [") + k.section + "] " + k.name + " " + shown(*stored) + " " + why +
-                    ": the default " + (list ? kFallbackBarcodeText : std::to_string(k.number)) + " is used");
+};
+
+// Optional sign, then decimal digits, and nothing else.
+bool isWholeNumber(const std::string& text) {
+    std::size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (at == text.size()) return false;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9') return false;
+    }
     return true;
 }
 
-void saveKey(const Config& c, MyIni& ini, const Key& k) {
+// The one check of each key's value: `stored` as the key reads it, the
+// default when it is absent or cannot be used. The file is read as the
+// store reads numbers (leading blanks, trailing text ignored); a typed
+// value (`whole`) must be the number, or 0 or 1, and nothing else.
+Reading readValue(const Key& k, const std::optional<std::string>& stored, bool whole) {
+    Reading r;
+    const auto integer = [&]() -> std::optional<std::int32_t> {
+        if (!stored || (whole && !isWholeNumber(*stored))) return std::nullopt;
+        return MyIni::toInt32(*stored);
+    };
+    const auto number = [&]() -> std::int32_t {
+        if (!stored) return k.number;
+        const std::optional<std::int32_t> n = integer();
+        if (n && *n >= k.least && *n <= k.most) return *n;
+        r.why = n ? "is not from " + std::to_string(k.least) + " to " + std::to_string(k.most) : "is not a number";
+        return k.number;
+    };
     std::visit(Overloaded{
-                   [&](std::array<std::int32_t, 4> Config::*f) {
-                       ini.set(k.section, k.name, formatHexByteList((c.*f).data(), (c.*f).size()));
+                   [&](std::string Config::*) {
+                       r.value = stored ? *stored : std::string(k.text);
+                       if (stored && k.rule) {
+                           if (const std::string problem = k.rule(*stored); !problem.empty()) {
+                               r.why = "is refused: " + problem;
+                           }
+                       }
                    },
-                   [&](auto f) { ini.set(k.section, k.name, c.*f); },
+                   [&](bool Config::*) {
+                       const std::optional<std::int32_t> n = integer();
+                       if (stored && !(n && (*n == 0 || *n == 1))) r.why = "is neither 0 nor 1";
+                       r.value = r.why.empty() && stored ? *n == 1 : k.number != 0;
+                   },
+                   [&](std::int16_t Config::*) { r.value = static_cast<std::int16_t>(number()); },
+                   [&](std::uint32_t Config::*) { r.value = static_cast<std::uint32_t>(number()); },
+                   [&](std::int32_t Config::*) { r.value = number(); },
+                   [&](std::array<std::int32_t, 4> Config::*) {
+                       const std::vector<std::uint8_t> bytes = parseHexByteList(stored ? *stored : k.text);
+                       if (stored && bytes.size() != 4) r.why = "is not four bytes";
+                       const std::uint8_t* use = bytes.size() == 4 ? bytes.data() : kFallbackBarcode;
+                       std::array<std::int32_t, 4> list{};
+                       for (std::size_t i = 0; i < 4; ++i) list[i] = static_cast<std::int8_t>(use[i]);
+                       r.value = list;
+                   },
                },
                k.field);
+    return r;
 }
+
+// A value as save writes it.
+std::string valueText(const Value& value) {
+    return std::visit(Overloaded{
+                          [](const std::string& v) { return v; },
+                          [](bool v) { return std::string(v ? "1" : "0"); },
+                          [](std::int16_t v) { return std::to_string(v); },
+                          [](std::uint32_t v) { return std::to_string(v); },
+                          [](std::int32_t v) { return std::to_string(v); },
+                          [](const std::array<std::int32_t, 4>& v) { return formatHexByteList(v.data(), v.size()); },
+                      },
+                      value);
+}
+
+Value fieldValue(const Config& c, const Key& k) {
+    return std::visit([&](auto f) { return Value(c.*f); }, k.field);
+}
+
+void assign(Config& c, const Key& k, const Value& value) {
+    std::visit(
+        [&](auto f) {
+            using T = std::remove_reference_t<decltype(c.*f)>;
+            c.*f = std::get<T>(value);
+        },
+        k.field);
+}
+
+void saveKey(const Config& c, MyIni& ini, const Key& k) { ini.set(k.section, k.name, valueText(fieldValue(c, k))); }
+
+// "[GENERAL] devNum".
+std::string keyName(const Key& k) { return std::string("[") + k.section + "] " + k.name; }
 
 }  // namespace
 
@@ -162,27 +232,166 @@ void Config::load() {
     if (loaded) return;
     MyIni ini(filePath());
     for (const Key& k : kKeys) {
+        const std::optional<std::string> stored = ini.find(k.section, k.name);
+        const Reading r = readValue(k, stored, false);
+        assign(*this, k, r.value);
+        if (r.why.empty()) continue;
+        if (k.rule) {
+            // Kept as it stands; told after the others.
+            hostRefusal = filePath() + ": " + keyName(k) + " " + shown(*stored) + " " + r.why;
+            continue;
+        }
+        const bool list = std::holds_alternative<std::array<std::int32_t, 4> Config::*>(k.field);
+        loadNotes.push_back("zorvcfg.ini: " + keyName(k) + " " + shown(*stored) + " " + r.why + ": the default " +
+                            (list ? kFallbackBarcodeText : std::to_string(k.number)) + " is used");
         // A value that could not be used is replaced in the file at once,
         // so that the interface library, which reads the file too, never
         // sees it either.
-        if (loadKey(*this, ini, k, loadNotes) && k.saved) saveKey(*this, ini, k);
+        if (k.saved) saveKey(*this, ini, k);
     }
-    if (const std::string problem = hostAddressProblem(host); !problem.empty()) {
-        hostRefusal = filePath() + ": [TCP] host " + shown(host) + " is refused: " + problem;
-        loadNotes.push_back(hostRefusal);
-    }
+    if (!hostRefusal.empty()) loadNotes.push_back(hostRefusal);
     loaded = true;
     // The store's destruction rewrites the file in normal form.
 }
 
+bool Config::write(const std::string& path, const std::function<void(MyIni&)>& edit) {
+    MyIni ini(path);
+    edit(ini);
+    return ini.writeBack();
+}
+
 bool Config::save() {
-    MyIni ini(filePath());
-    for (const Key& k : kKeys) {
-        if (k.saved) saveKey(*this, ini, k);
-    }
-    const bool saved = ini.writeBack();
+    const bool saved = write(filePath(), [this](MyIni& ini) {
+        for (const Key& k : kKeys) {
+            if (k.saved) saveKey(*this, ini, k);
+        }
+    });
     if (!saved && saveFailed) saveFailed(filePath());
     return saved;
+}
+
+bool isSecretKeyName(const std::string& name) {
+    const std::string lower = lowerAscii(name);
+    for (const char* word : {"pass", "key", "secret", "token"}) {
+        if (lower.find(word) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::string ConfigReading::withoutSecrets(std::string text) const {
+    for (const std::string& secret : secrets_) {
+        for (const std::string& form : {secret, Platform::cp1250ToUtf8(secret)}) {
+            if (form.size() < kMinSecretBytes) continue;
+            for (std::size_t at = text.find(form); at != std::string::npos; at = text.find(form, at)) {
+                text.replace(at, form.size(), "(secret)");
+            }
+        }
+    }
+    return text;
+}
+
+ConfigReading Config::read(const std::string& folder) {
+    ConfigReading reading;
+    reading.path = Config::filePathIn(folder);
+    reading.fileExists = Platform::fileExists(reading.path);
+    const MyIni ini = MyIni::readOnly(reading.path);
+    const auto entry = [&](const std::string& section, const std::string& key, const std::string& value) {
+        ConfigEntry e;
+        e.section = section;
+        e.key = key;
+        e.secret = isSecretKeyName(key);
+        e.isSet = !value.empty();
+        if (e.secret) {
+            if (e.isSet) reading.secrets_.push_back(value);
+        } else {
+            e.value = value;
+        }
+        return e;
+    };
+    for (const Key& k : kKeys) {
+        const std::optional<std::string> stored = ini.find(k.section, k.name);
+        const Reading r = readValue(k, stored, false);
+        ConfigEntry e = entry(k.section, k.name, valueText(r.value));
+        e.fromFile = stored && (r.why.empty() || k.rule);
+        if (!r.why.empty()) e.refused = (e.secret ? std::string("its value") : shown(*stored)) + " " + r.why;
+        reading.entries.push_back(std::move(e));
+    }
+    for (const auto& [section, keys] : ini.document()) {
+        for (const auto& [key, value] : keys) {
+            const Key* known = findKey(key);
+            if (known && section == known->section) continue;
+            ConfigEntry e = entry(section, key, ini.find(section, key).value_or(value));
+            e.fromFile = true;
+            e.known = false;
+            reading.entries.push_back(std::move(e));
+        }
+    }
+    return reading;
+}
+
+const std::vector<std::string>& Config::settableKeys() { return kSettableKeys; }
+
+std::string Config::settingProblem(const ConfigSetting& setting) {
+    const Key* k = findKey(setting.key);
+    if (!k || std::find(kSettableKeys.begin(), kSettableKeys.end(), setting.key) == kSettableKeys.end()) {
+        std::string keys;
+        for (const std::string& name : kSettableKeys) keys += (keys.empty() ? "" : ", ") + name;
+        return shown(setting.key) + " is not a key that may be set; those are " + keys;
+    }
+    const Reading r = readValue(*k, setting.value, true);
+    return r.why.empty() ? std::string() : keyName(*k) + " " + shown(setting.value) + " " + r.why;
+}
+
+ConfigSetResult Config::setKeys(const std::string& path, const std::vector<ConfigSetting>& settings,
+                                Config* record) {
+    ConfigSetResult result;
+    std::vector<std::pair<const Key*, Value>> values;
+    for (const ConfigSetting& setting : settings) {
+        std::string problem = settingProblem(setting);
+        const Key* k = findKey(setting.key);
+        for (const auto& [earlier, value] : values) {
+            if (problem.empty() && earlier == k) problem = keyName(*k) + " is given twice";
+        }
+        if (!problem.empty()) {
+            result.outcome = ConfigSetResult::Outcome::refused;
+            result.key = setting.key;
+            result.text = std::move(problem);
+            return result;
+        }
+        values.emplace_back(k, readValue(*k, setting.value, true).value);
+    }
+    if (values.empty()) return result;
+    const bool written = write(path, [&](MyIni& ini) {
+        for (const auto& [k, value] : values) {
+            ConfigEntry before;
+            before.section = k->section;
+            before.key = k->name;
+            const std::optional<std::string> stored = ini.find(k->section, k->name);
+            before.fromFile = stored.has_value();
+            before.value = stored.value_or("");
+            result.before.push_back(std::move(before));
+            ini.set(k->section, k->name, valueText(value));
+        }
+    });
+    if (!written) {
+        result = ConfigSetResult{ConfigSetResult::Outcome::notWritten, {}, path, {}};
+        return result;
+    }
+    if (record) {
+        for (const auto& [k, value] : values) {
+            assign(*record, *k, value);
+            if (k->rule) record->hostRefusal.clear();
+        }
+    }
+    return result;
+}
+
+ConfigSetResult Config::setInFile(const std::string& folder, const std::vector<ConfigSetting>& settings) {
+    return setKeys(Config::filePathIn(folder), settings, nullptr);
+}
+
+ConfigSetResult Config::set(const std::vector<ConfigSetting>& settings) {
+    return setKeys(filePath(), settings, this);
 }
 
 }  // namespace Zorv

@@ -29,7 +29,81 @@
 
 #include "platform/ExeFolder.h"
 
+class MyIni;
+
 namespace Zorv {
+
+// One key of zorvcfg.ini as the programs read it, for people (korekta
+// config, korekta diagnose). Names and values are Windows-1250, as the
+// file's; `refused` is UTF-8, as loadNotes.
+struct ConfigEntry {
+    std::string section;
+    std::string key;
+    // The value used, as the file holds it or a save would write it; empty
+    // for a secret.
+    std::string value;
+    // From the file; false: the default (the key is absent, or its value
+    // is refused).
+    bool fromFile = false;
+    // Why the file's value is not used: what it held, as a journal line
+    // shows it (cut, control bytes as \xNN), and why ("\"abc\" is not a
+    // number"). Empty when it is used. A refused host is the file's value
+    // still, and is never asked.
+    std::string refused;
+    // Its name says pass, key, secret or token (isSecretKeyName): its value
+    // is never shown, only whether it has one.
+    bool secret = false;
+    bool isSet = false;
+    // One of the keys the programs read; false: another key the file holds,
+    // which every save keeps as it stands.
+    bool known = true;
+};
+
+// zorvcfg.ini as the programs read it; nothing secret leaves it but through
+// withoutSecrets().
+class ConfigReading {
+public:
+    std::string path;
+    bool fileExists = false;
+    // The keys the programs read, in the order load() reads them, then every
+    // other key the file holds, sorted.
+    std::vector<ConfigEntry> entries;
+
+    // `text` (UTF-8) with every secret value of at least kMinSecretBytes
+    // replaced by "(secret)", for texts that should hold none but might (a
+    // journal line of what an operator typed).
+    std::string withoutSecrets(std::string text) const;
+    static constexpr std::size_t kMinSecretBytes = 4;
+
+private:
+    friend class Config;
+    std::vector<std::string> secrets_;
+};
+
+// A value for one of the keys that korekta config set and the installer
+// set (Config::settableKeys()), as typed; Windows-1250.
+struct ConfigSetting {
+    std::string key;
+    std::string value;
+};
+
+// What setting came to: nothing to say when the settings are in the file.
+struct ConfigSetResult {
+    enum class Outcome { set, refused, notWritten };
+    Outcome outcome = Outcome::set;
+    // refused: the key that was (as given); notWritten: empty.
+    std::string key;
+    // refused: why, naming the section and the key ("[GENERAL] devNum
+    // \"5x\" is not a number"), UTF-8; notWritten: the file's path.
+    std::string text;
+    // set: each key as it was before, in the order given ("" when the file
+    // held none; a secret's is never there).
+    std::vector<ConfigEntry> before;
+};
+
+// True when a key named so holds a secret: its name holds "pass", "key",
+// "secret" or "token", in any case.
+bool isSecretKeyName(const std::string& name);
 
 class Config {
 public:
@@ -88,7 +162,35 @@ public:
     // not write the file. Must not throw.
     std::function<void(const std::string& path)> saveFailed;
 
+    // zorvcfg.ini in `folder` (empty: exeFolder()) as load() would read it;
+    // writes nothing.
+    static ConfigReading read(const std::string& folder);
+
+    // The keys a setting may name: host, localhost, startupDelay, devNum,
+    // rowNum, connTimeout, readTimeout.
+    static const std::vector<std::string>& settableKeys();
+    // Empty when `setting` may be set: its key is one of settableKeys() and
+    // its value passes that key's check, the one load() applies to the
+    // file's value, taken whole (nothing before or after a number, 0 or 1
+    // for a bool). Else why, naming the key (UTF-8).
+    static std::string settingProblem(const ConfigSetting& setting);
+    // Sets `settings` in zorvcfg.ini in `folder` (empty: exeFolder()),
+    // when every one passes settingProblem and no key is named twice; else
+    // nothing is written. Only those keys change: every other key keeps its
+    // bytes, the file its encoding (written in normal form, as load leaves
+    // it). Writes as save() does, through the same writer.
+    static ConfigSetResult setInFile(const std::string& folder, const std::vector<ConfigSetting>& settings);
+    // The same in this record's file, and in its fields, so that its save
+    // keeps them; a host set replaces a refused one.
+    ConfigSetResult set(const std::vector<ConfigSetting>& settings);
+
 private:
+    // The one writer of zorvcfg.ini at `path`: the file as it stands,
+    // `edit`ed, written whole. True when the file now holds it.
+    static bool write(const std::string& path, const std::function<void(MyIni&)>& edit);
+    static ConfigSetResult setKeys(const std::string& path, const std::vector<ConfigSetting>& settings,
+                                   Config* record);
+
     std::string folder_;
 };
 

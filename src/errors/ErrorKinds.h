@@ -42,6 +42,8 @@ enum class ErrorKind : std::uint8_t {
     // fix-error --only-codes sent nothing: the pending record's code is not
     // one it lets korekta correct, or nothing awaits correction.
     codeNotChosen,
+    // zorvcfg.ini could not be written (korekta config set).
+    configNotSaved,
     // A Zorv::Error of no finer kind; none is thrown.
     other,
     // Not one of ours (std::bad_alloc, ...).
@@ -104,6 +106,7 @@ inline constexpr ErrorKindRow kErrorKinds[] = {
     {ErrorKind::timeout,           "TimeoutError",         TextEncoding::utf8,        ExitCode::kTimedOut,       ExitCode::kPpekkNotAsked,     ErrorKindLeads::kNotAsked,  FailureEvent::ppekkUnreachable,  false},
     {ErrorKind::usage,             "UsageError",           TextEncoding::utf8,        ExitCode::kUsageError,     ExitCode::kUsageError,        "",                         FailureEvent::none,              false},
     {ErrorKind::codeNotChosen,     "CodeNotChosenError",   TextEncoding::utf8,        ExitCode::kFailed,         ExitCode::kPpekkNotAsked,     ErrorKindLeads::kNotAsked,  FailureEvent::none,              false},
+    {ErrorKind::configNotSaved,    "ConfigSaveError",      TextEncoding::utf8,        ExitCode::kFailed,         ExitCode::kFailed,            "",                         FailureEvent::none,              false},
     {ErrorKind::other,             "Error",                TextEncoding::windows1250, ExitCode::kFailed,         ExitCode::kPpekkNotAsked,     ErrorKindLeads::kNotAsked,  FailureEvent::correctionFailed,  false},
     {ErrorKind::foreign,           "Exception",            TextEncoding::windows1250, ExitCode::kFailed,         ExitCode::kPpekkNotAsked,     ErrorKindLeads::kNotAsked,  FailureEvent::correctionFailed,  false},
     // clang-format on

@@ -47,11 +47,17 @@ public:
     // can change zorvcfg.ini, its folder or the library (platform/Trust.h).
     Wrapper* wrapper();
 
-private:
     // The configuration, made and loaded (zorvcfg.ini rewritten in normal
-    // form) on the first request; in an elevated run only once the rule
-    // has judged zorvcfg.ini and its folder (UntrustedFileError).
+    // form) on the first request, the one saved at the end; in an elevated
+    // run only once the rule has judged zorvcfg.ini and its folder
+    // (UntrustedFileError).
     Config& config();
+
+    // The executable's folder, where zorvcfg.ini, the journal and the
+    // interface library are; empty when it is not known.
+    const std::string& folder() const { return folder_; }
+
+private:
 
     std::string source_;
     // The executable's folder, where zorvcfg.ini, the journal and the

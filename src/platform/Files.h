@@ -102,7 +102,8 @@ void pauseForFile(std::uint32_t ms);
 // "Zorv\\KorektaBloku"), POSIX $XDG_STATE_HOME/`posixName` or, when that
 // is unset or relative, ~/.local/state/`posixName`. Made when missing (on
 // POSIX readable by this user only). Empty when there is no such folder or
-// it cannot be made.
-std::string userStateFolder(const std::string& windowsName, const std::string& posixName);
+// it cannot be made. With `make` false nothing is made: the folder as it
+// would be, whether it is there or not (empty when the system has none).
+std::string userStateFolder(const std::string& windowsName, const std::string& posixName, bool make = true);
 
 }  // namespace Zorv::Platform

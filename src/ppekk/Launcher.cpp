@@ -18,6 +18,10 @@ constexpr const char* kStartBatch = "start_PPEKK.bat";
 
 std::string ppekkFolder(const std::string& base) { return Platform::pathInFolder(base, "PPEKK"); }
 
+StartBatches startBatches(const std::string& folder) {
+    return {Platform::pathInFolder(folder, "start_PPEKK.bat"), Platform::pathInFolder(folder, "EKasaPPEKK_2.bat")};
+}
+
 void startPpekk(Env& env, const std::string& folder, const BatchExitHook& batchExited) {
     const std::string batch = Platform::pathInFolder(folder, kStartBatch);
     // An elevated run writes nothing, and starts nothing, that a cashier

@@ -9,6 +9,13 @@ class Env;
 // The PPEKK folder inside `base`, the folder of zorvcfg.ini (in the
 // programs, the executable's).
 std::string ppekkFolder(const std::string& base);
+// The batches that start the PPEKK, in the PPEKK folder `folder`: ours,
+// start_PPEKK.bat, which runs the PPEKK's own, EKasaPPEKK_2.bat.
+struct StartBatches {
+    std::string start;
+    std::string ppekk;
+};
+StartBatches startBatches(const std::string& folder);
 // The fixed text of start_PPEKK.bat, CR LF between lines, none after the last.
 const std::string& startBatchText();
 // Told the start batch's exit code as soon as the batch has ended.

@@ -262,10 +262,12 @@ TEST(ErrorKinds, EachErrorCarriesItsKindAndItsRowTellsIt) {
         }
         seen.insert(r.kind);
     }
-    // Every kind with a class is thrown above; the time-out, a usage error
-    // and a correction --only-codes did not send are told without one.
-    EXPECT_EQ(seen.size() + 3, std::size(kErrorKinds));
-    EXPECT_EQ(seen.count(ErrorKind::timeout) + seen.count(ErrorKind::usage) + seen.count(ErrorKind::codeNotChosen),
+    // Every kind with a class is thrown above; the time-out, a usage error,
+    // a correction --only-codes did not send and a configuration that could
+    // not be written are told without one.
+    EXPECT_EQ(seen.size() + 4, std::size(kErrorKinds));
+    EXPECT_EQ(seen.count(ErrorKind::timeout) + seen.count(ErrorKind::usage) + seen.count(ErrorKind::codeNotChosen) +
+                  seen.count(ErrorKind::configNotSaved),
               0u);
 }
 

@@ -26,7 +26,7 @@ bool fileExists(const std::string& path) {
 
 void createDirectory(const std::string& path) { (void)::mkdir(path.c_str(), 0777); }
 
-std::string userStateFolder(const std::string&, const std::string& posixName) {
+std::string userStateFolder(const std::string&, const std::string& posixName, bool make) {
     std::string folder;
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') {
         folder = state;
@@ -36,6 +36,7 @@ std::string userStateFolder(const std::string&, const std::string& posixName) {
         return {};
     }
     folder += "/" + posixName;
+    if (!make) return folder;
     // Each missing level, for this user only.
     for (std::size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1)) {
         (void)::mkdir(folder.substr(0, at).c_str(), 0700);

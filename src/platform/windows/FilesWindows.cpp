@@ -74,12 +74,13 @@ bool fileExists(const std::string& path) { return attributesOf(path) != INVALID_
 
 void createDirectory(const std::string& path) { (void)::CreateDirectoryW(widePath(path).c_str(), nullptr); }
 
-std::string userStateFolder(const std::string& windowsName, const std::string&) {
+std::string userStateFolder(const std::string& windowsName, const std::string&, bool make) {
     const auto local = environmentVariable("LOCALAPPDATA");
     if (!local || local->size() < 3 || (*local)[1] != ':') return {};
     std::string folder = *local;
     if (folder.back() != '\\') folder += '\\';
     folder += windowsName;
+    if (!make) return folder;
     // Each missing level, with the rights the user's profile passes on.
     for (std::size_t at = folder.find('\\', local->size()); at != std::string::npos; at = folder.find('\\', at + 1)) {
         createDirectory(folder.substr(0, at));
