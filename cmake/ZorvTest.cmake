@@ -11,6 +11,12 @@ include(GoogleTest)
 set(ZORV_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <filesystem> <chrono> <memory>
   <functional>)
 function(zorv_test_pch target libs)
+  # MinGW's GCC 12, given the header, reports std::string's inlined copies
+  # in the tests as out of bounds (-Warray-bounds; cf. GCC bug 105329 in
+  # ZorvWarnings.cmake): there the tests parse the headers themselves.
+  if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    return()
+  endif()
   if(libs MATCHES "Qt6::|_qt")
     target_precompile_headers(${target} PRIVATE ${ZORV_TEST_PCH_HEADERS})
     return()
