@@ -30,7 +30,8 @@ std::string escapedText(const std::exception_ptr& error, const std::string& dial
 }  // namespace
 
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
-               const std::string& style, Journal* journal, SystemEvents* events, bool systemColours) {
+               const std::string& style, Journal* journal, SystemEvents* events, bool systemColours,
+               Language language) {
     try {
         app.initialize();
         app.setSystemColours(systemColours);
@@ -38,7 +39,7 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
         app.trySetStyle(style);
         Wrapper* w = wrapper();
         const ObserverScope observed(*w, journal);
-        TForm1 form1(app, w);
+        TForm1 form1(app, w, Env::system(), language);
         form1.journal = journal;
         form1.events = events;
         app.run(form1.form());
@@ -59,10 +60,11 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
     return 0;
 }
 
-int runProgram(Ui::Application& app, ProcessObjects& process, bool systemColours) {
+int runProgram(Ui::Application& app, ProcessObjects& process, bool systemColours, Language language) {
     Journal* journal = process.journal();
     SystemEvents events("window");
-    return runProgram(app, [&process] { return process.wrapper(); }, kStyleName, journal, &events, systemColours);
+    return runProgram(app, [&process] { return process.wrapper(); }, kStyleName, journal, &events, systemColours,
+                      language);
 }
 
 }  // namespace Zorv::App

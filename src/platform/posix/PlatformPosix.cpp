@@ -34,6 +34,17 @@ std::optional<std::string> environmentVariable(const std::string& name) {
     return std::string(value);
 }
 
+std::string userInterfaceLanguage() {
+    if (const auto list = environmentVariable("LANGUAGE"); list && !list->empty()) {
+        const std::string first = list->substr(0, list->find(':'));
+        if (!first.empty()) return first;
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const auto value = environmentVariable(name); value && !value->empty()) return *value;
+    }
+    return {};
+}
+
 char pathSeparator() { return '/'; }
 
 bool isDirectory(const std::string& path) {

@@ -109,6 +109,13 @@ std::optional<std::string> environmentVariable(const std::string& name) {
     }
 }
 
+std::string userInterfaceLanguage() {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    const LCID language = MAKELCID(::GetUserDefaultUILanguage(), SORT_DEFAULT);
+    if (::LCIDToLocaleName(language, name, LOCALE_NAME_MAX_LENGTH, 0) <= 0) return {};
+    return fromWide(name);
+}
+
 char pathSeparator() { return '\\'; }
 
 bool isDirectory(const std::string& path) {

@@ -26,7 +26,8 @@ namespace Zorv::Testing::Win32 {
 
 class Win32Driver {
 public:
-    Win32Driver(Wrapper* wrapper, Env& env) : form_(std::make_unique<App::TForm1>(app_, wrapper, env)) {
+    Win32Driver(Wrapper* wrapper, Env& env, App::Language language = App::Language::en)
+        : form_(std::make_unique<App::TForm1>(app_, wrapper, env, language)) {
         app_.show(form_->form());
         app_.processMessages();
     }
@@ -208,5 +209,9 @@ private:
     Ui::Win32::Win32Application app_;
     std::unique_ptr<App::TForm1> form_;
 };
+
+// The driver in each language, for the shared suites.
+using Win32Drivers =
+    ::testing::Types<InLanguage<Win32Driver, App::Language::en>, InLanguage<Win32Driver, App::Language::sk>>;
 
 }  // namespace Zorv::Testing::Win32

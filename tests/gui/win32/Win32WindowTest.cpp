@@ -251,8 +251,8 @@ TEST_F(Win32WindowTest, AnExceptionFromAHandlerGoesToTheExceptionDialog) {
 }
 
 // What every backend's window does alike: WindowSuite.h.
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowBehaviour, Win32Driver);
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowForEveryone, Win32Driver);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowBehaviour, Win32Drivers, ByLanguage);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowForEveryone, Win32Drivers, ByLanguage);
 
 }  // namespace
 }  // namespace Zorv::Testing::Win32
