@@ -270,6 +270,36 @@ TEST_F(QtWindowTest, WindowHasItsFontIconAndTheMemosScrollBar) {
     EXPECT_EQ(find<QPlainTextEdit>("memo")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
+// The program switches to its style before it makes the window: every
+// control draws in the window's font all the same, in either look.
+TEST_F(QtWindowTest, EveryControlDrawsInTheWindowsFontUnderTheStyle) {
+    ASSERT_TRUE(qtApp().trySetStyle(App::kStyleName));
+    for (bool systemColours : {false, true}) {
+        SCOPED_TRACE(systemColours);
+        qtApp().setSystemColours(systemColours);
+        App::TForm1 styled(qtApp(), wrapper.get());
+        QWidget* shown = Ui::Qt::QtApplication::widgetOf(styled.form());
+        shown->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        const QList<QWidget*> controls = shown->findChildren<QWidget*>(QString(), ::Qt::FindChildrenRecursively);
+        int checked = 0;
+        for (QWidget* control : controls) {
+            // Ours, by name, not the parts Qt makes inside them.
+            if (control->objectName().isEmpty()) continue;
+            if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLabel*>(control) &&
+                !qobject_cast<QLineEdit*>(control) && !qobject_cast<QPlainTextEdit*>(control)) {
+                continue;
+            }
+            ++checked;
+            EXPECT_EQ(QFontInfo(control->font()).pixelSize(), App::form1Spec().fontPixelHeight)
+                << control->objectName().toStdString();
+            EXPECT_EQ(control->font().family(), shown->font().family()) << control->objectName().toStdString();
+        }
+        EXPECT_EQ(checked, 15);  // 5 buttons, 3 edits and their labels, the memo, 3 status parts
+    }
+    qtApp().setSystemColours(false);
+}
+
 // Where the labels sit, and what they say: WindowSuite.h.
 TEST_F(QtWindowTest, LabelsAreTheBuddiesOfTheirEdits) {
     for (const char* name : {"edCode", "edIpAddress", "edPort"}) {
@@ -458,7 +488,8 @@ constexpr const char* kExpectedDpi = "ZORV_TEST_EXPECT_DPI";
 class QtFitTest : public WrapperFixture, public ::testing::WithParamInterface<App::Language> {};
 
 TEST_P(QtFitTest, EveryTextFitsItsControlAtTheScreensDpi) {
-    qtApp();
+    // In its style, as the program shows it.
+    ASSERT_TRUE(qtApp().trySetStyle(App::kStyleName));
     App::TForm1 form(qtApp(), wrapper.get(), env, GetParam());
     QWidget* window = Ui::Qt::QtApplication::widgetOf(form.form());
     window->show();
@@ -473,14 +504,13 @@ TEST_P(QtFitTest, EveryTextFitsItsControlAtTheScreensDpi) {
     if (const std::string expected = getEnv(kExpectedDpi); !expected.empty()) {
         ASSERT_EQ(dpi, std::stoi(expected)) << "the scale did not take";
     }
-    auto device = [ratio](double logical) { return static_cast<int>(std::ceil(logical * ratio - 1e-6)); };
-    auto deviceArea = [ratio](double width, double height) {
-        return Ui::Size{static_cast<int>(std::floor(width * ratio + 1e-6)),
-                        static_cast<int>(std::floor(height * ratio + 1e-6))};
-    };
+    // Compared in the window's whole pixels, a text's rounded up, and
+    // given in the screen's.
+    auto device = [ratio](double logical) { return static_cast<int>(std::lround(logical * ratio)); };
+    auto deviceArea = [&](double width, double height) { return Ui::Size{device(width), device(height)}; };
     auto measured = [&](QWidget* w, const QString& text) {
         const QFontMetricsF metrics(w->font());
-        return Ui::Size{device(metrics.horizontalAdvance(text)), device(metrics.height())};
+        return Ui::Size{device(std::ceil(metrics.horizontalAdvance(text))), device(std::ceil(metrics.height()))};
     };
     auto find = [window](const char* name) {
         auto* w = window->findChild<QWidget*>(QString::fromLatin1(name));
@@ -500,7 +530,7 @@ TEST_P(QtFitTest, EveryTextFitsItsControlAtTheScreensDpi) {
         auto* label = qobject_cast<QLabel*>(find(name));
         const QRect c = label->contentsRect();
         fits.push_back({name, label->text().toStdString(), measured(label, label->text()),
-                        deviceArea(c.width(), c.height()), dpi});
+                        deviceArea(c.width(), c.height()), dpi, true});
         const QRect g = label->geometry();
         labels[name] = {g.x(), g.y(), g.width(), g.height()};
     }
@@ -516,7 +546,8 @@ TEST_P(QtFitTest, EveryTextFitsItsControlAtTheScreensDpi) {
     const double margin = memo->document()->documentMargin();
     for (const std::string& line : form.memo->lines()) {
         fits.push_back({"memo", line, measured(memo, QString::fromStdString(line)),
-                        deviceArea(memo->viewport()->width() - 2 * margin, memo->viewport()->height()), dpi});
+                        deviceArea(std::floor(memo->viewport()->width() - 2 * margin), memo->viewport()->height()),
+                        dpi});
     }
     expectEveryTextFits(fits, std::string("Qt, ") + App::languageCode(GetParam()) + ", " +
                                   QFontInfo(window->font()).family().toStdString());

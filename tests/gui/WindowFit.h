@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct TextFit {
     Ui::Size measured;  // the text's width and line height
     Ui::Size area;      // where it is drawn
     int dpi = Ui::kDesignDpi;
+    // The control is sized to its text (a label): it fits by making, and
+    // is left out of the tightest cases shown.
+    bool sizedToText = false;
 
     int slack() const { return std::min(area.width - measured.width, area.height - measured.height); }
 };
@@ -53,7 +57,8 @@ inline void expectEveryTextFits(const std::vector<TextFit>& fits, const std::str
         EXPECT_LE(f.measured.height, f.area.height) << describe(f) << " (" << backend << ")";
         EXPECT_GT(f.measured.width, 0) << describe(f) << ": nothing measured";
     }
-    std::vector<TextFit> tightest = fits;
+    std::vector<TextFit> tightest;
+    std::copy_if(fits.begin(), fits.end(), std::back_inserter(tightest), [](const TextFit& f) { return !f.sizedToText; });
     std::stable_sort(tightest.begin(), tightest.end(),
                      [](const TextFit& a, const TextFit& b) { return a.slack() < b.slack(); });
     tightest.resize(std::min(shown, tightest.size()));
@@ -76,7 +81,8 @@ inline void expectLabelsClear(const std::map<std::string, Ui::Bounds>& labels,
         EXPECT_LE(label.left + label.width, panel.width);
         EXPECT_LE(label.top + label.height, panel.height);
         for (const auto& [other, at] : controls) {
-            if (other != name) EXPECT_FALSE(overlap(label, at)) << "covers " << other;
+            if (other == name) continue;
+            EXPECT_FALSE(overlap(label, at)) << "covers " << other;
         }
     }
 }

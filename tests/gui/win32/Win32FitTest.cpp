@@ -81,7 +81,7 @@ protected:
             const std::string name = std::string(edit) + "Label";
             HWND label = driver.handle(name);
             const std::wstring caption = textOf(label);
-            fits.push_back({name, Platform::fromWide(caption), measured(label, caption), clientSize(label), dpi});
+            fits.push_back({name, Platform::fromWide(caption), measured(label, caption), clientSize(label), dpi, true});
             labels[name] = boundsOf(placeInParent(label));
         }
         HWND bar = driver.handle("StatusBar");
