@@ -153,8 +153,9 @@ function(zorv_build_msi files version arch output wxs sign)
   zorv_msibuild("${output}" "the rights of the folder"
     "INSERT INTO `MsiLockPermissionsEx` (`MsiLockPermissionsEx`, `LockObject`, `Table`, `SDDLText`, `Condition`) VALUES ('Lock_INSTALLDIR', 'INSTALLDIR', 'CreateFolder', '${ZORV_LOCK_FOLDER_SDDL}', 'ZORV_LOCKDOWN = \"1\"')"
     # Passed from msiexec's command line to the installing service also
-    # where a managed install would keep it back.
-    "UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;ZORV_LOCKDOWN' WHERE `Property` = 'SecureCustomProperties'")
+    # where a managed install would keep them back: the lockdown, and the
+    # window's language (ZORV_LANGUAGE).
+    "UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;ZORV_LOCKDOWN;ZORV_LANGUAGE' WHERE `Property` = 'SecureCustomProperties'")
 
   # --- Signature, after the last edit (CPack only).
   if(sign)

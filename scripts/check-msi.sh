@@ -7,8 +7,8 @@
 #
 # Static checks (msitools): what the package installs, its architecture,
 # version, product and upgrade codes, component GUIDs, shortcut, icon, the
-# read-me and the start batch, that no custom action runs code; a build
-# that makes wixl warn fails. In phases of their own: the version identity
+# read-me and the start batch, the window's language (ZORV_LANGUAGE), that
+# no custom action runs code; a build that makes wixl warn fails. In phases of their own: the version identity
 # (each program's version resource and manifest, read back, and the File
 # and Property tables), the rights the package sets (MsiLockPermissionsEx,
 # its check shown to fail on planted faults first), and the paths that the
@@ -284,6 +284,48 @@ phase_recipes() {
   done
 }
 
+# Phase: the window's language in the tables of the package `$1`
+# (ZORV_LANGUAGE): the Start-menu shortcut's arguments come from it, set
+# only when it is; it is remembered beside the folder and read back for an
+# upgrade, the command line's value winning over the remembered one as
+# INSTALLDIR's does; a value the window does not take refuses the install;
+# and it reaches the installing service.
+phase_language_rows() {
+  local m="$1" sequence rows
+  [[ "$(table "$m" Shortcut | awk -F'\t' '$1 == "WindowShortcut" { print $6 }')" == "[ZORV_LANGUAGE_ARGUMENTS]" ]] ||
+    fail "the shortcut's arguments are not [ZORV_LANGUAGE_ARGUMENTS]: $(table "$m" Shortcut)"
+  [[ "$(table "$m" CustomAction | awk -F'\t' '$1 ~ /Language/ { print $1 "=" $2 "=" $3 "=" $4 }' | sort)" == \
+     "$(printf '%s\n' 'KeepCommandLineLanguage=2099=ZORV_CMDLINE_LANGUAGE=[ZORV_LANGUAGE]' \
+          'SetLanguageArguments=2099=ZORV_LANGUAGE_ARGUMENTS=--language [ZORV_LANGUAGE]' \
+          'UseCommandLineLanguage=2099=ZORV_LANGUAGE=[ZORV_CMDLINE_LANGUAGE]')" ]] ||
+    fail "the language's custom actions are: $(table "$m" CustomAction)"
+  # In both sequences: kept before AppSearch, put back after it, the
+  # arguments set after that and before the launch conditions judge it.
+  for sequence in InstallExecuteSequence InstallUISequence; do
+    rows="$(table "$m" "$sequence" | awk -F'\t' '{ print $1 "=" $2 "=" $3 }')"
+    local keep use set app launch
+    keep="$(awk -F= '$1 == "KeepCommandLineLanguage" && $2 == "" { print $3 }' <<<"$rows")"
+    use="$(awk -F= '$1 == "UseCommandLineLanguage" && $2 == "ZORV_CMDLINE_LANGUAGE" { print $3 }' <<<"$rows")"
+    set="$(awk -F= '$1 == "SetLanguageArguments" && $2 == "ZORV_LANGUAGE" { print $3 }' <<<"$rows")"
+    app="$(awk -F= '$1 == "AppSearch" { print $3 }' <<<"$rows")"
+    launch="$(awk -F= '$1 == "LaunchConditions" { print $3 }' <<<"$rows")"
+    if [[ -z "$keep" || -z "$use" || -z "$set" || -z "$app" || -z "$launch" ]] ||
+       (( keep >= app || app >= use || use >= set || set >= launch )); then
+      fail "$sequence does not keep, put back, set and judge ZORV_LANGUAGE in order: $rows"
+    fi
+  done
+  table "$m" AppSearch | grep -qx $'ZORV_LANGUAGE\tRememberedLanguage' ||
+    fail "ZORV_LANGUAGE is not searched for: $(table "$m" AppSearch)"
+  table "$m" RegLocator | grep -qx $'RememberedLanguage\t2\tSoftware\\Zorv\\KorektaBloku\tLanguage\t18' ||
+    fail "ZORV_LANGUAGE is not read back from HKLM\\Software\\Zorv\\KorektaBloku Language"
+  table "$m" Registry | awk -F'\t' '$3 == "Software\\Zorv\\KorektaBloku" && $4 == "Language" && $5 == "[ZORV_LANGUAGE]"' |
+    grep -q . || fail "ZORV_LANGUAGE is not remembered: $(table "$m" Registry)"
+  table "$m" LaunchCondition |
+    awk -F'\t' '$1 == "Installed OR NOT ZORV_LANGUAGE OR ZORV_LANGUAGE = \"en\" OR ZORV_LANGUAGE = \"sk\" OR ZORV_LANGUAGE = \"auto\"" && $2 ~ /give en, sk or auto/' |
+    grep -q . || fail "no launch condition refuses another ZORV_LANGUAGE: $(table "$m" LaunchCondition)"
+  property "$m" SecureCustomProperties | tr ';' '\n' | grep -qx ZORV_LANGUAGE || fail "ZORV_LANGUAGE is no secure property"
+}
+
 # Phase: product, upgrade and component codes across builds; bad versions and
 # warnings fail.
 phase_codes() {
@@ -511,6 +553,54 @@ phase_wine_install_elsewhere() {
   [[ -z "$(uninstall_entries)" ]] || fail "the last uninstall left the entry $(uninstall_entries)"
 }
 
+# Phase: under wine: the window's language in the shortcut. Installs the
+# packages `$1` (this version), `$2` (the next) and `$3` (the one after) into
+# the default folder, with phase_wine_prepare's install, msiexec and
+# key_value, and leaves nothing installed: a value the window does not take
+# is refused and installs nothing; without ZORV_LANGUAGE the shortcut has no
+# arguments; ZORV_LANGUAGE=sk gives it "--language sk", remembered, which an
+# upgrade without the property keeps and one with it changes.
+phase_wine_language() {
+  local this="$1" next_msi="$2" after_msi="$3" rc
+  # The arguments of the one Start-menu shortcut.
+  shortcut_arguments() {
+    local links
+    mapfile -t links < <(find "$drive_c" -name 'Korekta Bloku.lnk')
+    (( ${#links[@]} == 1 )) || fail "${#links[@]} shortcuts, not one: ${links[*]}"
+    python3 "$root/scripts/lnk-arguments.py" "${links[0]}" || fail "the shortcut does not read as one"
+  }
+  remembered_language() { key_value "$view\\Zorv\\KorektaBloku" Language; }
+  expect_language() {
+    local arguments
+    arguments="$(shortcut_arguments)"
+    [[ "$arguments" == "$1" ]] || fail "$3: the shortcut's arguments are '$arguments', not '$1'"
+    [[ "$(remembered_language)" == "$2" ]] || fail "$3: the remembered language is '$(remembered_language)', not '$2'"
+  }
+
+  rc="$(install "$this" language-refused ZORV_LANGUAGE=xx)"
+  [[ "$rc" == $((1603 & 255)) ]] || fail "ZORV_LANGUAGE=xx: msiexec exited with $rc (see $work/language-refused.log)"
+  [[ -z "$(uninstall_entries)" && "$(shortcuts)" == 0 ]] || fail "ZORV_LANGUAGE=xx installed something"
+
+  [[ "$(install "$this" language-none)" == 0 ]] || fail "the install without ZORV_LANGUAGE failed"
+  expect_language "" "" "without ZORV_LANGUAGE"
+  [[ "$(msiexec /x "$(wine_path "$this")" /qn)" == 0 ]] || fail "msiexec /x failed"
+
+  [[ "$(install "$this" language-sk ZORV_LANGUAGE=sk)" == 0 ]] || fail "the install with ZORV_LANGUAGE=sk failed"
+  grep -aqx "Property(S): ZORV_LANGUAGE = sk" <(tr -d '\r' <"$work/language-sk.log") ||
+    fail "ZORV_LANGUAGE=sk did not reach the installing service (see $work/language-sk.log)"
+  expect_language "--language sk" sk "ZORV_LANGUAGE=sk"
+  [[ "$(install "$next_msi" language-kept)" == 0 ]] || fail "the upgrade without ZORV_LANGUAGE failed"
+  expect_language "--language sk" sk "an upgrade without ZORV_LANGUAGE"
+  [[ "$(install "$after_msi" language-changed ZORV_LANGUAGE=auto)" == 0 ]] ||
+    fail "the upgrade with ZORV_LANGUAGE=auto failed"
+  expect_language "--language auto" auto "an upgrade with ZORV_LANGUAGE=auto"
+  [[ "$(uninstall_entries)" == "$(property "$after_msi" ProductCode)" ]] ||
+    fail "after the upgrades the entries are: $(uninstall_entries)"
+
+  [[ "$(msiexec /x "$(wine_path "$after_msi")" /qn)" == 0 ]] || fail "msiexec /x failed"
+  [[ "$(shortcuts)" == 0 && -z "$(remembered_language)" ]] || fail "the uninstall left the shortcut or the language"
+}
+
 # Phase: under wine: nothing written into HOME.
 phase_wine_home_untouched() {
   [[ -z "$(find "$HOME" -mindepth 1 -print -quit)" ]] ||
@@ -524,6 +614,7 @@ phase_upgrade_rules
 phase_version_identity
 phase_rights
 phase_recipes
+phase_language_rows "$msi"
 phase_codes
 if [[ "$mode" != "--wine" ]]; then
   echo "check-msi: $(basename "$msi") ok (static)"
@@ -537,5 +628,6 @@ phase_wine_upgrade
 phase_wine_downgrade
 phase_wine_uninstall
 phase_wine_install_elsewhere
+phase_wine_language "$msi" "$work/next.msi" "$work/after.msi"
 phase_wine_home_untouched
 echo "check-msi: $(basename "$msi") ok (static, and under wine: $arch)"

@@ -6,7 +6,10 @@
 // programs are run in turn, alternating, and the medians compared with
 // the first one, the baseline.
 //
-//   win32_startup_driver.exe [--runs N] [--warmup N] BASELINE.exe PROGRAM.exe...
+//   win32_startup_driver.exe [--runs N] [--warmup N] [--also-against NAME.exe] BASELINE.exe PROGRAM.exe...
+//
+// --also-against: every program's ratios to the one of that file name
+// too, from the same run.
 //
 // Each program starts in its own folder. Exit code 1 when a program does
 // not come up or does not end.
@@ -112,6 +115,7 @@ std::wstring nameOf(const std::wstring& path) { return path.substr(path.find_las
 int wmain(int argc, wchar_t** argv) {
     int runs = 15;
     int warmup = 2;
+    std::wstring alsoAgainst;
     std::vector<std::wstring> programs;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
@@ -119,12 +123,16 @@ int wmain(int argc, wchar_t** argv) {
             runs = std::max(1, _wtoi(argv[++i]));
         } else if (arg == L"--warmup" && i + 1 < argc) {
             warmup = std::max(0, _wtoi(argv[++i]));
+        } else if (arg == L"--also-against" && i + 1 < argc) {
+            alsoAgainst = argv[++i];
         } else {
             programs.push_back(arg);
         }
     }
     if (programs.size() < 2) {
-        std::fprintf(stderr, "usage: win32_startup_driver [--runs N] [--warmup N] BASELINE.exe PROGRAM.exe...\n");
+        std::fprintf(stderr,
+                     "usage: win32_startup_driver [--runs N] [--warmup N] [--also-against NAME.exe] "
+                     "BASELINE.exe PROGRAM.exe...\n");
         return 2;
     }
 
@@ -151,9 +159,16 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%-28ls %16.1f / %6.1f / %6.1f %24.0f\n", nameOf(programs[p]).c_str(), paint[p],
                     *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), memory[p]);
     }
+    auto ratios = [&](std::size_t against) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            if (p == against) continue;
+            std::printf("ratio %ls / %ls: first paint %.2fx, peak working set %.2fx\n", nameOf(programs[p]).c_str(),
+                        nameOf(programs[against]).c_str(), paint[p] / paint[against], memory[p] / memory[against]);
+        }
+    };
+    ratios(0);
     for (std::size_t p = 1; p < programs.size(); ++p) {
-        std::printf("ratio %ls / %ls: first paint %.2fx, peak working set %.2fx\n", nameOf(programs[p]).c_str(),
-                    nameOf(programs[0]).c_str(), paint[p] / paint[0], memory[p] / memory[0]);
+        if (!alsoAgainst.empty() && nameOf(programs[p]) == alsoAgainst) ratios(p);
     }
     return 0;
 }
