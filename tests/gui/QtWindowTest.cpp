@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -519,48 +521,62 @@ TEST_P(QtFitTest, EveryTextFitsItsControlAtTheScreensDpi) {
     };
 
     std::vector<TextFit> fits;
-    for (const char* name : {"btnOpen", "btnDisconnect", "btnGetErr", "btnFixErr", "btnFillDate"}) {
-        auto* button = qobject_cast<QPushButton*>(find(name));
-        const QRect r = button->rect();
-        fits.push_back({name, button->text().toStdString(), measured(button, button->text()),
-                        deviceArea(r.width() - 2 * kButtonEdge, r.height() - 2 * kButtonEdge), dpi});
+    // In both looks: the style and the system's colours, each with a
+    // sheet of its own.
+    for (bool systemColours : {false, true}) {
+        qtApp().setSystemColours(systemColours);
+        QApplication::processEvents();
+        const std::string look = systemColours ? " (system colours)" : "";
+        for (const char* name : {"btnOpen", "btnDisconnect", "btnGetErr", "btnFixErr", "btnFillDate"}) {
+            auto* button = qobject_cast<QPushButton*>(find(name));
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect r = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            fits.push_back({name + look, button->text().toStdString(), measured(button, button->text()),
+                            deviceArea(r.width(), r.height()), dpi});
+        }
+        std::map<std::string, Ui::Bounds> labels;
+        for (const char* name : {"edIpAddressLabel", "edPortLabel", "edCodeLabel"}) {
+            auto* label = qobject_cast<QLabel*>(find(name));
+            const QRect c = label->contentsRect();
+            fits.push_back({name, label->text().toStdString(), measured(label, label->text()),
+                            deviceArea(c.width(), c.height()), dpi, true});
+            const QRect g = label->geometry();
+            labels[name] = {g.x(), g.y(), g.width(), g.height()};
+        }
+        for (int part = 0; part < 3; ++part) {
+            const std::string name = "StatusBarPanel" + std::to_string(part);
+            auto* label = qobject_cast<QLabel*>(find(name.c_str()));
+            const QRect r = label->rect();
+            const QRect c = label->contentsRect();
+            fits.push_back({"StatusBar part " + std::to_string(part) + look, label->text().toStdString(),
+                            measured(label, label->text()),
+                            deviceArea(std::min(r.width() - 2 * kPartEdge - 1, c.width()),
+                                       std::min(r.height() - 2 * kPartEdge, c.height())),
+                            dpi});
+        }
+        auto* memo = qobject_cast<QPlainTextEdit*>(find("memo"));
+        const double margin = memo->document()->documentMargin();
+        for (const std::string& line : form.memo->lines()) {
+            fits.push_back({"memo", line, measured(memo, QString::fromStdString(line)),
+                            deviceArea(std::floor(memo->viewport()->width() - 2 * margin), memo->viewport()->height()),
+                            dpi});
+        }
+
+        // The labels stay on their panel and off every other control on it.
+        std::map<std::string, Ui::Bounds> others = labels;
+        for (const char* name : {"btnOpen", "btnDisconnect", "btnGetErr", "btnFixErr", "btnFillDate", "edIpAddress",
+                                 "edPort", "edCode"}) {
+            const QRect g = find(name)->geometry();
+            others[name] = {g.x(), g.y(), g.width(), g.height()};
+        }
+        QWidget* panel = find("Panel1");
+        expectLabelsClear(labels, others, {panel->width(), panel->height()}, dpi);
     }
-    std::map<std::string, Ui::Bounds> labels;
-    for (const char* name : {"edIpAddressLabel", "edPortLabel", "edCodeLabel"}) {
-        auto* label = qobject_cast<QLabel*>(find(name));
-        const QRect c = label->contentsRect();
-        fits.push_back({name, label->text().toStdString(), measured(label, label->text()),
-                        deviceArea(c.width(), c.height()), dpi, true});
-        const QRect g = label->geometry();
-        labels[name] = {g.x(), g.y(), g.width(), g.height()};
-    }
-    for (int part = 0; part < 3; ++part) {
-        const std::string name = "StatusBarPanel" + std::to_string(part);
-        auto* label = qobject_cast<QLabel*>(find(name.c_str()));
-        const QRect r = label->rect();
-        fits.push_back({"StatusBar part " + std::to_string(part), label->text().toStdString(),
-                        measured(label, label->text()),
-                        deviceArea(r.width() - 2 * kPartEdge - 1, r.height() - 2 * kPartEdge), dpi});
-    }
-    auto* memo = qobject_cast<QPlainTextEdit*>(find("memo"));
-    const double margin = memo->document()->documentMargin();
-    for (const std::string& line : form.memo->lines()) {
-        fits.push_back({"memo", line, measured(memo, QString::fromStdString(line)),
-                        deviceArea(std::floor(memo->viewport()->width() - 2 * margin), memo->viewport()->height()),
-                        dpi});
-    }
+    qtApp().setSystemColours(false);
     expectEveryTextFits(fits, std::string("Qt, ") + App::languageCode(GetParam()) + ", " +
                                   QFontInfo(window->font()).family().toStdString());
-
-    // The labels stay on their panel and off every other control on it.
-    std::map<std::string, Ui::Bounds> others = labels;
-    for (const char* name : {"btnOpen", "btnDisconnect", "btnGetErr", "btnFixErr", "btnFillDate", "edIpAddress",
-                             "edPort", "edCode"}) {
-        const QRect g = find(name)->geometry();
-        others[name] = {g.x(), g.y(), g.width(), g.height()};
-    }
-    QWidget* panel = find("Panel1");
-    expectLabelsClear(labels, others, {panel->width(), panel->height()}, dpi);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, QtFitTest, ::testing::Values(App::Language::en, App::Language::sk),

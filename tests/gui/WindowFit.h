@@ -1,14 +1,18 @@
 #pragma once
 // Whether the window's texts fit their controls, for the backends that
-// draw (Qt in QtFitTest.cpp, Win32 in win32/Win32FitTest.cpp): each text of
-// the window's own, measured in the font its control draws it in, against
-// the part of the control it is drawn in, at a DPI. Nothing may be cut off
-// or drawn over the control's edge, and no label may leave its panel or
-// cover another control. The areas, in the control's client area:
-//   a button      all of it but scaled(kButtonEdge) on every side (the
-//                 frame each backend draws is one or two pixels);
+// draw (Qt in QtWindowTest.cpp, Win32 in win32/Win32FitTest.cpp): each text
+// of the window's own, measured in the font its control draws it in,
+// against the part of the control it is drawn in, at a DPI. Nothing may be
+// cut off or drawn over the control's edge, and no label may leave its
+// panel or cover another control. The areas, in the control's client area:
+//   a button      where its caption is drawn: on Qt the style's contents
+//                 rectangle (inside its border and padding, where Qt clips
+//                 the caption); on Win32, which draws it centred in the
+//                 whole button, all of it but scaled(kButtonEdge) on every
+//                 side, the frame it draws;
 //   a status part all of it but scaled(kPartEdge) on every side and its
-//                 one-pixel separator on the right;
+//                 one-pixel separator on the right (on Qt, within its
+//                 contents rectangle too);
 //   a label       all of it (it is sized to its text);
 //   a log line    the memo's text area (its width without its scroll bar
 //                 and its margins), on one line.

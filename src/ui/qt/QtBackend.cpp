@@ -54,7 +54,7 @@ QRect toRect(const Bounds& b) { return QRect(b.left, b.top, b.width, b.height); 
 // does not have.
 constexpr char kSystemColoursSheet[] =
     "QLineEdit, QPlainTextEdit { border: 1px solid palette(text); }\n"
-    "QPushButton { border: 1px solid palette(button-text); padding: 0px 4px; }\n";
+    "QPushButton { border: 1px solid palette(button-text); padding: 0px 1px; }\n";
 
 // The property of a widget of ours that holds its accessible role.
 constexpr char kAccessibleRole[] = "zorvAccessibleRole";
