@@ -553,7 +553,7 @@ TEST_P(QtFitTest, EveryTextFitsItsControlAtTheScreensDpi) {
             fits.push_back({"StatusBar part " + std::to_string(part) + look, label->text().toStdString(),
                             measured(label, label->text()),
                             deviceArea(std::min(r.width() - 2 * kPartEdge - 1, c.width()),
-                                       std::min(r.height() - 2 * kPartEdge, c.height())),
+                                       std::min(r.height() - 2, c.height())),
                             dpi});
         }
         auto* memo = qobject_cast<QPlainTextEdit*>(find("memo"));

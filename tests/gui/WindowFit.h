@@ -10,8 +10,9 @@
 //                 the caption); on Win32, which draws it centred in the
 //                 whole button, all of it but scaled(kButtonEdge) on every
 //                 side, the frame it draws;
-//   a status part all of it but scaled(kPartEdge) on every side and its
-//                 one-pixel separator on the right (on Qt, within its
+//   a status part its width but scaled(kPartEdge) on either side and its
+//                 one-pixel separator on the right, its height but the
+//                 pixel of its edge above and below (on Qt, within its
 //                 contents rectangle too);
 //   a label       all of it (it is sized to its text);
 //   a log line    the memo's text area (its width without its scroll bar

@@ -53,17 +53,10 @@ Ui::Bounds boundsOf(const RECT& r) { return {r.left, r.top, r.right - r.left, r.
 
 class Win32FitTest : public WrapperFixture, public ::testing::WithParamInterface<App::Language> {
 protected:
-    // Moves the window to a monitor of `dpi`, as Windows tells it.
-    void moveToDpi(int dpi) {
-        HWND window = Win32Application::windowOf(driver.form().form());
-        RECT outer;
-        GetWindowRect(window, &outer);
-        const SIZE size = Ui::Win32::outerSize(scaledBy(App::form1Spec().clientWidth, dpi),
-                                               scaledBy(App::form1Spec().clientHeight, dpi),
-                                               static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
-                                               static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
-        RECT suggested{outer.left, outer.top, outer.left + size.cx, outer.top + size.cy};
-        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    // Moves the window to a monitor of `dpi`.
+    void moveTo(int dpi) {
+        moveToDpi(Win32Application::windowOf(driver.form().form()),
+                  {App::form1Spec().clientWidth, App::form1Spec().clientHeight}, dpi);
         driver.app().processMessages();
     }
 
@@ -91,7 +84,7 @@ protected:
             const int edge = scaledBy(kPartEdge, dpi);
             const std::string shown = driver.statusText(part);
             fits.push_back({"StatusBar part " + std::to_string(part), shown, measured(bar, Platform::toWide(shown)),
-                            {r.right - r.left - 2 * edge - 1, r.bottom - r.top - 2 * edge}, dpi});
+                            {r.right - r.left - 2 * edge - 1, r.bottom - r.top - 2}, dpi});
         }
         HWND memo = driver.handle("memo");
         const auto margins = static_cast<DWORD>(SendMessageW(memo, EM_GETMARGINS, 0, 0));
@@ -123,13 +116,13 @@ TEST_P(Win32FitTest, EveryTextFitsItsControlAtEachDpi) {
     std::vector<TextFit> fits;
     for (int dpi : {96, 120, 144}) {
         SCOPED_TRACE(dpi);
-        moveToDpi(dpi);
+        moveTo(dpi);
         ASSERT_EQ(Win32Application::dpiOf(driver.form().form()), dpi);
         measureAt(dpi, fits);
     }
     const std::string font = fontInstalled(L"Tahoma") ? "Tahoma" : "the message font";
     expectEveryTextFits(fits, std::string("Win32, ") + App::languageCode(GetParam()) + ", " + font);
-    moveToDpi(Ui::Win32::systemDpi());
+    moveTo(Ui::Win32::systemDpi());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Win32FitTest, ::testing::Values(App::Language::en, App::Language::sk),

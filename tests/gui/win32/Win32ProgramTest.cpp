@@ -119,23 +119,43 @@ TEST(Win32ProgramTest, HelpOrAnArgumentItDoesNotTakeShowsTheUsageInABoxAndNoWind
     }
 }
 
-// auto: the user's display language, which wine takes from the locale of
-// messages (LC_MESSAGES); made for it by scripts/locales.sh.
-TEST(Win32ProgramTest, AutoIsSlovakUnderASlovakDisplayLanguageAndEnglishUnderAnother) {
-    if (!Platform::environmentVariable("LOCPATH")) {
-        GTEST_SKIP() << "no locales for wine to take a display language from (scripts/locales.sh, LOCPATH)";
-    }
-    struct Case {
-        std::string messages;
-        std::string opening;
-    };
-    const Case cases[] = {{"sk_SK.UTF-8", "Použitie: "}, {"en_US.UTF-8", "Usage: "}, {"cs_CZ.UTF-8", "Usage: "}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.messages);
-        const auto [text, code] = usageBox({"--language", "auto", "--help"}, {"LC_MESSAGES=" + c.messages});
-        EXPECT_EQ(text.rfind(c.opening, 0), 0u) << text;
-        EXPECT_EQ(code, 0);
-    }
+// auto: the user's display language. Wine takes it from the locale of
+// messages (LC_MESSAGES) as a process starts and hands it on to what that
+// process starts, so ctest runs this test twice more under a display
+// language of its own (gui_win32_auto_language_sk and _en, with locales
+// that scripts/locales.sh makes), naming it in ZORV_TEST_DISPLAY_LANGUAGE;
+// it has nothing to hold on its own.
+TEST(Win32ProgramTest, AutoFollowsTheDisplayLanguage) {
+    const std::string expected = getEnv("ZORV_TEST_DISPLAY_LANGUAGE");
+    if (expected.empty()) GTEST_SKIP() << "run under a display language by gui_win32_auto_language_*";
+    ASSERT_EQ(Platform::userInterfaceLanguage().substr(0, 2), expected)
+        << "wine took no " << expected << " display language from LC_MESSAGES (scripts/locales.sh, LOCPATH)";
+    const bool slovak = expected == "sk";
+
+    const auto [text, code] = usageBox({"--language", "auto", "--help"});
+    EXPECT_EQ(text.rfind(slovak ? "Použitie: " : "Usage: ", 0), 0u) << text;
+    EXPECT_EQ(code, 0);
+
+    StandinTest::TempFolder tmp;
+    E2E::AppFolder folder(tmp, "", "korekta-bloku");
+    Process program(folder.file(programFile("korekta-bloku")), {"--language", "auto"});
+    ASSERT_TRUE(program.started());
+    HWND window = waitForWindow(program.id(), L"ZorvForm");
+    ASSERT_NE(window, nullptr) << "the window never came up";
+    std::vector<std::string> buttons;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM out) {
+            if (_wcsicmp(className(child).c_str(), L"Button") == 0) {
+                reinterpret_cast<std::vector<std::string>*>(out)->push_back(Platform::fromWide(textOf(child)));
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&buttons));
+    EXPECT_THAT(buttons, ::testing::Contains(slovak ? "Pripojiť" : "Connect"));
+    EXPECT_THAT(buttons, ::testing::Not(::testing::Contains(slovak ? "Connect" : "Pripojiť")));
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(program.wait(30s).has_value());
 }
 
 // What the window shows and what a screen reader hears of it, read from
@@ -160,11 +180,10 @@ TEST(Win32ProgramTest, TheSlovakWindowReadsBackLetterForLetter) {
         reinterpret_cast<LPARAM>(&controls));
     std::vector<std::string> buttons, labels;
     for (HWND control : controls) {
-        wchar_t kind[64] = {};
-        GetClassNameW(control, kind, 64);
+        const std::wstring kind = className(control);
         const std::string text = Platform::fromWide(textOf(control));
-        if (_wcsicmp(kind, L"Button") == 0) buttons.push_back(text);
-        if (_wcsicmp(kind, L"Static") == 0) labels.push_back(text);
+        if (_wcsicmp(kind.c_str(), L"Button") == 0) buttons.push_back(text);
+        if (_wcsicmp(kind.c_str(), L"Static") == 0) labels.push_back(text);
     }
     std::sort(buttons.begin(), buttons.end());
     std::sort(labels.begin(), labels.end());

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/windows/SystemFolder.h"
+#include "ui/win32/Win32Dpi.h"
 #include "platform/windows/WideText.h"
 
 namespace Zorv::Testing::Win32 {
@@ -237,6 +238,16 @@ bool fontInstalled(const std::wstring& family) {
     EnumFontFamiliesExW(screen, &wanted, noteFont, reinterpret_cast<LPARAM>(&found), 0);
     ReleaseDC(nullptr, screen);
     return found;
+}
+
+void moveToDpi(HWND window, Ui::Size drawn, int dpi) {
+    RECT outer;
+    GetWindowRect(window, &outer);
+    const SIZE size = Ui::Win32::outerSize(MulDiv(drawn.width, dpi, 96), MulDiv(drawn.height, dpi, 96),
+                                           static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
+                                           static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
+    RECT suggested{outer.left, outer.top, outer.left + size.cx, outer.top + size.cy};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
 std::wstring className(HWND window) {

@@ -29,6 +29,11 @@ void typeText(Ui::Win32::Win32Application& app, const std::wstring& text);
 HWND windowOf(DWORD process, const wchar_t* windowClass);
 HWND waitForWindow(DWORD process, const wchar_t* windowClass);
 
+// Tells the form `window`, whose client area is drawn `drawn` at 96 DPI,
+// that it is now on a monitor of `dpi`, as Windows tells it: WM_DPICHANGED
+// with the outer size Windows suggests for that DPI, at its place.
+void moveToDpi(HWND window, Ui::Size drawn, int dpi);
+
 // Where `window` sits in its parent's client area.
 RECT placeInParent(HWND window);
 std::wstring textOf(HWND window);
