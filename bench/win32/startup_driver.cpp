@@ -4,7 +4,8 @@
 // paint), and its peak working set at that moment. Then it closes the
 // window through its close box and waits for the program to end. The
 // programs are run in turn, alternating, and the medians compared with
-// the first one, the baseline.
+// the first one, the baseline; so are the first paint's lower deciles,
+// which a machine busy with other work spoils least.
 //
 //   win32_startup_driver.exe [--runs N] [--warmup N] [--also-against NAME.exe] BASELINE.exe PROGRAM.exe...
 //
@@ -108,6 +109,12 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The value a tenth of `values` lie below (nearest rank).
+double lowerDecile(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[(values.size() - 1) / 10];
+}
+
 std::wstring nameOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
 
 }  // namespace
@@ -146,8 +153,9 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     std::printf("%d runs each after %d warm-up, alternating\n", runs, warmup);
-    std::printf("%-28s %38s %24s\n", "program", "first paint ms (median / min / max)", "peak working set KiB");
-    std::vector<double> paint(programs.size()), memory(programs.size());
+    std::printf("%-28s %46s %22s\n", "program", "first paint ms (median / decile / min / max)",
+                "peak working set KiB");
+    std::vector<double> paint(programs.size()), decile(programs.size()), memory(programs.size());
     for (std::size_t p = 0; p < programs.size(); ++p) {
         std::vector<double> ms, kib;
         for (const Sample& s : samples[p]) {
@@ -155,15 +163,18 @@ int wmain(int argc, wchar_t** argv) {
             kib.push_back(s.peakKiB);
         }
         paint[p] = median(ms);
+        decile[p] = lowerDecile(ms);
         memory[p] = median(kib);
-        std::printf("%-28ls %16.1f / %6.1f / %6.1f %24.0f\n", nameOf(programs[p]).c_str(), paint[p],
-                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), memory[p]);
+        std::printf("%-28ls %16.1f / %6.1f / %6.1f / %6.1f %22.0f\n", nameOf(programs[p]).c_str(), paint[p],
+                    decile[p], *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
+                    memory[p]);
     }
     auto ratios = [&](std::size_t against) {
         for (std::size_t p = 0; p < programs.size(); ++p) {
             if (p == against) continue;
-            std::printf("ratio %ls / %ls: first paint %.2fx, peak working set %.2fx\n", nameOf(programs[p]).c_str(),
-                        nameOf(programs[against]).c_str(), paint[p] / paint[against], memory[p] / memory[against]);
+            std::printf("ratio %ls / %ls: first paint %.2fx (lower decile %.2fx), peak working set %.2fx\n",
+                        nameOf(programs[p]).c_str(), nameOf(programs[against]).c_str(), paint[p] / paint[against],
+                        decile[p] / decile[against], memory[p] / memory[against]);
         }
     };
     ratios(0);
