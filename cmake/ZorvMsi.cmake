@@ -25,6 +25,7 @@
 #
 # After wixl, each in a phase of its own (msibuild):
 #   - the start batch's component (above);
+#   - the window language's component, installed only with ZORV_LANGUAGE;
 #   - versions: each program's File row gets the version its resource
 #     carries, as Windows Installer reads it (wixl leaves it empty), and no
 #     MsiFileHash row, which a versioned file has none of;
@@ -128,6 +129,11 @@ function(zorv_build_msi files version arch output wxs sign)
     file(REMOVE "${output}")
     message(FATAL_ERROR "MSI: msibuild (exit ${rc}) could not mark the start batch in ${output}:\n${said}")
   endif()
+  # --- The window's language: its remembered value only when one was
+  # given (ZORV_LANGUAGE), which wixl cannot make a component's condition.
+  zorv_msibuild("${output}" "the window language's condition"
+    "UPDATE `Component` SET `Condition` = 'ZORV_LANGUAGE' WHERE `Component` = 'WindowLanguage'")
+
   # --- Versions: the File table as Windows Installer's file rules read it.
   foreach(row korekta.exe:korekta.exe korekta_bloku.exe:korekta-bloku.exe)
     string(REPLACE ":" ";" row "${row}")

@@ -314,12 +314,15 @@ phase_language_rows() {
       fail "$sequence does not keep, put back, set and judge ZORV_LANGUAGE in order: $rows"
     fi
   done
-  table "$m" AppSearch | grep -qx $'ZORV_LANGUAGE\tRememberedLanguage' ||
+  table "$m" AppSearch | grep -Fqx $'ZORV_LANGUAGE\tRememberedLanguage' ||
     fail "ZORV_LANGUAGE is not searched for: $(table "$m" AppSearch)"
-  table "$m" RegLocator | grep -qx $'RememberedLanguage\t2\tSoftware\\Zorv\\KorektaBloku\tLanguage\t18' ||
+  table "$m" RegLocator | grep -Fqx $'RememberedLanguage\t2\tSoftware\\Zorv\\KorektaBloku\tLanguage\t18' ||
     fail "ZORV_LANGUAGE is not read back from HKLM\\Software\\Zorv\\KorektaBloku Language"
-  table "$m" Registry | awk -F'\t' '$3 == "Software\\Zorv\\KorektaBloku" && $4 == "Language" && $5 == "[ZORV_LANGUAGE]"' |
+  table "$m" Registry | awk -F'\t' '$3 == "Software\\Zorv\\KorektaBloku" && $4 == "Language" && $5 == "[ZORV_LANGUAGE]" && $6 == "WindowLanguage"' |
     grep -q . || fail "ZORV_LANGUAGE is not remembered: $(table "$m" Registry)"
+  # Only when one was given: no empty value to read back.
+  [[ "$(table "$m" Component | awk -F'\t' '$1 == "WindowLanguage" { print $5 }')" == ZORV_LANGUAGE ]] ||
+    fail "the remembered language's component is not conditioned on ZORV_LANGUAGE: $(table "$m" Component)"
   table "$m" LaunchCondition |
     awk -F'\t' '$1 == "Installed OR NOT ZORV_LANGUAGE OR ZORV_LANGUAGE = \"en\" OR ZORV_LANGUAGE = \"sk\" OR ZORV_LANGUAGE = \"auto\"" && $2 ~ /give en, sk or auto/' |
     grep -q . || fail "no launch condition refuses another ZORV_LANGUAGE: $(table "$m" LaunchCondition)"
@@ -570,11 +573,19 @@ phase_wine_language() {
     python3 "$root/scripts/lnk-arguments.py" "${links[0]}" || fail "the shortcut does not read as one"
   }
   remembered_language() { key_value "$view\\Zorv\\KorektaBloku" Language; }
+  # No value at all, not even an empty one.
+  language_unset() {
+    ! "${wine[@]}" reg query "HKLM\\$view\\Zorv\\KorektaBloku" /v Language </dev/null >/dev/null 2>&1
+  }
   expect_language() {
     local arguments
     arguments="$(shortcut_arguments)"
     [[ "$arguments" == "$1" ]] || fail "$3: the shortcut's arguments are '$arguments', not '$1'"
-    [[ "$(remembered_language)" == "$2" ]] || fail "$3: the remembered language is '$(remembered_language)', not '$2'"
+    if [[ -z "$2" ]]; then
+      language_unset || fail "$3: a language is remembered: '$(remembered_language | tr -d '\0')'"
+    else
+      [[ "$(remembered_language)" == "$2" ]] || fail "$3: the remembered language is '$(remembered_language)', not '$2'"
+    fi
   }
 
   rc="$(install "$this" language-refused ZORV_LANGUAGE=xx)"
@@ -598,7 +609,8 @@ phase_wine_language() {
     fail "after the upgrades the entries are: $(uninstall_entries)"
 
   [[ "$(msiexec /x "$(wine_path "$after_msi")" /qn)" == 0 ]] || fail "msiexec /x failed"
-  [[ "$(shortcuts)" == 0 && -z "$(remembered_language)" ]] || fail "the uninstall left the shortcut or the language"
+  [[ "$(shortcuts)" == 0 ]] || fail "the uninstall left the shortcut"
+  language_unset || fail "the uninstall left the remembered language"
 }
 
 # Phase: under wine: nothing written into HOME.

@@ -41,7 +41,8 @@ def arguments(data):
             raise ValueError("the %s runs past the file's end" % name)
         at += 2 + count * width
         if name == "arguments":
-            return raw.decode("utf-16-le" if width == 2 else "latin-1")
+            # Some writers count the terminating null in.
+            return raw.decode("utf-16-le" if width == 2 else "latin-1").rstrip("\0")
     return ""
 
 
