@@ -143,15 +143,9 @@ TEST(Win32ProgramTest, AutoFollowsTheDisplayLanguage) {
     HWND window = waitForWindow(program.id(), L"ZorvForm");
     ASSERT_NE(window, nullptr) << "the window never came up";
     std::vector<std::string> buttons;
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM out) {
-            if (_wcsicmp(className(child).c_str(), L"Button") == 0) {
-                reinterpret_cast<std::vector<std::string>*>(out)->push_back(Platform::fromWide(textOf(child)));
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&buttons));
+    for (HWND child : childWindows(window)) {
+        if (_wcsicmp(className(child).c_str(), L"Button") == 0) buttons.push_back(Platform::fromWide(textOf(child)));
+    }
     EXPECT_THAT(buttons, ::testing::Contains(slovak ? "Pripojiť" : "Connect"));
     EXPECT_THAT(buttons, ::testing::Not(::testing::Contains(slovak ? "Connect" : "Pripojiť")));
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -170,14 +164,7 @@ TEST(Win32ProgramTest, TheSlovakWindowReadsBackLetterForLetter) {
     HWND window = waitForWindow(program.id(), L"ZorvForm");
     ASSERT_NE(window, nullptr) << "the window never came up";
 
-    std::vector<HWND> controls;
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM out) {
-            reinterpret_cast<std::vector<HWND>*>(out)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&controls));
+    const std::vector<HWND> controls = childWindows(window);
     std::vector<std::string> buttons, labels;
     for (HWND control : controls) {
         const std::wstring kind = className(control);

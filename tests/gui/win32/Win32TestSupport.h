@@ -65,6 +65,8 @@ SeenBox readBox(HWND box, const std::string& button = "", int* answer = nullptr)
 bool fontInstalled(const std::wstring& family);
 // `window`'s class name.
 std::wstring className(HWND window);
+// Every window inside `window`, its children's children too.
+std::vector<HWND> childWindows(HWND window);
 
 // COM on this thread for as long as it lives: a screen reader's side of
 // MSAA, which an object from another process crosses to.
