@@ -9,16 +9,18 @@
 #   bash bench/msi_install.sh [--runs N]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/cpack-var.sh"
+source "$root/scripts/wine.sh"
 runs=7
 [[ "${1:-}" == "--runs" ]] && runs="$2"
 build="$root/build/win64"
-version="$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
+version="$(cpack_var "$build" CPACK_PACKAGE_VERSION)"
 msi="$build/package/korekta-bloku-$version-x64.msi"
 [[ -f "$msi" ]] || { echo "msi_install: $msi is missing (cpack --preset win64)" >&2; exit 1; }
 
 work="$build/msi-bench"
 rm -rf "$work"
-source "$root/scripts/wine.sh"
+wine_select 64
 wine_isolated "$work"
 cleanup() {
   wine_server_stop
@@ -27,7 +29,7 @@ cleanup() {
 trap cleanup EXIT
 
 msiextract -C "$work/extract" "$msi" >/dev/null
-files="$work/extract/ZORV/KorektaBloku"
+files="$work/extract/ZORV"
 IFS=. read -r major minor patch <<<"$version"
 cmake -DFILES="$files" -DVERSION="$major.$minor.$((${patch:-0} + 1))" -DARCH=x64 \
   -DOUTPUT="$work/next.msi" -P "$root/cmake/ZorvMsi.cmake" >/dev/null
@@ -46,10 +48,10 @@ round() {
   local install upgrade uninstall copy
   local dir="$WINEPREFIX/drive_c/ZORV"
   install="$(ms "${wine[@]}" msiexec /i "$(wine_path "$msi")" /qn)"
-  [[ -f "$dir/KorektaBloku/korekta.exe" ]] || { echo "msi_install: nothing installed" >&2; exit 1; }
+  [[ -f "$dir/korekta.exe" ]] || { echo "msi_install: nothing installed" >&2; exit 1; }
   upgrade="$(ms "${wine[@]}" msiexec /i "$(wine_path "$work/next.msi")" /qn)"
   uninstall="$(ms "${wine[@]}" msiexec /x "$(wine_path "$work/next.msi")" /qn)"
-  [[ ! -e "$dir/KorektaBloku/korekta.exe" ]] || { echo "msi_install: nothing uninstalled" >&2; exit 1; }
+  [[ ! -e "$dir/korekta.exe" ]] || { echo "msi_install: nothing uninstalled" >&2; exit 1; }
   copy="$(ms "${wine[@]}" cmd /c xcopy /q /y /i "$(wine_path "$files")" 'C:\ZORV\Copy')"
   [[ -f "$dir/Copy/korekta.exe" ]] || { echo "msi_install: nothing copied" >&2; exit 1; }
   rm -rf "$dir"

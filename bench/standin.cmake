@@ -1,7 +1,7 @@
 # Benchmarks against the stand-in library and the simulator.
 if(TARGET FMInterfaceDLL AND TARGET zorv_asio AND UNIX)
   add_library(bench_sim STATIC SimLauncher.cpp)
-  target_link_libraries(bench_sim PUBLIC zorv_wrapper zorv_asio)
+  target_link_libraries(bench_sim PUBLIC zorv_wrapper zorv_config zorv_fm zorv_asio)
   # The tests' loopback helper (support/FreePort.h), header only.
   target_include_directories(bench_sim PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   zorv_warnings(bench_sim)

@@ -50,6 +50,7 @@ for f in korekta-bloku.exe FMINTERFACEDLL.DLL gui_baseline_win32.exe gui_baselin
 done
 
 source "$root/scripts/wine.sh"
+wine_select 64
 wine_settings "$root/build/wine-bench"
 work="$(mktemp -d)"
 cleanup() {

@@ -17,9 +17,10 @@ set(zorv_programs korekta)
 if(TARGET korekta-bloku)
   list(APPEND zorv_programs korekta-bloku)
 endif()
+# The demo folder: the programs, the simulator and the stand-in library.
+set(zorv_demo_targets ${zorv_programs} ppekk-sim FMInterfaceDLL)
 install(TARGETS ${zorv_programs} RUNTIME DESTINATION .)
-install(TARGETS ${zorv_programs} ppekk-sim RUNTIME DESTINATION demo)
-install(TARGETS FMInterfaceDLL
+install(TARGETS ${zorv_demo_targets}
   RUNTIME DESTINATION demo
   LIBRARY DESTINATION demo
   ARCHIVE DESTINATION lib EXCLUDE_FROM_ALL)
@@ -40,6 +41,28 @@ if(WIN32)
   # After the zip, cmake/ZorvMsi.cmake packs the same staged files with wixl.
   # (CPack's External generator would leave a metadata .json beside them.)
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZorvMsi.cmake)
+  # What a signed build's packages must hold signed (every .exe and .dll:
+  # the zip's programs, its demo's, and the MSI's programs) and the
+  # timestamp's retry policy, for scripts/check-signing.sh, in
+  # BUILD/signing.txt: "KEY VALUE" lines, "signed zip|msi PATH" for each
+  # image, PATH in the package's top folder.
+  set(zorv_sign_functions_only TRUE)
+  include(${PROJECT_SOURCE_DIR}/cmake/ZorvSign.cmake)
+  unset(zorv_sign_functions_only)
+  set(zorv_signing_facts "timestamp_tries ${zorv_sign_timestamp_tries}\n")
+  string(APPEND zorv_signing_facts "timestamp_first_pause_ms ${zorv_sign_timestamp_first_pause_ms}\n")
+  string(APPEND zorv_signing_facts "timestamp_pause_factor ${zorv_sign_timestamp_pause_factor}\n")
+  foreach(t ${zorv_programs})
+    string(APPEND zorv_signing_facts "signed zip $<TARGET_FILE_NAME:${t}>\n")
+  endforeach()
+  foreach(t ${zorv_demo_targets})
+    string(APPEND zorv_signing_facts "signed zip demo/$<TARGET_FILE_NAME:${t}>\n")
+  endforeach()
+  # cmake/ZorvMsi.cmake packs the programs (packaging/korekta-bloku.wxs).
+  foreach(t ${zorv_programs})
+    string(APPEND zorv_signing_facts "signed msi $<TARGET_FILE_NAME:${t}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/signing.txt CONTENT "${zorv_signing_facts}")
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(zorv_platform_name win64)
     set(CPACK_ZORV_MSI_ARCH x64)

@@ -8,8 +8,8 @@
 #                             password; the password itself is never on a
 #                             command line or in a log
 #   ZORV_SIGN_TIMESTAMP_URL   optional: an RFC 3161 timestamp server; a
-#                             failed request is tried again (4 tries, after
-#                             5, 10 and 20 s), then the build fails
+#                             failed request is tried again (the retry
+#                             policy below), then the build fails
 # For tests only, a timestamp authority of osslsigncode's own instead of a
 # server (no network): ZORV_SIGN_TSA_CERTS (its certificate chain, PEM) and
 # ZORV_SIGN_TSA_KEY; and ZORV_SIGN_TIMESTAMP_PAUSE_MS, the first pause in
@@ -23,6 +23,13 @@
 #   cmake -DFILE=X [-DZORV_SIGN_...=...] -P cmake/ZorvSign.cmake: one file.
 #   include(): zorv_sign_file(FILE) and zorv_signing_wanted(VAR).
 cmake_minimum_required(VERSION 3.25)
+
+# The retry policy for a timestamp server: how many tries, the pause before
+# the second, and the factor each later pause grows by. Said here only:
+# cmake/ZorvPackage.cmake hands it to scripts/check-signing.sh.
+set(zorv_sign_timestamp_tries 4)
+set(zorv_sign_timestamp_first_pause_ms 5000)
+set(zorv_sign_timestamp_pause_factor 2)
 
 # The CPack names of the options, where they come from there.
 foreach(_zorv_option PKCS12 PASSWORD_FILE TIMESTAMP_URL TSA_CERTS TSA_KEY TIMESTAMP_PAUSE_MS)
@@ -64,11 +71,11 @@ function(zorv_sign_file file)
   set(tries 1)
   if(NOT "${ZORV_SIGN_TIMESTAMP_URL}" STREQUAL "")
     list(APPEND command -ts "${ZORV_SIGN_TIMESTAMP_URL}")
-    set(tries 4)
+    set(tries ${zorv_sign_timestamp_tries})
   elseif(NOT "${ZORV_SIGN_TSA_CERTS}" STREQUAL "")
     list(APPEND command -TSA-certs "${ZORV_SIGN_TSA_CERTS}" -TSA-key "${ZORV_SIGN_TSA_KEY}")
   endif()
-  set(pause 5000)
+  set(pause ${zorv_sign_timestamp_first_pause_ms})
   if(NOT "${ZORV_SIGN_TIMESTAMP_PAUSE_MS}" STREQUAL "")
     set(pause ${ZORV_SIGN_TIMESTAMP_PAUSE_MS})
   endif()
@@ -90,7 +97,7 @@ function(zorv_sign_file file)
       string(SUBSTRING "${thousandths}" 1 3 thousandths)
       message(STATUS "Signing: ${file} failed (try ${try} of ${tries}), again in ${seconds}.${thousandths} s:\n${said}")
       execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep ${seconds}.${thousandths})
-      math(EXPR pause "${pause} * 2")
+      math(EXPR pause "${pause} * ${zorv_sign_timestamp_pause_factor}")
     endif()
   endforeach()
   file(REMOVE "${signed}")

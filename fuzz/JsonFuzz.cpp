@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Properties.h"
 #include "cli/CommandOutcome.h"
+#include "errors/ErrorKinds.h"
 
 namespace Zorv::Fuzz {
 
@@ -49,7 +51,10 @@ void jsonOneObject(std::string_view input) {
     if (!p[6].empty()) {
         std::optional<std::int32_t> ppekCode;
         if (p[6].size() % 2) ppekCode = numberOf(p[6]);
-        outcome.error = ErrorFacts{p[7], numberOf(p[6]), ppekCode, p[8]};
+        // Any kind: the class's name comes from its row.
+        const auto kind =
+            static_cast<ErrorKind>(static_cast<std::size_t>(numberOf(p[7]) & 0xFF) % std::size(kErrorKinds));
+        outcome.error = ErrorFacts{kind, numberOf(p[6]), ppekCode, p[8]};
     }
 
     const std::string line = jsonText(outcome);

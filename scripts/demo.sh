@@ -5,8 +5,9 @@
 # scripts/check-package.sh (a package's demo folder) and
 # scripts/check-msi.sh (the installed korekta.exe).
 #
-# Sourced (source scripts/demo.sh), after the caller has chosen its
-# "${wine[@]}" (empty for Linux programs):
+# Sourced (source scripts/demo.sh). The programs run through the caller's
+# "${wine[@]}": wine_select's choice (scripts/wine.sh) for Windows
+# programs, an empty wine=() for Linux ones.
 #   demo_sim_start SIM LISTEN WORK   starts SIM (a path) listening on LISTEN
 #                                    (HOST:PORT, port 0 for any free one),
 #                                    waits until it listens; sets demo_port
@@ -18,6 +19,8 @@
 #                                    removed
 # and demo_record, the error record the simulator holds.
 
+source "$(dirname "${BASH_SOURCE[0]}")/wait-until.sh"
+
 demo_record="1;7;0;0"
 # Long enough for a first wine start on a busy machine; the simulator
 # writes its port file the moment it listens, so the usual wait is short.
@@ -25,18 +28,20 @@ demo_wait_seconds=30
 demo_sim_pid=
 demo_port=
 
+# PORT_FILE PID: true once the simulator has written its port file, or
+# has ended (it ends at once when it cannot listen: the port is taken).
+_demo_sim_listening_or_ended() {
+  [[ -s "$1" ]] || ! kill -0 "$2" 2>/dev/null
+}
+
 demo_sim_start() {
-  local sim="$1" listen="$2" port_file="$3/demo-port" i
+  local sim="$1" listen="$2" port_file="$3/demo-port"
   rm -f "$port_file"
+  # shellcheck disable=SC2154  # wine: the caller's (see above)
   "${wine[@]}" "$sim" --listen "$listen" --port-file "$port_file" --var "B51=$demo_record" \
     --var "F11=0;0;0;0;0;1" </dev/null >/dev/null 2>&1 &
   demo_sim_pid=$!
-  for ((i = 0; i < demo_wait_seconds * 20; i++)); do
-    [[ -s "$port_file" ]] && break
-    # It ends at once when it cannot listen (the port is taken).
-    kill -0 "$demo_sim_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_until "$demo_wait_seconds" _demo_sim_listening_or_ended "$port_file" "$demo_sim_pid" || true
   if [[ ! -s "$port_file" ]]; then
     demo_sim_stop
     echo "demo: $sim did not listen on $listen" >&2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12, as root. Safe to run again.
-#   scripts/install-deps.sh             the Linux build, its tests and the window
+#   scripts/install-deps.sh             the Linux build, its tests, the window and
+#                                       the scripts' linter (shellcheck)
 #   scripts/install-deps.sh --windows   also the MinGW-w64 cross compilers, wine, wixl and
 #                                       msitools for the Windows Installer package, and
 #                                       debootstrap for the 32-bit wine's chroot (which
@@ -13,6 +14,7 @@ packages=(
   qt6-base-dev libgl-dev fontconfig fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xauth
+  shellcheck
 )
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(

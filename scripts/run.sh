@@ -13,6 +13,7 @@ cmake --build --preset linux --target korekta-bloku korekta ppekk-sim FMInterfac
 
 bin="$PWD/build/linux/bin"
 listen="127.0.0.1:30000"
+# Linux programs: demo.sh runs them through "${wine[@]}", here nothing.
 wine=()
 source scripts/demo.sh
 work="$(mktemp -d)"

@@ -36,6 +36,10 @@ done
 bin="$(realpath "${1:-$root/build/win64/bin}")"
 out="$(realpath -m "${2:-$root/docs/screenshot-windows${contrast:+-high-contrast}${language:+-$language}.png}")"
 caption=" Korekta Bloku ZORV "
+# Seconds the window may take to come up (a first wine start on a busy
+# machine, the 32-bit one under qemu), and those its first paint takes.
+window_seconds=60
+first_paint_seconds=2
 
 for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do
   if [[ ! -f "$bin/$f" ]]; then
@@ -43,7 +47,8 @@ for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do
     exit 1
   fi
 done
-source "$root/scripts/wine.sh"
+source "$root/scripts/wine32.sh"  # and scripts/wine.sh
+wine_select_for "$bin/korekta-bloku.exe"
 for tool in Xvfb import xwininfo "${wine[0]}"; do
   if ! command -v "$tool" >/dev/null; then
     echo "screenshot-windows: $tool is missing; run scripts/install-deps.sh --windows" >&2
@@ -54,8 +59,7 @@ done
 # The 32-bit wine sees this checkout only: the copy goes under build/.
 mkdir -p "$root/build"
 work="$(mktemp -d "$root/build/screenshot.XXXXXX")"
-if wine_pe_i686 "$bin/korekta-bloku.exe"; then
-  source "$root/scripts/wine32.sh"
+if ((wine_bits == 32)); then
   wine32_setup
   wine_settings "$root/build/wine32-screenshot${contrast:+-contrast}"
   session_start=wine32_session_start session_stop=wine32_session_stop
@@ -100,19 +104,12 @@ COLOURS
 fi
 (cd "$work" && exec "${wine[@]}" ./korekta-bloku.exe "${arguments[@]}" </dev/null >/dev/null 2>&1) &
 
-shown=
-for _ in $(seq 600); do
-  if xwininfo -name "$caption" 2>/dev/null | grep -q "Map State: IsViewable"; then
-    shown=1
-    break
-  fi
-  sleep 0.1
-done
-if [[ -z "$shown" ]]; then
-  echo "screenshot-windows: the window never came up" >&2
+window_shown() { xwininfo -name "$caption" 2>/dev/null | grep -q "Map State: IsViewable"; }
+if ! wait_until "$window_seconds" window_shown; then
+  echo "screenshot-windows: the window did not come up within $window_seconds s" >&2
   exit 1
 fi
-sleep 2  # the first paint
+sleep "$first_paint_seconds"
 info="$(xwininfo -name "$caption")"
 field() { sed -n "s/^ *$1: *//p" <<<"$info"; }
 geometry="$(field Width)x$(field Height)+$(field "Absolute upper-left X")+$(field "Absolute upper-left Y")"

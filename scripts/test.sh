@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test:
+# Installs what is missing, then builds and runs every test, a stage at a
+# time (each a function below, *_stage):
+#   0. scripts, always first (cheap): shellcheck over every script of the
+#      project, and the scripts' own tests (tests/scripts/);
 #   1. Linux (preset linux): all tests;
 #   2. Windows x86_64 (preset win64): all tests under wine64, with one warm
 #      wine server and an Xvfb display for the window tests;
@@ -13,60 +16,26 @@
 # Windows Installer packages are checked statically and then installed,
 # run, upgraded, downgraded and removed under their wine.
 #
-#   scripts/test.sh [linux] [win64] [win32] [fuzz]    the given stages only
+# Before anything runs, the checkout is checked for what the stages asked
+# for need (scripts/checkout.sh): the Windows stages no folder above it
+# that every user may write, the Linux stage run as root a checkout that
+# other users can reach. A checkout that lacks it is refused, saying why.
+#
+#   scripts/test.sh [scripts] [linux] [win64] [win32] [fuzz]
+#       the given stages only (scripts alone: the scripts stage alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 SECONDS=0
-stamp() { echo "== test: $* (${SECONDS}s)"; }
 source scripts/cpack-var.sh
-# A package's file name without its ending, as CPack names it from the
-# project's version.
-package() { cpack_var "build/$1" CPACK_PACKAGE_FILE_NAME; }
+source scripts/checkout.sh
+source scripts/wine32.sh  # and scripts/wine.sh
+
+all_stages=(linux win64 win32 fuzz)
 # Seconds after which ctest ends one test that hangs.
 ctest_timeout=300
-# An interrupted run still stops its wine sessions (the EXIT traps below).
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-stages=("$@")
-((${#stages[@]})) || stages=(linux win64 win32 fuzz)
-for s in "${stages[@]}"; do
-  [[ "$s" =~ ^(linux|win64|win32|fuzz)$ ]] || { echo "usage: scripts/test.sh [linux] [win64] [win32] [fuzz]" >&2; exit 2; }
-done
-wanted() { [[ " ${stages[*]} " == *" $1 "* ]]; }
-
-if [[ "${stages[*]}" =~ ^(linux|fuzz|linux fuzz)$ ]]; then
-  bash scripts/install-deps.sh
-else
-  bash scripts/install-deps.sh --windows
-fi
-
-if wanted linux; then
-  stamp "linux"
-  cmake --preset linux
-  cmake --build --preset linux
-  ctest --preset linux --timeout "$ctest_timeout"
-  cpack --preset linux
-  bash scripts/check-package.sh "build/linux/package/$(package linux).tar.gz" --run
-fi
-
-if wanted win64 || wanted win32; then
-  # Wine takes every run for an administrator's (an elevated token) and
-  # gives a folder others may write Everyone's change right, the sticky bit
-  # unseen: the programs would rightly refuse to load their library from
-  # under such a folder, /tmp for one.
-  for d in "$root" $(p="$root"; while [[ "$p" != / ]]; do p="$(dirname "$p")"; echo "$p"; done); do
-    if [[ -n "$(find "$d" -maxdepth 0 -perm -o+w)" ]]; then
-      echo "test: $d may be written by every user; under wine the programs, run as an administrator," \
-        "refuse what lies below it. Clone the project into a folder that only its owner may write." >&2
-      exit 1
-    fi
-  done
-  bash scripts/locales.sh
-  export LOCPATH="$root/build/locales"
-  unset LC_ALL LC_CTYPE LC_MESSAGES
-fi
+# Seconds each fuzz target runs.
+fuzz_seconds_each=5
 # Both Windows builds run their tests twice: as on a western Windows (ANSI
 # code page 1252), and as on a Slovak one (1250, OEM 852) whose system texts
 # stay English, since the window tests find wine's own dialogs by their
@@ -75,15 +44,45 @@ fi
 # nothing.
 declare -A code_page_env=([1252]="LANG=en_US.UTF-8" [1250]="LANG=sk_SK.UTF-8 LC_MESSAGES=en_US.UTF-8")
 
+# The stages asked for (set once, by main).
+stages=()
+wanted() { [[ " ${stages[*]} " == *" $1 "* ]]; }
+
+stamp() { echo "== test: $* (${SECONDS}s)"; }
+# A package's file name without its ending, as CPack names it from the
+# project's version.
+package() { cpack_var "build/$1" CPACK_PACKAGE_FILE_NAME; }
+
+# Every script: shellcheck (its settings in .shellcheckrc), then the
+# scripts' own tests.
+scripts_stage() {
+  local scripts test
+  stamp "scripts: shellcheck and the scripts' tests"
+  mapfile -t scripts < <(find scripts bench tests -name '*.sh' | sort)
+  shellcheck -x "${scripts[@]}"
+  for test in tests/scripts/*-test.sh; do
+    bash "$test"
+  done
+}
+
+# Build, every test, the tarball's demo.
+linux_stage() {
+  stamp "linux"
+  cmake --preset linux
+  cmake --build --preset linux
+  ctest --preset linux --timeout "$ctest_timeout"
+  cpack --preset linux
+  bash scripts/check-package.sh "build/linux/package/$(package linux).tar.gz" --run
+}
+
 # A Windows stage: build, tests under wine in both code pages, the zip's
 # demo, then the installer. What differs between the two, by name:
 #   triplet      the MinGW-w64 toolchain
-#   wine_name    wine64 (scripts/wine.sh) for x86_64; the 32-bit wine of
-#                scripts/wine32.sh for i686, in a chroot made on the first
-#                run and kept; sourcing wine32.sh rebinds wine and
-#                wineserver to it, and its session's hold file
-#                (build/wine32-chroot.hold) lets check-package.sh and
-#                check-msi.sh, run inside the session, use it
+#   bits         the wine (wine_select): wine64 for x86_64; for i686 the
+#                32-bit wine of scripts/wine32.sh, in a chroot made on the
+#                first run and kept, whose session's hold file
+#                (build/wine32-chroot.hold) lets check-package.sh, run
+#                inside the session, use it
 #   prefix       the wine prefix of its tests
 #   code_pages   the first is that of the desks the package is for: 1252
 #                for x64, 1250 for x86 (what Slovak desks run)
@@ -99,11 +98,11 @@ declare -A code_page_env=([1252]="LANG=en_US.UTF-8" [1250]="LANG=sk_SK.UTF-8 LC_
 #   signing      win64 only: osslsigncode signs PE32 and PE32+ alike, so one
 #                build shows the release's signing and its checks
 windows_stage() {
-  local preset="$1" triplet wine_name prefix start stop code_pages second_pass cp pass
+  local preset="$1" triplet bits wine_name prefix start stop code_pages second_pass cp pass env_vars
   case "$preset" in
-    win64) triplet=x86_64-w64-mingw32; wine_name=wine64; prefix=build/wine; code_pages=(1252 1250)
+    win64) triplet=x86_64-w64-mingw32; bits=64; wine_name=wine64; prefix=build/wine; code_pages=(1252 1250)
            second_pass=() ;;
-    win32) triplet=i686-w64-mingw32; wine_name="the 32-bit wine"; prefix=build/wine32; code_pages=(1250 1252)
+    win32) triplet=i686-w64-mingw32; bits=32; wine_name="the 32-bit wine"; prefix=build/wine32; code_pages=(1250 1252)
            second_pass=(-L '^(e2e|windows|gui)$') ;;
   esac
   stamp "$preset dependencies"
@@ -112,22 +111,23 @@ windows_stage() {
   cmake --preset "$preset"
   cmake --build --preset "$preset"
 
-  if [[ "$preset" == win32 ]]; then
+  if [[ "$bits" == 32 ]]; then
     stamp "win32: the 32-bit wine's chroot"
-    bash scripts/wine32.sh setup
-    source scripts/wine32.sh
+    wine32_setup
     start=wine32_session_start stop=wine32_session_stop
   else
-    source scripts/wine.sh
     start=wine_session_start stop=wine_session_stop
   fi
+  wine_select "$bits"
   wine_settings "$root/$prefix"
+  # shellcheck disable=SC2064  # this stage's stop, fixed now
   trap "$stop" EXIT
-  "$start"
+  "$start" "$wine_screen"
   pass=()
   for cp in "${code_pages[@]}"; do
     stamp "$preset tests under $wine_name, code page $cp${pass[*]:+ (${pass[*]})}"
-    env ${code_page_env[$cp]} bash scripts/wine-ctest.sh "$preset" --timeout "$ctest_timeout" "${pass[@]}"
+    read -ra env_vars <<<"${code_page_env[$cp]}"
+    env "${env_vars[@]}" bash scripts/wine-ctest.sh "$preset" --timeout "$ctest_timeout" "${pass[@]}"
     pass=("${second_pass[@]}")
   done
   cpack --preset "$preset" 2>&1 | tee "build/$preset/cpack.log"
@@ -143,15 +143,20 @@ windows_stage() {
   stamp "$preset installer under $wine_name"
   bash scripts/check-msi.sh "build/$preset" --wine
 }
-if wanted win64; then windows_stage win64; fi
-if wanted win32; then windows_stage win32; fi
 
-# --- The fuzz targets: each from its seed corpus (fuzz/corpus/NAME) for a
+# The Windows stages' environment: the locales their code pages come from.
+windows_locales() {
+  bash scripts/locales.sh
+  export LOCPATH="$root/build/locales"
+  unset LC_ALL LC_CTYPE LC_MESSAGES
+}
+
+# The fuzz targets: each from its seed corpus (fuzz/corpus/NAME) for a
 # bounded time; what they find new goes to build/fuzz/new/, not into the
 # repository. A property that fails ends the stage with the input that
 # failed it (build/fuzz/crash-*).
-fuzz_seconds_each=5
-if wanted fuzz; then
+fuzz_stage() {
+  local corpus name log
   stamp "fuzz build"
   cmake --preset fuzz
   cmake --build --preset fuzz --target fuzz_targets
@@ -168,6 +173,39 @@ if wanted fuzz; then
     fi
     grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$log"
   done
-fi
+}
 
-stamp "all passed"
+usage() { echo "usage: scripts/test.sh [scripts] [linux] [win64] [win32] [fuzz]" >&2; exit 2; }
+
+main() {
+  local s why
+  for s in "$@"; do
+    [[ "$s" =~ ^(scripts|linux|win64|win32|fuzz)$ ]] || usage
+  done
+  stages=("$@")
+  ((${#stages[@]})) || stages=("${all_stages[@]}")
+  readonly stages
+  # An interrupted run still stops its wine sessions (the EXIT traps).
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+
+  if ! why="$(checkout_refusal "$root" "${stages[@]}")"; then
+    echo "test: $why" >&2
+    exit 1
+  fi
+  if wanted win64 || wanted win32; then
+    bash scripts/install-deps.sh --windows
+  else
+    bash scripts/install-deps.sh
+  fi
+
+  scripts_stage
+  if wanted linux; then linux_stage; fi
+  if wanted win64 || wanted win32; then windows_locales; fi
+  if wanted win64; then windows_stage win64; fi
+  if wanted win32; then windows_stage win32; fi
+  if wanted fuzz; then fuzz_stage; fi
+  stamp "all passed"
+}
+
+main "$@"

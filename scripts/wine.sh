@@ -4,11 +4,16 @@
 # private Xvfb display and one warm wine server on a prefix) started and
 # stopped together.
 #
-# Sourced (source scripts/wine.sh):
-#   wine, wineserver            the commands (arrays) that run a Windows
-#                               program and the wine server: "${wine[@]}";
-#                               the wine64 binaries here, the 32-bit wine's
-#                               chroot once scripts/wine32.sh is sourced
+# Sourced (source scripts/wine.sh; sourcing chooses no wine):
+#   wine_select 64|32           chooses the wine, and is the only thing
+#                               that does: sets wine and wineserver, the
+#                               commands (arrays) that run a Windows program
+#                               and the wine server ("${wine[@]}"), which
+#                               every function here and the callers use, and
+#                               wine_bits (64 or 32). 64: the host's wine64;
+#                               32: the 32-bit wine of scripts/wine32.sh, in
+#                               the chroot that a caller has entered
+#   wine_select_for PROGRAM     wine_select 32 for an i686 PROGRAM, else 64
 #   wine_settings [PREFIX]      exports WINEPREFIX (default: build/wine),
 #                               WINEDEBUG and WINEDLLOVERRIDES
 #   wine_isolated DIR           the settings for a prefix of its own in
@@ -18,14 +23,15 @@
 #                               which needs scripts/wine32.sh
 #   wine_server_start           makes the prefix when needed, starts its server
 #   wine_server_stop            stops the server and every wine process of it
-#   wine_session_start [SCREEN] a private Xvfb display (DISPLAY exported),
-#                               then the server on it; SCREEN defaults to
-#                               wine_screen
+#   wine_display_start [SCREEN] a private Xvfb display; exports DISPLAY
+#   wine_display_stop           stops that display (safe to call twice)
+#   wine_session_start [SCREEN] the display, then the server on it; SCREEN
+#                               defaults to wine_screen
 #   wine_screen                 the tests' screen: size and depth,
 #                               1280x1024x24
 #   wine_session_stop           the server, then the display
 # Run:
-#   scripts/wine.sh start|stop        the server alone on $WINEPREFIX
+#   scripts/wine.sh start|stop        the server alone on $WINEPREFIX (wine64)
 #   scripts/wine.sh run PROGRAM ...   runs a Windows program with the
 #                                     settings (the win64 build's emulator)
 #
@@ -38,9 +44,37 @@
 # windows that wine frames itself, since Xvfb runs no window manager (wine
 # would otherwise wait two seconds for one each time a window closes).
 
-_wine_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-wine=(/usr/lib/wine/wine64)
-wineserver=(/usr/lib/wine/wineserver64)
+_wine_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+_wine_root="$(dirname "$_wine_here")"
+source "$_wine_here/wait-until.sh"
+
+# Seconds that Xvfb may take to accept connections.
+wine_display_seconds=10
+wine_screen=1280x1024x24
+# The display this shell started; kept when this file is sourced again.
+_wine_xvfb_pid="${_wine_xvfb_pid:-}"
+
+# Rebinds wine and wineserver (see above).
+wine_select() {
+  case "${1:-}" in
+    64) wine=(/usr/lib/wine/wine64) wineserver=(/usr/lib/wine/wineserver64) ;;
+    32) wine=("$_wine_here/wine32.sh" run) wineserver=("$_wine_here/wine32.sh" server) ;;
+    *) echo "usage: wine_select 64|32" >&2; return 2 ;;
+  esac
+  # shellcheck disable=SC2034  # the callers' to read
+  wine_bits="$1"
+}
+
+wine_select_for() {
+  if wine_pe_i686 "$1"; then wine_select 32; else wine_select 64; fi
+}
+
+# Before anything runs a Windows program: a wine must have been chosen.
+_wine_chosen() {
+  [[ -n "${wine[*]:-}" && -n "${wineserver[*]:-}" ]] && return 0
+  echo "wine: no wine chosen; call wine_select 64 or wine_select 32 first" >&2
+  return 1
+}
 
 wine_settings() {
   export WINEPREFIX="${1:-${WINEPREFIX:-$_wine_root/build/wine}}"
@@ -82,6 +116,7 @@ _wine_start_failed() {
 # run, on a fresh prefix); the start is tried once more, and says so.
 wine_server_start() {
   local fresh=0
+  _wine_chosen || return 1
   [[ -f "$WINEPREFIX/system.reg" ]] || fresh=1
   _wine_server_start_once "$fresh" && return 0
   echo "wine: starting the server for $WINEPREFIX once more" >&2
@@ -119,43 +154,49 @@ _wine_server_start_once() {
   echo "wine: server up for $WINEPREFIX"
 }
 
+# Nothing to stop when no wine was chosen (nothing was started).
 wine_server_stop() {
+  [[ -n "${wineserver[*]:-}" ]] || return 0
   "${wineserver[@]}" -k 2>/dev/null || true
   "${wineserver[@]}" -w 2>/dev/null || true
 }
 
-wine_screen=1280x1024x24
-_wine_xvfb_pid=
-wine_session_start() {
+wine_display_start() {
   local number
   number="$(mktemp)"
   # Xvfb picks the number and writes it once it accepts connections.
   Xvfb -displayfd 3 -screen 0 "${1:-$wine_screen}" -nolisten tcp 3>"$number" </dev/null >/dev/null 2>&1 &
   _wine_xvfb_pid=$!
-  for _ in $(seq 100); do
-    [[ -s "$number" ]] && break
-    sleep 0.1
-  done
-  if [[ ! -s "$number" ]]; then
+  if ! wait_until "$wine_display_seconds" test -s "$number"; then
     rm -f "$number"
-    echo "wine: Xvfb did not start" >&2
+    wine_display_stop
+    echo "wine: Xvfb did not start within $wine_display_seconds s" >&2
     return 1
   fi
-  export DISPLAY=":$(tr -d '\n' <"$number")"
+  DISPLAY=":$(tr -d '\n' <"$number")"
+  export DISPLAY
   rm -f "$number"
-  wine_server_start
 }
 
-wine_session_stop() {
-  wine_server_stop
+wine_display_stop() {
   if [[ -n "$_wine_xvfb_pid" ]]; then
     kill "$_wine_xvfb_pid" 2>/dev/null || true
     _wine_xvfb_pid=
   fi
 }
 
+wine_session_start() {
+  wine_display_start "${1:-$wine_screen}" && wine_server_start
+}
+
+wine_session_stop() {
+  wine_server_stop
+  wine_display_stop
+}
+
 if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
   set -euo pipefail
+  wine_select 64
   wine_settings
   case "${1:-}" in
     start) wine_server_start ;;

@@ -22,16 +22,17 @@
 # through a binfmt_misc mounted in that namespace), unmounts last first, and
 # ends the holder.
 #
-# Sourced (source scripts/wine32.sh; it sources scripts/wine.sh):
-#   wine, wineserver          now run in the chroot (wine by the program's
-#                             architecture), so wine.sh's functions and the
-#                             callers' "${wine[@]}" use the 32-bit wine
+# Sourced (source scripts/wine32.sh; it sources scripts/wine.sh, and
+# chooses no wine: a caller that runs programs in the chroot calls
+# wine_select 32, after which wine.sh's functions and the caller's
+# "${wine[@]}" run them there, by the program's architecture):
 #   wine32_setup              makes the chroot when it is missing or stale
 #   wine32_enter              mounts, registers and holds; reuses the live
 #                             hold of a caller, clears a stale one
 #   wine32_leave              undoes what this shell's wine32_enter did
 #   wine32_session_start [SCREEN] / wine32_session_stop
 #                             entered, plus wine.sh's display and server
+#                             (after wine_select 32)
 #   wine32_remove             removes the chroot; refuses while anything
 #                             under it is mounted or it is entered
 # Run:
@@ -44,21 +45,25 @@
 #   scripts/wine32.sh server ARGS ...       wineserver64 in the entered chroot
 
 _wine32_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+_wine32_root="$(dirname "$_wine32_here")"
 source "$_wine32_here/wine.sh"
 source "$_wine32_here/debian-archive.sh"
+source "$_wine32_here/wait-until.sh"
 
-wine32_chroot="$_wine_root/build/wine32-chroot"
+wine32_chroot="$_wine32_root/build/wine32-chroot"
 # The holder's pid and the pid of the script that entered, while entered.
-_wine32_hold_file="$_wine_root/build/wine32-chroot.hold"
+_wine32_hold_file="$_wine32_root/build/wine32-chroot.hold"
 # One binfmt_misc entry per checkout; two checkouts may run at once.
-_wine32_binfmt="zorv-i386-$(printf '%s' "$_wine_root" | cksum | cut -d' ' -f1)"
+_wine32_binfmt="zorv-i386-$(printf '%s' "$_wine32_root" | cksum | cut -d' ' -f1)"
+# Seconds that unshare may take to make the holder's mount namespace.
+wine32_namespace_seconds=2
+# Seconds that the processes left in the chroot, and then the holder, may
+# take to end once told to.
+wine32_stop_seconds=5
 # What the chroot holds. A change here makes wine32_setup build it anew.
-_wine32_packages="wine wine32 wine64 fonts-wine"
-_wine32_x_libraries="libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1 libxrandr2 libxrender1 libxxf86vm1"
-_wine32_recipe="bookworm minbase amd64+i386; $_wine32_packages; $_wine32_x_libraries (amd64, i386); qemu-user bookworm-backports 10"
-
-wine=("$_wine32_here/wine32.sh" run)
-wineserver=("$_wine32_here/wine32.sh" server)
+_wine32_packages=(wine wine32 wine64 fonts-wine)
+_wine32_x_libraries=(libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1 libxrandr2 libxrender1 libxxf86vm1)
+_wine32_recipe="bookworm minbase amd64+i386; ${_wine32_packages[*]}; ${_wine32_x_libraries[*]} (amd64, i386); qemu-user bookworm-backports 10"
 
 _wine32_say() { echo "wine32: $*" >&2; }
 
@@ -134,14 +139,7 @@ _wine32_build() {
   archive="$(debian_archive bookworm)"
   security="$(debian_archive bookworm-security)"
   # The namespace goes with this process; its mounts (debootstrap's and
-  # ours) are undone first all the same, last first.
-  _wine32_build_unmount() {
-    local points i
-    mapfile -t points < <(_wine32_mounts_in /proc/self/mountinfo)
-    for ((i = ${#points[@]} - 1; i >= 0; i--)); do
-      umount "${points[i]}" || umount -l "${points[i]}"
-    done
-  }
+  # ours) are undone first all the same.
   trap _wine32_build_unmount EXIT
   debootstrap --variant=minbase --arch=amd64 bookworm "$c" "$archive"
   _wine32_mount_system
@@ -157,21 +155,31 @@ EOF
   printf '#!/bin/sh\nexit 101\n' >"$c/usr/sbin/policy-rc.d"
   chmod 755 "$c/usr/sbin/policy-rc.d"
   local i386_x=() lib
-  for lib in $_wine32_x_libraries; do i386_x+=("$lib:i386"); done
+  for lib in "${_wine32_x_libraries[@]}"; do i386_x+=("$lib:i386"); done
   chroot "$c" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
     DEBIAN_FRONTEND=noninteractive /bin/sh -euc '
       dpkg --add-architecture i386
       apt-get update
       apt-get install -y --no-install-recommends "$@"
       apt-get install -y --no-install-recommends -t bookworm-backports qemu-user
-      apt-get clean' sh $_wine32_packages $_wine32_x_libraries "${i386_x[@]}"
+      apt-get clean' sh "${_wine32_packages[@]}" "${_wine32_x_libraries[@]}" "${i386_x[@]}"
   local version
   version="$(chroot "$c" /usr/bin/qemu-i386 --version | head -n 1)"
   [[ "$version" =~ version\ 10\. ]] ||
     { _wine32_say "qemu-i386 is not 10.x: $version"; return 1; }
   [[ "$(chroot "$c" dpkg --print-foreign-architectures)" == i386 ]]
+  # shellcheck disable=SC2016  # dpkg-query's format, not the shell's
   _wine32_say "$version; $(chroot "$c" dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' wine32:i386 wine64)"
   printf '%s' "$_wine32_recipe" >"$c/.zorv-recipe"
+}
+
+# Undoes the mounts under the chroot in this namespace, last first.
+_wine32_build_unmount() {
+  local points i
+  mapfile -t points < <(_wine32_mounts_in /proc/self/mountinfo)
+  for ((i = ${#points[@]} - 1; i >= 0; i--)); do
+    umount "${points[i]}" || umount -l "${points[i]}"
+  done
 }
 
 _wine32_ns() { nsenter -t "$_wine32_holder" -m -- "$@"; }
@@ -201,8 +209,22 @@ _wine32_clear_stale() {
   rm -f "$_wine32_hold_file"
 }
 
-_wine32_holder=
-_wine32_entered=0
+# True when PID runs in a mount namespace other than NS (a link's text,
+# mnt:[...]).
+_wine32_unshared() { [[ "$(readlink "/proc/$1/ns/mnt" 2>/dev/null)" != "$2" ]]; }
+
+# True when none of the PIDs runs any more.
+_wine32_all_ended() {
+  local p
+  for p in "$@"; do
+    ! kill -0 "$p" 2>/dev/null || return 1
+  done
+}
+
+# The holder this shell uses, and whether this shell made it (and so
+# leaves it); kept when this file is sourced again.
+_wine32_holder="${_wine32_holder:-}"
+_wine32_entered="${_wine32_entered:-0}"
 wine32_enter() {
   local holder point self
   [[ -f "$wine32_chroot/.zorv-recipe" ]] ||
@@ -219,12 +241,8 @@ wine32_enter() {
   unshare --mount --propagation private sleep infinity </dev/null >/dev/null 2>&1 &
   _wine32_holder=$!
   self="$(readlink /proc/self/ns/mnt)"
-  for _ in $(seq 200); do
-    [[ "$(readlink "/proc/$_wine32_holder/ns/mnt" 2>/dev/null)" != "$self" ]] && break
-    sleep 0.01
-  done
-  if ! kill -0 "$_wine32_holder" 2>/dev/null ||
-     [[ "$(readlink "/proc/$_wine32_holder/ns/mnt")" == "$self" ]]; then
+  if ! wait_until "$wine32_namespace_seconds" _wine32_unshared "$_wine32_holder" "$self" ||
+     ! kill -0 "$_wine32_holder" 2>/dev/null; then
     _wine32_say "could not make a mount namespace (unshare)"
     _wine32_holder=
     return 1
@@ -232,10 +250,11 @@ wine32_enter() {
   _wine32_entered=1
   echo "$_wine32_holder $$" >"$_wine32_hold_file"
   local c="$wine32_chroot"
-  mkdir -p "$c$_wine_root"
+  mkdir -p "$c$_wine32_root"
+  # shellcheck disable=SC2016  # the inner shells' $1
   { _wine32_mount_system _wine32_ns &&
     _wine32_ns mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$c/dev/shm" &&
-    _wine32_ns mount --bind "$_wine_root" "$c$_wine_root" &&
+    _wine32_ns mount --bind "$_wine32_root" "$c$_wine32_root" &&
     _wine32_ns sh -c '[ -e /proc/sys/fs/binfmt_misc/register ] ||
                         mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc' &&
     _wine32_ns sh -c 'printf "%s" "$1" >/proc/sys/fs/binfmt_misc/register' sh \
@@ -264,13 +283,10 @@ _wine32_release() {
   if ((${#left[@]})); then
     _wine32_say "stopping what is left in the chroot: $(for p in "${left[@]}"; do printf '%s(%s) ' "$(cat "/proc/$p/comm" 2>/dev/null)" "$p"; done)"
     kill "${left[@]}" 2>/dev/null || true
-    for _ in $(seq 50); do
-      for i in "${!left[@]}"; do kill -0 "${left[i]}" 2>/dev/null || unset 'left[i]'; done
-      ((${#left[@]})) || break
-      sleep 0.1
-    done
-    ((${#left[@]} == 0)) || kill -KILL "${left[@]}" 2>/dev/null || true
+    wait_until "$wine32_stop_seconds" _wine32_all_ended "${left[@]}" ||
+      kill -KILL "${left[@]}" 2>/dev/null || true
   fi
+  # shellcheck disable=SC2016  # the inner shell's $1
   _wine32_ns sh -c '[ ! -e "$1" ] || echo -1 >"$1"' sh "/proc/sys/fs/binfmt_misc/$_wine32_binfmt" ||
     { _wine32_say "could not remove the binfmt_misc entry $_wine32_binfmt"; rc=1; }
   mapfile -t points < <(_wine32_mounts_in "/proc/$_wine32_holder/mountinfo")
@@ -287,22 +303,26 @@ _wine32_release() {
   done
   kill "$_wine32_holder" 2>/dev/null || true
   wait "$_wine32_holder" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$_wine32_holder" 2>/dev/null || break; sleep 0.1; done
+  wait_until "$wine32_stop_seconds" _wine32_all_ended "$_wine32_holder" || true
   _wine32_holder=
   return "$rc"
 }
 
 wine32_session_start() {
+  if [[ "${wine_bits:-}" != 32 ]]; then
+    _wine32_say "a session of the 32-bit wine needs wine_select 32 first"
+    return 1
+  fi
   wine32_enter || return 1
   wine_session_start "${1:-$wine_screen}"
 }
 
+# The server runs in the chroot: without a holder only the display is left.
 wine32_session_stop() {
   if [[ -n "$_wine32_holder" ]]; then
     wine_session_stop
-  elif [[ -n "$_wine_xvfb_pid" ]]; then
-    kill "$_wine_xvfb_pid" 2>/dev/null || true
-    _wine_xvfb_pid=
+  else
+    wine_display_stop
   fi
   wine32_leave
 }
@@ -327,7 +347,7 @@ if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
     _build) _wine32_build ;;
     run)
       shift
-      wine_settings "${WINEPREFIX:-$_wine_root/build/wine32}"
+      wine_settings "${WINEPREFIX:-$_wine32_root/build/wine32}"
       if wine_pe_i686 "${1:-}"; then
         _wine32_exec /usr/lib/wine/wine "$@"
       else
@@ -336,18 +356,19 @@ if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
       ;;
     server)
       shift
-      wine_settings "${WINEPREFIX:-$_wine_root/build/wine32}"
+      wine_settings "${WINEPREFIX:-$_wine32_root/build/wine32}"
       _wine32_exec /usr/lib/wine/wineserver64 "$@"
       ;;
     session)
       shift
       (($#)) || { echo "usage: scripts/wine32.sh session COMMAND [ARGS...]" >&2; exit 2; }
       wine32_setup
-      wine_settings "${WINEPREFIX:-$_wine_root/build/wine32}"
+      wine_select 32
+      wine_settings "${WINEPREFIX:-$_wine32_root/build/wine32}"
       trap wine32_session_stop EXIT
       trap 'exit 130' INT
       trap 'exit 143' TERM
-      wine32_session_start
+      wine32_session_start "$wine_screen"
       status=0
       "$@" || status=$?
       exit "$status"

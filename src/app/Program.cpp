@@ -2,13 +2,12 @@
 
 #include "app/Unit1.h"
 #include "errors/Errors.h"
-#include "journal/ErrorFacts.h"
+#include "errors/ErrorFacts.h"
 #include "journal/Journal.h"
 #include "journal/SystemEvents.h"
-#include "process/ProcessObjects.h"
+#include "parts/ProgramParts.h"
 #include "ui/Text.h"
 #include "wrapper/ObserverFanOut.h"
-#include "wrapper/Wrapper.h"
 
 namespace Zorv::App {
 
@@ -27,6 +26,13 @@ std::string escapedText(const std::exception_ptr& error, const std::string& dial
     return text;
 }
 
+// Shows what ended the start-up in the exception dialog.
+void showException(Ui::Application& app, Journal* journal) {
+    const std::string text = Ui::exceptionDialogText(std::current_exception());
+    if (journal) journal->note(escapedText(std::current_exception(), text));
+    app.showException(text);
+}
+
 }  // namespace
 
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
@@ -43,27 +49,32 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
         form1.journal = journal;
         form1.events = events;
         app.run(form1.form());
-    } catch (const LibraryError& e) {
-        // Its text names the library file and the folder searched, in UTF-8.
-        if (journal) journal->note(std::string("start -> error: ") + e.what() + "; shown in a box");
-        if (events) events->commandFailed("start", false, {}, describeError(e));
-        app.showMessage(e.what());
-    } catch (const UntrustedFileError& e) {
-        // The file, who can change it and the fix, in UTF-8.
-        if (journal) journal->note(std::string("start -> refused: ") + e.what() + "; shown in a box");
-        app.showMessage(e.what());
+    } catch (const std::exception& e) {
+        // A missing library (its text names the file and the folder
+        // searched) or a refused one (the file, who can change it and the
+        // fix) is shown in a box; anything else in the exception dialog.
+        const ErrorFacts facts = describeError(e);
+        const bool refused = facts.kind == ErrorKind::untrustedFile;
+        if (facts.kind != ErrorKind::library && !refused) {
+            showException(app, journal);
+            return 0;
+        }
+        if (journal) {
+            journal->note(std::string(refused ? "start -> refused: " : "start -> error: ") + facts.text +
+                          "; shown in a box");
+        }
+        if (events) events->commandFailed("start", false, {}, facts);
+        app.showMessage(facts.text);
     } catch (...) {
-        const std::string text = Ui::exceptionDialogText(std::current_exception());
-        if (journal) journal->note(escapedText(std::current_exception(), text));
-        app.showException(text);
+        showException(app, journal);
     }
     return 0;
 }
 
-int runProgram(Ui::Application& app, ProcessObjects& process, bool systemColours, Language language) {
-    Journal* journal = process.journal();
+int runProgram(Ui::Application& app, ProgramParts& parts, bool systemColours, Language language) {
+    Journal* journal = parts.journal();
     SystemEvents events("window");
-    return runProgram(app, [&process] { return process.wrapper(); }, kStyleName, journal, &events, systemColours,
+    return runProgram(app, [&parts] { return parts.wrapper(); }, kStyleName, journal, &events, systemColours,
                       language);
 }
 

@@ -11,7 +11,7 @@
 namespace Zorv {
 class Journal;
 class SystemEvents;
-class ProcessObjects;
+class ProgramParts;
 class Wrapper;
 }
 
@@ -32,9 +32,9 @@ inline constexpr const char* kStyleName = "Onyx Blue";
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
                const std::string& style = kStyleName, Journal* journal = nullptr, SystemEvents* events = nullptr,
                bool systemColours = false, Language language = Language::en);
-// The same with the journal and then the wrapper of `process`, and the
+// The same with the journal and then the wrapper of `parts`, and the
 // system's log.
-int runProgram(Ui::Application& app, ProcessObjects& process, bool systemColours = false,
+int runProgram(Ui::Application& app, ProgramParts& parts, bool systemColours = false,
                Language language = Language::en);
 
 }  // namespace Zorv::App

@@ -5,7 +5,7 @@
 #include "app/Program.h"
 #include "app/WindowCommandLine.h"
 #include "platform/Platform.h"
-#include "process/ProcessObjects.h"
+#include "parts/ProgramParts.h"
 #include "ui/qt/QtBackend.h"
 
 namespace Zorv::App {
@@ -13,7 +13,7 @@ namespace Zorv::App {
 int qtWindowMain(int& argc, char** argv, std::function<void(QWidget*)> mainWindowHook) {
     // Before any library is loaded by name.
     Platform::restrictLibrarySearch();
-    ProcessObjects process("window");
+    ProgramParts parts("window");
     Ui::Qt::QtApplication app(argc, argv);
     // What is left once Qt has taken its own.
     const WindowCommandLine line = parseWindowCommandLine(Platform::commandLineArguments(argc, argv));
@@ -28,7 +28,7 @@ int qtWindowMain(int& argc, char** argv, std::function<void(QWidget*)> mainWindo
         return kWindowUsageError;
     }
     if (mainWindowHook) app.setMainWindowHook(std::move(mainWindowHook));
-    return runProgram(app, process, line.systemColours, language);
+    return runProgram(app, parts, line.systemColours, language);
 }
 
 }  // namespace Zorv::App

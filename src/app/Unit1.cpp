@@ -5,15 +5,10 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "config/Config.h"
-#include "errors/Errors.h"
-#include "fm/PpekkVariables.h"
-#include "journal/ErrorFacts.h"
-#include "journal/Journal.h"
-#include "journal/SystemEvents.h"
+#include "commands/Command.h"
+#include "commands/PpekkCommands.h"
+#include "errors/ErrorFacts.h"
 #include "platform/TextCodec.h"
-#include "wrapper/GetVarWrapper.h"
-#include "wrapper/Wrapper.h"
 
 namespace Zorv::App {
 
@@ -109,8 +104,10 @@ TForm1::TForm1(Ui::Application& app, Wrapper* theWrapper, Env& env, Language lan
     updateStatus();
 }
 
+PpekkCommands TForm1::ppekk() { return PpekkCommands(*wrapper); }
+
 void TForm1::updateStatus() {
-    btnDisconnect->setEnabled(wrapper->isConnected());
+    btnDisconnect->setEnabled(ppekk().isConnected());
     btnOpen->setEnabled(!btnDisconnect->isEnabled());
     memo->append(tr(btnDisconnect->isEnabled() ? Tr::opened : Tr::closed));
     StatusBar->setPanelText(1, tr(btnDisconnect->isEnabled() ? Tr::statusConnected : Tr::statusDisconnected));
@@ -119,37 +116,36 @@ void TForm1::updateStatus() {
 void TForm1::connect() {
     // Passed as typed: no trimming, no check of its form. A character the
     // PPEKK's code page lacks is refused (TextError), never sent as "?".
-    std::string host = ppekkText(edIpAddress->text() + ":" + edPort->text());
-    wrapper->open(host);
+    ppekk().connect(edIpAddress->text() + ":" + edPort->text());
 }
 
 void TForm1::btnOpenClick() {
-    JournalCommand command(journal, "Connect " + edIpAddress->text() + ":" + edPort->text());
+    Command command(outlets(), "Connect " + edIpAddress->text() + ":" + edPort->text(), "Connect", false);
     try {
         memo->append(tr(Tr::opening));
         Ui::BusyCursor busy(app_);
         connect();
-        command.ok();
+        command.done();
     } catch (const std::exception& e) {
-        reportCommandError(e, kConnectFailed, command, "Connect");
+        reportCommandError(e, kConnectFailed, command);
     }
     updateStatus();
 }
 
 void TForm1::btnDisconnectClick() {
-    JournalCommand command(journal, "Disconnect");
+    Command command(outlets(), "Disconnect", "Disconnect", false);
     memo->append(tr(Tr::closing));
     {
         Ui::BusyCursor busy(app_);
-        wrapper->close();
+        ppekk().disconnect();
     }
-    command.ok();
+    command.done();
     updateStatus();
 }
 
 void TForm1::btnGetErrClick() {
-    JournalCommand command(journal, "Get Error");
-    if (!wrapper->isConnected()) {
+    Command command(outlets(), "Get Error", "Get Error", false);
+    if (!ppekk().isConnected()) {
         reportNotConnected(command);
         return;
     }
@@ -157,58 +153,54 @@ void TForm1::btnGetErrClick() {
         std::string text;
         {
             Ui::BusyCursor busy(app_);
-            text = wrapper->getVarWrapper().getString(Fm::kErrorRecord);
+            text = ppekk().readErrorRecord();
         }
-        edCode->setText(Platform::cp1250ToUtf8(text));
-        command.ok(edCode->text());
+        edCode->setText(text);
+        command.done(edCode->text());
     } catch (const std::exception& e) {
-        reportCommandError(e, kGetErrorFailed, command, "Get Error");
+        reportCommandError(e, kGetErrorFailed, command);
     }
 }
 
 void TForm1::btnFixErrClick() {
-    JournalCommand command(journal, "Fix Error " + edCode->text());
-    if (!wrapper->isConnected()) {
+    Command command(outlets(), "Fix Error " + edCode->text(), "Fix Error", true);
+    if (!ppekk().isConnected()) {
         reportNotConnected(command);
         return;
     }
     try {
-        // Lives until korektaBloku returns; the wrapper copies what it keeps.
-        const std::string code = ppekkText(edCode->text());
-        Ui::BusyCursor busy(app_);
-        wrapper->korektaBloku(code.c_str());
-        command.ok();
-        if (events) events->correctionDone(edCode->text(), Platform::cp1250ToUtf8(wrapper->config->host));
+        const std::string code = edCode->text();
+        {
+            Ui::BusyCursor busy(app_);
+            ppekk().correct(code);
+        }
+        command.corrected(code, ppekk().host().value_or(""));
     } catch (const std::exception& e) {
-        reportCommandError(e, kFixErrorFailed, command, "Fix Error", true);
+        reportCommandError(e, kFixErrorFailed, command);
     }
 }
 
 void TForm1::btnFillDateClick() {
-    JournalCommand command(journal, "Date");
+    Command command(outlets(), "Date", "Date", false);
     edCode->setText(localDateText(env_.now()));
-    command.ok(edCode->text());
+    command.done(edCode->text());
 }
 
-void TForm1::reportCommandError(const std::exception& error, const char* message, JournalCommand& command,
-                                const char* name, bool correction) {
-    const std::string text = errorTextUtf8(error);
-    memo->append(text);
+CommandOutlets TForm1::outlets() const { return {journal, events}; }
+
+void TForm1::reportCommandError(const std::exception& error, const char* message, Command& command) {
+    const ErrorFacts facts = describeError(error);
+    memo->append(facts.text);
     // A refused file or value is the technician's to fix: the box says which
     // and how.
-    const bool technicians = dynamic_cast<const UntrustedFileError*>(&error) != nullptr ||
-                             dynamic_cast<const ConfigValueError*>(&error) != nullptr;
-    const std::string box =
-        technicians ? Platform::cp1250ToUtf8(message) + "\r\n\r\n" + text : Platform::cp1250ToUtf8(message);
-    command.failed(text, box);
-    if (events) {
-        events->commandFailed(name, correction, Platform::cp1250ToUtf8(wrapper->config->host), describeError(error));
-    }
+    std::string box = Platform::cp1250ToUtf8(message);
+    if (facts.row().techniciansBox) box += "\r\n\r\n" + facts.text;
+    command.failed(facts, ppekk().host().value_or(""), facts.text, box);
     app_.showMessage(box);
 }
 
-void TForm1::reportNotConnected(JournalCommand& command) {
-    command.outcome("not connected; box: " + Platform::cp1250ToUtf8(kNotConnected));
+void TForm1::reportNotConnected(Command& command) {
+    command.ended("not connected; box: " + Platform::cp1250ToUtf8(kNotConnected));
     app_.showMessage(Platform::cp1250ToUtf8(kNotConnected));
 }
 

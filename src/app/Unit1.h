@@ -15,10 +15,12 @@
 #include "util/LocalDate.h"
 
 namespace Zorv {
+class Command;
 class Journal;
-class JournalCommand;
+class PpekkCommands;
 class SystemEvents;
 class Wrapper;
+struct CommandOutlets;
 }
 
 namespace Zorv::App {
@@ -44,7 +46,7 @@ public:
     TForm1& operator=(const TForm1&) = delete;
 
     void updateStatus();
-    // edIpAddress ":" edPort, in Windows-1250, to open(host).
+    // Opens the connection at edIpAddress ":" edPort.
     void connect();
     void btnOpenClick();
     void btnDisconnectClick();
@@ -76,13 +78,15 @@ public:
     SystemEvents* events = nullptr;
 
 private:
+    // What the window asks of the PPEKK, through `wrapper`.
+    PpekkCommands ppekk();
+    CommandOutlets outlets() const;
     // The error's text as memo lines, then `message` in a modal box; the
     // journal hears both before the box comes up, and the system's log
     // what it takes of `command`'s failure.
-    void reportCommandError(const std::exception& error, const char* message, JournalCommand& command,
-                            const char* name, bool correction = false);
+    void reportCommandError(const std::exception& error, const char* message, Command& command);
     // The "not connected" box for a command that needs the connection.
-    void reportNotConnected(JournalCommand& command);
+    void reportNotConnected(Command& command);
     // The window's own text `id` in its language.
     std::string tr(Tr id) const { return text(id, language_); }
 

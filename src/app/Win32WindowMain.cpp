@@ -4,7 +4,7 @@
 #include "app/Program.h"
 #include "app/WindowCommandLine.h"
 #include "platform/Platform.h"
-#include "process/ProcessObjects.h"
+#include "parts/ProgramParts.h"
 #include "ui/win32/Win32Application.h"
 
 int main() {
@@ -12,7 +12,7 @@ int main() {
     Zorv::Platform::restrictLibrarySearch();
     using namespace Zorv::App;
     const WindowCommandLine line = parseWindowCommandLine(Zorv::Platform::commandLineArguments(0, nullptr));
-    Zorv::ProcessObjects process("window");
+    Zorv::ProgramParts parts("window");
     Zorv::Ui::Win32::Win32Application app;
     const Language language = chosenLanguage(line.language);
     // No console to write to: the text comes in a box.
@@ -24,5 +24,5 @@ int main() {
         app.showMessage(line.errorText(language) + "\n\n" + windowUsageText(language));
         return kWindowUsageError;
     }
-    return runProgram(app, process, line.systemColours, language);
+    return runProgram(app, parts, line.systemColours, language);
 }

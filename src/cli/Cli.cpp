@@ -2,30 +2,25 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 
 #include "Version.h"
+#include "cli/CliCommands.h"
 #include "cli/CommandOutcome.h"
-#include "cli/Status.h"
 #include "cli/Trace.h"
 #include "cli/Watchdog.h"
-#include "config/Config.h"
-#include "config/ConfigValueError.h"
-#include "errors/Errors.h"
-#include "fm/PpekkVariables.h"
+#include "commands/Command.h"
+#include "commands/PpekkCommands.h"
+#include "errors/ErrorFacts.h"
+#include "errors/ExitCodes.h"
 #include "journal/Journal.h"
-#include "journal/SystemEvents.h"
 #include "platform/Platform.h"
-#include "platform/TextCodec.h"
 #include "util/HostAddress.h"
-#include "util/LocalDate.h"
-#include "wrapper/GetVarWrapper.h"
 #include "wrapper/ObserverFanOut.h"
-#include "wrapper/Wrapper.h"
 
 namespace Zorv {
 
@@ -35,28 +30,44 @@ constexpr const char* kVersion = "korekta " ZORV_VERSION;
 
 constexpr unsigned kMaxTimeoutSeconds = 86400;
 
-constexpr const char* kExitCodes =
-    "Options may stand before or after the command.\n"
-    "Exit codes: 0 done; 1 the PPEKK or the library reported an error (its text on stderr); 2 the\n"
-    "command was not understood; 3 --timeout passed; 6 a value in zorvcfg.ini is refused (its\n"
-    "host), so nothing was asked.\n"
-    "status prints one line and exits with 0 when no error is pending, 1 when one is, 3 when the\n"
-    "PPEKK could not be asked or its B51 or F11 could not be read, 4 when the interface library\n"
-    "could not be loaded (2: not understood).\n"
-    "With --no-recovery a command starts, reconnects and destroys nothing: it fails where it\n"
-    "would have (status: 3).\n"
-    "5 (any command): a run as administrator or root refused to load the interface library or run a\n"
-    "start batch that others can change; the text names the file and the command that fixes it.\n"
-    "--json prints one JSON object on stdout, with the same exit codes; the read-me lists its fields.";
+// The help's closing text; each exit code from its one name.
+std::string helpFooter() {
+    using namespace ExitCode;
+    const auto n = [](int code) { return std::to_string(code); };
+    return "Options may stand before or after the command.\n"
+           "Exit codes: " + n(kDone) + " done; " + n(kFailed) +
+           " the PPEKK or the library reported an error (its text on stderr); " + n(kUsageError) +
+           " the\ncommand was not understood; " + n(kTimedOut) + " --timeout passed; " + n(kConfigRefused) +
+           " a value in zorvcfg.ini is refused (its\nhost), so nothing was asked.\n"
+           "status prints one line and exits with " + n(kNothingPending) + " when no error is pending, " +
+           n(kErrorPending) + " when one is, " + n(kPpekkNotAsked) +
+           " when the\nPPEKK could not be asked or its B51 or F11 could not be read, " + n(kLibraryNotLoaded) +
+           " when the interface library\ncould not be loaded (" + n(kUsageError) + ": not understood).\n"
+           "With --no-recovery a command starts, reconnects and destroys nothing: it fails where it\n"
+           "would have (status: " + n(kPpekkNotAsked) + ").\n" +
+           n(kUntrustedFile) +
+           " (any command): a run as administrator or root refused to load the interface library or run a\n"
+           "start batch that others can change; the text names the file and the command that fixes it.\n"
+           "--json prints one JSON object on stdout, with the same exit codes; the read-me lists its fields.";
+}
 
-constexpr const char* kUsage =
-    "usage: korekta [--host HOST:PORT] [--trace] [--no-journal] [--json] [--no-recovery]"
-    " [--timeout SECONDS] connect | get-error | get-var NAME | fix-error (CODE | --now) | status"
-    " (options may also follow the command)";
+// "usage: korekta [options] connect | get-error | get-var NAME | ...", from
+// the command table.
+std::string usageLine() {
+    std::string line =
+        "usage: korekta [--host HOST:PORT] [--trace] [--no-journal] [--json] [--no-recovery] [--timeout SECONDS]";
+    const char* separator = " ";
+    for (const CliCommand& command : cliCommands()) {
+        line += separator;
+        line += command.name;
+        if (*command.usage) line += std::string(" ") + command.usage;
+        separator = " | ";
+    }
+    return line + " (options may also follow the command)";
+}
 
-constexpr std::array<const char*, 5> kCommands = {"connect", "get-error", "get-var", "fix-error", "status"};
-
-// The options that take a value, and the value's name.
+// The options that take a value, korekta's own and its commands', and the
+// value's name.
 constexpr std::array<std::pair<const char*, const char*>, 2> kValueOptions = {
     {{"--host", "HOST:PORT"}, {"--timeout", "SECONDS"}}};
 
@@ -74,15 +85,12 @@ bool wantsJson(const std::vector<std::string>& args) {
 }
 
 // The first word that names a command, for a usage error's JSON.
-std::string namedCommand(const std::vector<std::string>& args) {
+const CliCommand* namedCommand(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         if (isEndOfOptions(arg)) break;
-        if (std::find_if(kCommands.begin(), kCommands.end(), [&](const char* c) { return arg == c; }) !=
-            kCommands.end()) {
-            return arg;
-        }
+        if (const CliCommand* command = findCliCommand(arg)) return command;
     }
-    return {};
+    return nullptr;
 }
 
 // An option that takes a value never takes another option as it (CLI11
@@ -100,40 +108,28 @@ std::string optionWithoutValue(const std::vector<std::string>& args) {
 
 std::string checkHostArgument(const std::string& text) { return hostAddressProblem(text); }
 
-// A CODE goes to the PPEKK as Windows-1250 text: a character without a
-// byte there is refused rather than sent as "?".
-std::string checkPpekkText(const std::string& text) {
-    const auto bad = Platform::firstUnencodable(text);
-    if (!bad) return {};
-    return Platform::codePointText(bad->codePoint) + " (character " + std::to_string(bad->position) +
-           ") has no Windows-1250 form, and the PPEKK takes Windows-1250 text only";
-}
-
-// PPEKK variables are named with letters and digits, such as F11 or B51.
-std::string checkVariableName(const std::string& name) {
-    const bool ok = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    });
-    return ok ? std::string() : std::string("a variable name is letters and digits, such as F11");
-}
-
-// Opens with --host when given (and stores it, as the window's Connect
-// does), otherwise with the configured host.
-void openWith(Wrapper& w, const std::string& host) {
-    if (host.empty()) {
-        w.open();
-    } else {
-        w.open(Platform::utf8ToCp1250(host));
+// The arguments that `command` (a subcommand CLI11 parsed) was given, in
+// the order they were declared.
+std::vector<CliArgument> givenArguments(const CLI::App& command) {
+    std::vector<CliArgument> given;
+    for (const CLI::Option* option : command.get_options()) {
+        if (option->count() == 0) continue;
+        CliArgument argument;
+        argument.name = option->get_name();
+        if (option->get_positional()) {
+            argument.form = CliArgument::Form::positional;
+        } else if (option->get_expected_min() == 0) {
+            argument.form = CliArgument::Form::flag;
+        } else {
+            argument.form = CliArgument::Form::option;
+        }
+        // As typed: after a failed parse CLI11 would check it again.
+        if (argument.form != CliArgument::Form::flag && !option->results().empty()) {
+            argument.value = option->results().front();
+        }
+        given.push_back(std::move(argument));
     }
-}
-
-// --host is kept as the configured host; the configuration saves itself
-// silently at exit, so a host it cannot keep is told here, once.
-void reportUnsavedHost(CliIo& io, Wrapper* w, const std::string& host) {
-    if (host.empty() || !w || !w->config || w->config->host != Platform::utf8ToCp1250(host)) return;
-    if (w->config->save()) return;
-    io.err << "korekta: the host was not saved: " << w->config->filePath()
-           << " could not be written (a read-only file or folder?)\n";
+    return given;
 }
 
 // An argument as the journal shows it: in quotes when it is empty or holds
@@ -154,38 +150,36 @@ std::string shownArgument(const std::string& arg) {
 std::string journalCommandLine(const CliRequest& r) {
     std::string line = r.host.empty() ? std::string() : "--host " + r.host + " ";
     if (r.trace) line += "--trace ";
-    line += r.command;
-    if (r.command == "get-var") line += " " + shownArgument(r.variable);
-    if (r.command == "fix-error") line += " " + (r.now ? std::string("--now") : shownArgument(r.code));
+    line += r.commandName();
+    for (const CliArgument& argument : r.arguments) {
+        switch (argument.form) {
+            case CliArgument::Form::positional:
+                line += " " + shownArgument(argument.value);
+                break;
+            case CliArgument::Form::flag:
+                line += " " + argument.name;
+                break;
+            case CliArgument::Form::option:
+                line += " " + argument.name + " " + shownArgument(argument.value);
+                break;
+        }
+    }
     if (r.noRecovery) line += " --no-recovery";
     if (r.timeoutSeconds) line += " --timeout " + std::to_string(r.timeoutSeconds);
     return line;
 }
 
-// The command's own JSON fields, each null until known.
-nlohmann::ordered_json unknownFields(const CliRequest& r) {
-    using Json = nlohmann::ordered_json;
-    if (r.command == "get-error") return Json{{"record", nullptr}};
-    if (r.command == "get-var") return Json{{"variable", r.variable}, {"text", nullptr}};
-    if (r.command == "status") {
-        return Json{{"record", nullptr},
-                    {"ppekkCode", nullptr},
-                    {"ppekkCodeText", nullptr},
-                    {"state", nullptr},
-                    {"pending", nullptr}};
-    }
-    return Json::object();
-}
-
 // What is told when --timeout passes. Made before the run, updated by the
-// main thread as the run goes on, read by the watchdog's thread.
+// main thread as the run goes on, read by the watchdog's thread, which
+// tells the command's end through `command` only before the main thread
+// claims the outcome (Watchdog::claim), while `command` lives.
 class TimeoutReport {
 public:
-    TimeoutReport(const CliRequest& request, Journal* journal, SystemEvents* events)
-        : request_(request), journal_(journal), events_(events), commandLine_(journalCommandLine(request)) {
+    TimeoutReport(const CliRequest& request, Command& command, Journal* journal)
+        : request_(request), command_(command), journal_(journal) {
         if (!request.host.empty()) host_ = request.host;
     }
-    void setHost(const std::string& host) {
+    void setHost(const std::optional<std::string>& host) {
         const std::lock_guard lock(mutex_);
         host_ = host;
     }
@@ -197,75 +191,144 @@ public:
     // On the watchdog's thread: tells the time-out, and gives the exit code.
     int tell() {
         const std::lock_guard lock(mutex_);
+        const CliCommand& row = *request_.command;
         std::string text = "timed out: korekta ended the run after --timeout " +
                            std::to_string(request_.timeoutSeconds) + " s";
-        if (request_.command == "fix-error") {
+        if (row.corrects) {
             text += correctionAsked_ ? "; the correction had been asked and may have been made (korekta status tells)"
                                      : "; nothing was corrected";
         }
         CommandOutcome outcome;
-        outcome.command = request_.command;
+        outcome.command = row.name;
         outcome.host = host_;
-        outcome.exitCode = CliExit::kTimedOut;
-        outcome.fields = unknownFields(request_);
-        outcome.error = ErrorFacts{"TimeoutError", std::nullopt, std::nullopt, text};
-        const bool status = request_.command == "status";
-        if (status) outcome.output = "could not ask the PPEKK: " + text;
-        if (journal_) {
-            journal_->note(commandLine_ + " -> error: " + text);
-            journal_->note("exit");
-        }
-        if (events_) {
-            events_->commandFailed(request_.command, request_.command == "fix-error", host_.value_or(""),
-                                   *outcome.error);
-        }
+        outcome.fields = row.fields(request_);
+        row.failed(ErrorFacts{ErrorKind::timeout, std::nullopt, std::nullopt, text}, outcome);
+        command_.failed(*outcome.error, host_.value_or(""), text);
+        // The process ends now, without its journal's own exit line.
+        if (journal_) journal_->note("exit");
         if (request_.json) {
             Platform::writeStandardStream(Platform::StandardStream::out, jsonText(outcome) + "\n");
-        } else if (status) {
+        } else if (!outcome.output.empty()) {
             Platform::writeStandardStream(Platform::StandardStream::out, outcome.output + "\n");
         } else {
             Platform::writeStandardStream(Platform::StandardStream::err, "korekta: " + text + "\n");
         }
-        return CliExit::kTimedOut;
+        return outcome.exitCode;
     }
 
 private:
     std::mutex mutex_;
     const CliRequest request_;
+    Command& command_;
     Journal* const journal_;
-    SystemEvents* const events_;
-    const std::string commandLine_;
     std::optional<std::string> host_;
     bool correctionAsked_ = false;
 };
 
-// What the system's log takes of a command's outcome (journal/SystemEvents.h).
-// `correctedWith` is the text fix-error sent (UTF-8).
-void tellSystemLog(SystemEvents& events, const CliRequest& r, const CommandOutcome& outcome,
-                   const std::string& correctedWith) {
-    const bool correction = r.command == "fix-error";
-    const std::string host = outcome.host.value_or("");
-    if (outcome.error) {
-        events.commandFailed(r.command, correction, host, *outcome.error);
-    } else if (correction) {
-        events.correctionDone(correctedWith, host);
-    }
-}
-
 // A usage error, --help or --version as the one JSON object of --json.
 void tellWithoutRun(const CliRequest& r, int exitCode, CliIo& io) {
     CommandOutcome outcome;
-    outcome.command = r.command;
+    outcome.command = r.commandName();
     outcome.exitCode = exitCode;
     if (r.what == CliRequest::What::usageError) {
-        outcome.error = ErrorFacts{"UsageError", std::nullopt, std::nullopt, r.text};
+        outcome.error = ErrorFacts{ErrorKind::usage, std::nullopt, std::nullopt, r.text};
     } else {
         outcome.output = r.text;
     }
     io.out << jsonText(outcome) << "\n";
 }
 
+// Runs the command `request` names and tells its outcome.
+int runCommand(const CliRequest& request, CliIo& io) {
+    const CliCommand& row = *request.command;
+    CommandOutcome outcome;
+    outcome.command = row.name;
+    if (!request.host.empty()) outcome.host = request.host;
+    outcome.fields = row.fields(request);
+    Journal* journal = request.noJournal ? nullptr : io.journal();
+    Command command({journal, io.events}, journalCommandLine(request), row.name, row.corrects);
+
+    // From here on the run is bounded; the watchdog outlives this function,
+    // so it bounds closing the connection at exit too.
+    std::shared_ptr<TimeoutReport> timeout;
+    Watchdog* watchdog = request.timeoutSeconds ? io.watchdog : nullptr;
+    if (watchdog) {
+        timeout = std::make_shared<TimeoutReport>(request, command, journal);
+        watchdog->start(std::chrono::seconds(request.timeoutSeconds), [timeout] { return timeout->tell(); });
+    }
+
+    std::unique_ptr<Trace> tracer;
+    if (request.trace) tracer = std::make_unique<Trace>(io.err, io.env);
+    ObserverFanOut observers{tracer.get(), journal};
+    Wrapper* wrapper = nullptr;
+    std::string correctedWith;
+    try {
+        wrapper = io.wrapper();
+        PpekkCommands ppekk(*wrapper);
+        // --host is the host asked, once the run gets to open it.
+        if (timeout && request.host.empty()) timeout->setHost(ppekk.host());
+        ppekk.setRecovery(!request.noRecovery);
+        const ObserverScope observed(*wrapper, observers.target());
+        CliRun run{request, ppekk, io.env, outcome, {}, [&timeout] {
+                       if (timeout) timeout->correctionAsked();
+                   }};
+        row.run(run);
+        correctedWith = run.correctedWith;
+    } catch (const std::exception& e) {
+        row.failed(describeError(e), outcome);
+    }
+    if (wrapper) {
+        if (auto host = PpekkCommands(*wrapper).host()) outcome.host = *host;
+    }
+
+    // The watchdog may have fired meanwhile: then it tells the outcome.
+    if (watchdog && !watchdog->claim(outcome.exitCode)) watchdog->awaitEnd();
+
+    // status tells a failure in its one line too; every other command in
+    // the error's text.
+    const std::string host = outcome.host.value_or("");
+    if (outcome.error) {
+        command.failed(*outcome.error, host, outcome.output.empty() ? outcome.error->text : outcome.output);
+    } else if (row.corrects) {
+        command.corrected(correctedWith, host, outcome.output);
+    } else {
+        command.done(outcome.output);
+    }
+    if (request.json) {
+        io.out << jsonText(outcome) << "\n";
+    } else if (!outcome.output.empty()) {
+        io.out << outcome.output << "\n";
+    } else if (outcome.error) {
+        io.err << outcome.error->text << "\n";
+    }
+    // --host is kept as the configured host, which saves itself silently at
+    // exit: a host it cannot keep is told here, once.
+    if (wrapper) {
+        if (auto file = PpekkCommands(*wrapper).unsavedHostFile(request.host)) {
+            io.err << "korekta: the host was not saved: " << *file
+                   << " could not be written (a read-only file or folder?)\n";
+        }
+    }
+    return outcome.exitCode;
+}
+
 }  // namespace
+
+std::string CliRequest::commandName() const { return command ? command->name : std::string(); }
+
+std::string CliRequest::argument(std::string_view name) const {
+    for (const CliArgument& a : arguments) {
+        if (a.name == name) return a.value;
+    }
+    return {};
+}
+
+bool CliRequest::given(std::string_view name) const {
+    for (const CliArgument& a : arguments) {
+        if (a.name == name) return true;
+    }
+    return false;
+}
 
 CliRequest parseCli(const std::vector<std::string>& args) {
     CliRequest r;
@@ -280,7 +343,7 @@ CliRequest parseCli(const std::vector<std::string>& args) {
                  "korekta"};
     app.set_version_flag("--version", kVersion);
     app.require_subcommand(1);
-    app.footer(kExitCodes);
+    app.footer(helpFooter());
     // Options of korekta itself are taken after the command too.
     app.fallthrough();
     app.add_option("--host", r.host, "PPEKK address HOST:PORT (saved as the configured host)")
@@ -295,22 +358,11 @@ CliRequest parseCli(const std::vector<std::string>& args) {
                    "End the run after SECONDS, whatever it waits on (exit code 3; see the read-me for fix-error)")
         ->type_name("SECONDS")
         ->check(CLI::Range(1u, kMaxTimeoutSeconds));
-
-    CLI::App* connect = app.add_subcommand("connect", "Open a connection, print Opened, close it");
-    CLI::App* getError = app.add_subcommand("get-error", "Print the PPEKK's pending error record (B51)");
-    CLI::App* getVar = app.add_subcommand("get-var", "Print a PPEKK variable's text, such as F11");
-    getVar->add_option("NAME", r.variable, "the variable's name")->required()->check(checkVariableName);
-    CLI::App* fixError = app.add_subcommand("fix-error", "Ask the PPEKK to correct the document");
-    auto* codeOpt = fixError->add_option("CODE", r.code, "the error record or a date DDMMYYYYhhmmss")
-                        ->check(CLI::Validator(checkPpekkText, ""));
-    auto* nowOpt = fixError->add_flag("--now", r.now, "use the current local date and time as CODE");
-    codeOpt->excludes(nowOpt);
-    fixError->callback([&] {
-        if (!r.now && codeOpt->count() == 0) throw CLI::RequiredError("CODE or --now");
-    });
-    CLI::App* status = app.add_subcommand(
-        "status", "Print whether an error is pending (B51 item 1) and the state (F11 item 5)");
-    for (CLI::App* command : {connect, getError, getVar, fixError, status}) command->fallthrough();
+    for (const CliCommand& row : cliCommands()) {
+        CLI::App* command = app.add_subcommand(row.name, row.help);
+        if (row.arguments) row.arguments(*command);
+        command->fallthrough();
+    }
 
     try {
         // CLI11's vector form of parse() takes the arguments last first: it
@@ -332,7 +384,11 @@ CliRequest parseCli(const std::vector<std::string>& args) {
         r.what = CliRequest::What::usageError;
         r.text = unknown ? "unknown command: " + left.front() : std::string(e.what());
     }
-    if (!app.get_subcommands().empty()) r.command = app.get_subcommands().front()->get_name();
+    if (!app.get_subcommands().empty()) {
+        const CLI::App& command = *app.get_subcommands().front();
+        r.command = findCliCommand(command.get_name());
+        r.arguments = givenArguments(command);
+    }
     if (r.what == CliRequest::What::usageError && r.text.empty()) {
         r.what = CliRequest::What::command;
     }
@@ -346,115 +402,24 @@ int runCli(const CliRequest& request, CliIo& io) {
         case CliRequest::What::help:
         case CliRequest::What::version:
             if (request.json) {
-                tellWithoutRun(request, CliExit::kDone, io);
+                tellWithoutRun(request, ExitCode::kDone, io);
             } else {
                 io.out << request.text;
             }
-            return CliExit::kDone;
-        case CliRequest::What::usageError:
+            return ExitCode::kDone;
+        case CliRequest::What::usageError: {
+            const int exitCode = errorKindRow(ErrorKind::usage).exitCode;
             if (request.json) {
-                tellWithoutRun(request, CliExit::kUsageError, io);
+                tellWithoutRun(request, exitCode, io);
             } else {
-                io.err << "korekta: " << request.text << "\n" << kUsage << "\n";
+                io.err << "korekta: " << request.text << "\n" << usageLine() << "\n";
             }
-            return CliExit::kUsageError;
+            return exitCode;
+        }
         case CliRequest::What::command:
             break;
     }
-
-    const std::string& name = request.command;
-    CommandOutcome outcome;
-    outcome.command = name;
-    if (!request.host.empty()) outcome.host = request.host;
-    outcome.fields = unknownFields(request);
-    Journal* journal = request.noJournal ? nullptr : io.journal();
-    JournalCommand command(journal, journalCommandLine(request));
-
-    // From here on the run is bounded; the watchdog outlives this function,
-    // so it bounds closing the connection at exit too.
-    std::shared_ptr<TimeoutReport> timeout;
-    Watchdog* watchdog = request.timeoutSeconds ? io.watchdog : nullptr;
-    if (watchdog) {
-        timeout = std::make_shared<TimeoutReport>(request, journal, io.events);
-        watchdog->start(std::chrono::seconds(request.timeoutSeconds), [timeout] { return timeout->tell(); });
-    }
-
-    std::unique_ptr<Trace> tracer;
-    if (request.trace) tracer = std::make_unique<Trace>(io.err, io.env);
-    ObserverFanOut observers{tracer.get(), journal};
-    Wrapper* wrapper = nullptr;
-    PpekkStatus ppekkStatus;
-    std::string correctedWith;
-    const bool status = name == "status";
-    try {
-        wrapper = io.wrapper();
-        Wrapper& w = *wrapper;
-        if (timeout && w.config) timeout->setHost(Platform::cp1250ToUtf8(w.config->host));
-        w.setRecovery(!request.noRecovery);
-        const ObserverScope observed(w, observers.target());
-        if (name == "connect") {
-            openWith(w, request.host);
-            outcome.output = "Opened";
-            w.close();
-        } else if (name == "get-error") {
-            openWith(w, request.host);
-            outcome.output = Platform::cp1250ToUtf8(w.getVarWrapper().getString(Fm::kErrorRecord));
-            outcome.fields["record"] = outcome.output;
-        } else if (name == "get-var") {
-            openWith(w, request.host);
-            outcome.output = Platform::cp1250ToUtf8(w.getVarWrapper().getString(request.variable));
-            outcome.fields["text"] = outcome.output;
-        } else if (name == "fix-error") {
-            correctedWith = request.now ? localDateText(io.env.now()) : request.code;
-            const std::string text = ppekkText(correctedWith);
-            openWith(w, request.host);
-            if (timeout) timeout->correctionAsked();
-            w.korektaBloku(text.c_str());
-            outcome.output = "Corrected";
-        } else if (status) {
-            openWith(w, request.host);
-            askStatus(w, ppekkStatus);
-            tellStatus(ppekkStatus, nullptr, outcome);
-        }
-    } catch (const ConfigValueError& e) {
-        // Nothing was asked: a refused value is the configuration's fault,
-        // for every command alike.
-        outcome.error = describeError(e);
-        outcome.exitCode = CliExit::kConfigRefused;
-        if (status) outcome.output = "could not ask the PPEKK: " + outcome.error->text;
-    } catch (const std::exception& e) {
-        if (status) {
-            tellStatus(ppekkStatus, &e, outcome);
-        } else {
-            outcome.error = describeError(e);
-            outcome.exitCode =
-                dynamic_cast<const UntrustedFileError*>(&e) ? CliExit::kUntrustedFile : CliExit::kFailed;
-        }
-    }
-    if (wrapper && wrapper->config && wrapper->config->hostRefusal.empty()) {
-        outcome.host = Platform::cp1250ToUtf8(wrapper->config->host);
-    }
-
-    // The watchdog may have fired meanwhile: then it tells the outcome.
-    if (watchdog && !watchdog->claim(outcome.exitCode)) watchdog->awaitEnd();
-
-    // status tells a failure in its one line too; every other command in
-    // the error's text.
-    if (outcome.error) {
-        command.failed(outcome.output.empty() ? outcome.error->text : outcome.output);
-    } else {
-        command.ok(outcome.output);
-    }
-    if (io.events) tellSystemLog(*io.events, request, outcome, correctedWith);
-    if (request.json) {
-        io.out << jsonText(outcome) << "\n";
-    } else if (!outcome.output.empty()) {
-        io.out << outcome.output << "\n";
-    } else if (outcome.error) {
-        io.err << outcome.error->text << "\n";
-    }
-    reportUnsavedHost(io, wrapper, request.host);
-    return outcome.exitCode;
+    return runCommand(request, io);
 }
 
 }  // namespace Zorv

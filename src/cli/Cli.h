@@ -1,11 +1,14 @@
 #pragma once
 // The korekta command line: a front end for technicians and scripts on the
-// same wrapper, executor and zorvcfg.ini as the window. A command line is
-// first understood (parseCli), which touches nothing, then run (runCli).
+// same commands (commands/) and zorvcfg.ini as the window. A command line
+// is first understood (parseCli), which touches nothing, then run
+// (runCli). What korekta's commands are, their arguments and how each is
+// run is the command table's (cli/CliCommands.h).
 
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zorv {
@@ -15,21 +18,18 @@ class Journal;
 class SystemEvents;
 class Watchdog;
 class Wrapper;
+struct CliCommand;
 
-// Exit codes every command shares; status adds its own (cli/Status.h).
-namespace CliExit {
-constexpr int kDone = 0;
-// The PPEKK or the library reported an error.
-constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
-// The PPEKK could not be asked in time: --timeout passed (every command).
-constexpr int kTimedOut = 3;
-// An elevated run refused to load or run a file that others can change
-// (every command, status too).
-constexpr int kUntrustedFile = 5;
-// A value of zorvcfg.ini was refused (its host), so nothing was asked.
-constexpr int kConfigRefused = 6;
-}  // namespace CliExit
+// One of a command's own arguments as understood: a positional's value
+// ("F11"), a flag ("--now") or an option with its value.
+struct CliArgument {
+    enum class Form { positional, flag, option };
+    Form form = Form::positional;
+    // "NAME", "--now", ...
+    std::string name;
+    // As typed (the first, for one that takes several); empty for a flag.
+    std::string value;
+};
 
 // One command line as understood, before anything is done.
 struct CliRequest {
@@ -37,22 +37,25 @@ struct CliRequest {
     What what = What::usageError;
     // The help or version text, or what is wrong with the command line.
     std::string text;
-    // "connect", "get-error", "get-var", "fix-error" or "status"; empty
-    // when none was understood.
-    std::string command;
+    // The command's row; null when none was understood.
+    const CliCommand* command = nullptr;
     // --host HOST:PORT; empty when not given.
     std::string host;
-    // get-var NAME.
-    std::string variable;
-    // fix-error CODE (UTF-8), unless --now.
-    std::string code;
-    bool now = false;
     bool trace = false;
     bool noJournal = false;
     bool json = false;
     bool noRecovery = false;
     // --timeout SECONDS; 0: none.
     unsigned timeoutSeconds = 0;
+    // The command's own arguments that were given, in the order its row
+    // declares them.
+    std::vector<CliArgument> arguments;
+
+    // The command's name ("get-var"); empty when none was understood.
+    std::string commandName() const;
+    // Argument `name`'s value (UTF-8); empty when it was not given.
+    std::string argument(std::string_view name) const;
+    bool given(std::string_view name) const;
 };
 
 // Understands `args` (the program's arguments after its name, UTF-8).
@@ -79,10 +82,9 @@ struct CliIo {
     SystemEvents* events = nullptr;
 };
 
-// Runs what `request` asks. Returns the exit code: CliExit's (among them 5
-// when an elevated run refused a file that others can change), or
-// status's. Text goes to `out` and `err` in UTF-8; with --json, exactly one
-// JSON object goes to `out`, whatever the outcome.
+// Runs what `request` asks. Returns the exit code (errors/ExitCodes.h).
+// Text goes to `out` and `err` in UTF-8; with --json, exactly one JSON
+// object goes to `out`, whatever the outcome.
 int runCli(const CliRequest& request, CliIo& io);
 
 // parseCli, then runCli.

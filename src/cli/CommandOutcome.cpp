@@ -1,7 +1,6 @@
 #include "cli/CommandOutcome.h"
 
 #include "errors/Errors.h"
-#include "platform/TextCodec.h"
 
 namespace Zorv {
 
@@ -14,8 +13,6 @@ nlohmann::ordered_json orNull(const std::optional<T>& value) {
 
 }  // namespace
 
-std::string ppekCodeTextUtf8(std::int32_t code) { return Platform::cp1250ToUtf8(ppekCodeText(code)); }
-
 std::string jsonText(const CommandOutcome& outcome) {
     using Json = nlohmann::ordered_json;
     Json json = Json::object();
@@ -27,7 +24,7 @@ std::string jsonText(const CommandOutcome& outcome) {
     for (const auto& [name, value] : outcome.fields.items()) json[name] = value;
     if (outcome.error) {
         const ErrorFacts& e = *outcome.error;
-        json["error"] = Json{{"class", e.className},
+        json["error"] = Json{{"class", e.className()},
                              {"responseCode", orNull(e.responseCode)},
                              {"ppekkCode", orNull(e.ppekCode)},
                              {"ppekkCodeText", e.ppekCode ? Json(ppekCodeTextUtf8(*e.ppekCode)) : Json(nullptr)},

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "journal/ErrorFacts.h"
+#include "errors/ErrorFacts.h"
 
 namespace Zorv {
 
@@ -35,8 +35,5 @@ struct CommandOutcome {
 // The outcome as one JSON object on one line, valid UTF-8 whatever bytes
 // the texts held (a stray byte becomes U+FFFD).
 std::string jsonText(const CommandOutcome& outcome);
-
-// The Slovak text of a PPEKK error code (or the fallback), in UTF-8.
-std::string ppekCodeTextUtf8(std::int32_t code);
 
 }  // namespace Zorv

@@ -1,16 +1,17 @@
 #include "cli/Status.h"
 
 #include "cli/Cli.h"
-#include "fm/LibraryError.h"
-#include "fm/PpekkVariables.h"
-#include "platform/Trust.h"
-#include "platform/TextCodec.h"
-#include "wrapper/GetVarWrapper.h"
-#include "wrapper/Wrapper.h"
+#include "cli/CliCommands.h"
+#include "cli/CommandOutcome.h"
+#include "commands/PpekkCommands.h"
+#include "errors/Errors.h"
+#include "errors/ExitCodes.h"
 
 namespace Zorv {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 // `text` on one line: its line breaks as " | ", other control characters
 // as "?".
@@ -30,59 +31,59 @@ std::string oneLine(const std::string& text) {
 
 std::string stateText(std::int32_t state) { return " (state " + std::to_string(state) + ")"; }
 
-}  // namespace
+bool isPending(const PpekkStatus& status) { return status.ppekCode && *status.ppekCode != 0; }
 
-void askStatus(Wrapper& wrapper, PpekkStatus& status) {
-    GetVarWrapper variables = wrapper.getVarWrapper();
-    const VariableText record = variables.read(Fm::kErrorCode.variable);
-    status.record = record.text;
-    const VariableText state = variables.read(Fm::kState.variable);
-    // Each item read from the one text read above, into `field`.
-    const auto readItem = [&](const VariableText& variable, Fm::VariableItem item, auto& field) {
-        try {
-            field = variable.item<std::int32_t>(item.position);
-            return true;
-        } catch (const Error& e) {
-            status.unreadableItem = Fm::itemText(item);
-            status.unreadable = describeError(e);
-            return false;
-        }
-    };
-    if (readItem(state, Fm::kState, status.state)) readItem(record, Fm::kErrorCode, status.ppekCode);
-}
-
-void tellStatus(const PpekkStatus& status, const std::exception* stopped, CommandOutcome& outcome) {
-    using Json = nlohmann::ordered_json;
-    const bool pending = status.ppekCode && *status.ppekCode != 0;
-    if (stopped) {
-        const bool library = dynamic_cast<const LibraryError*>(stopped) != nullptr;
-        const bool untrusted = dynamic_cast<const UntrustedFileError*>(stopped) != nullptr;
-        outcome.error = describeError(*stopped);
-        outcome.exitCode = untrusted ? CliExit::kUntrustedFile
-                           : library ? StatusExit::kLibraryNotLoaded
-                                     : StatusExit::kPpekkNotAsked;
-        const char* prefix = untrusted ? ""
-                             : library ? "could not load the interface library: "
-                                       : "could not ask the PPEKK: ";
-        outcome.output = prefix + oneLine(outcome.error->text);
-    } else if (status.unreadable) {
-        outcome.error = status.unreadable;
-        outcome.exitCode = StatusExit::kPpekkNotAsked;
-        outcome.output = status.unreadableItem + " is not a number: " + oneLine(outcome.error->text) +
-                         (status.state ? stateText(*status.state) : std::string());
-    } else if (pending) {
-        outcome.exitCode = StatusExit::kErrorPending;
-        outcome.output = "PPEKK error " + std::to_string(*status.ppekCode) + ": " +
-                         ppekCodeTextUtf8(*status.ppekCode) + stateText(*status.state);
-    } else {
-        outcome.exitCode = StatusExit::kNothingPending;
-        outcome.output = "no pending error" + stateText(*status.state);
-    }
-    outcome.fields["record"] = status.record ? Json(Platform::cp1250ToUtf8(*status.record)) : Json(nullptr);
+// The fields of what was read.
+void tellFields(const PpekkStatus& status, CommandOutcome& outcome) {
+    const bool pending = isPending(status);
+    outcome.fields["record"] = status.record ? Json(*status.record) : Json(nullptr);
     outcome.fields["ppekkCode"] = status.ppekCode ? Json(*status.ppekCode) : Json(nullptr);
     outcome.fields["ppekkCodeText"] = pending ? Json(ppekCodeTextUtf8(*status.ppekCode)) : Json(nullptr);
     outcome.fields["state"] = status.state ? Json(*status.state) : Json(nullptr);
     outcome.fields["pending"] = status.ppekCode ? Json(pending) : Json(nullptr);
+}
+
+// The exit code and the line of what was read.
+void tellRead(const PpekkStatus& status, CommandOutcome& outcome) {
+    if (status.unreadable) {
+        outcome.error = status.unreadable;
+        outcome.exitCode = ExitCode::kPpekkNotAsked;
+        outcome.output = status.unreadableItem + " is not a number: " + oneLine(outcome.error->text) +
+                         (status.state ? stateText(*status.state) : std::string());
+    } else if (isPending(status)) {
+        outcome.exitCode = ExitCode::kErrorPending;
+        outcome.output = "PPEKK error " + std::to_string(*status.ppekCode) + ": " +
+                         ppekCodeTextUtf8(*status.ppekCode) + stateText(*status.state);
+    } else {
+        outcome.exitCode = ExitCode::kNothingPending;
+        outcome.output = "no pending error" + stateText(*status.state);
+    }
+}
+
+}  // namespace
+
+Json statusFields(const CliRequest&) {
+    return Json{{"record", nullptr}, {"ppekkCode", nullptr}, {"ppekkCodeText", nullptr}, {"state", nullptr},
+                {"pending", nullptr}};
+}
+
+void runStatus(CliRun& run) {
+    PpekkStatus status;
+    try {
+        run.ppekk.connect(run.request.host);
+        run.ppekk.readStatus(status);
+    } catch (...) {
+        tellFields(status, run.outcome);
+        throw;
+    }
+    tellFields(status, run.outcome);
+    tellRead(status, run.outcome);
+}
+
+void tellStatusFailure(const ErrorFacts& error, CommandOutcome& outcome) {
+    outcome.error = error;
+    outcome.exitCode = error.row().statusExitCode;
+    outcome.output = error.row().statusLead + oneLine(error.text);
 }
 
 }  // namespace Zorv

@@ -6,7 +6,7 @@
 #include "journal/SystemEvents.h"
 #include "platform/Env.h"
 #include "platform/Platform.h"
-#include "process/ProcessObjects.h"
+#include "parts/ProgramParts.h"
 
 int main(int argc, char** argv) {
     // Before any library is loaded by name.
@@ -14,11 +14,11 @@ int main(int argc, char** argv) {
     // Made first, so that it ends last: --timeout bounds closing the
     // connection and saving the configuration too.
     Zorv::Watchdog watchdog;
-    Zorv::ProcessObjects process("korekta");
+    Zorv::ProgramParts parts("korekta");
     Zorv::ConsoleStream out(Zorv::Platform::StandardStream::out);
     Zorv::ConsoleStream err(Zorv::Platform::StandardStream::err);
     Zorv::SystemEvents events("korekta");
-    Zorv::CliIo io{out, err, [&process] { return process.wrapper(); }, Zorv::Env::system(),
-                   [&process] { return process.journal(); }, &watchdog, &events};
+    Zorv::CliIo io{out, err, [&parts] { return parts.wrapper(); }, Zorv::Env::system(),
+                   [&parts] { return parts.journal(); }, &watchdog, &events};
     return Zorv::runCli(Zorv::Platform::commandLineArguments(argc, argv), io);
 }

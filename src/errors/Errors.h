@@ -1,17 +1,20 @@
 #pragma once
-// The failures of the wrapper layer. Every text is narrow Windows-1250 and
-// is exactly what the operator sees; line breaks are CR LF. Errors are made
-// at the throw site, thrown by value and caught as std::exception.
+// The errors the programs throw, each with its kind (ErrorKinds.h), which
+// says what korekta, the window, the journal and the system's log make of
+// it. Errors are made at the throw site, thrown by value and caught as
+// std::exception.
+//
+// Two families: Zorv::Error and its subclasses, the wrapper layer's, whose
+// texts are narrow Windows-1250 exactly as the operator sees them (line
+// breaks CR LF); and LibraryError, UntrustedFileError and
+// ConfigValueError, whose texts are UTF-8, since they name a folder.
 
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
-#include "config/ConfigValueError.h"
-#include "fm/LibraryError.h"
-#include "fm/ResponseCode.h"
-#include "platform/Trust.h"
+#include "errors/ErrorKinds.h"
 
 namespace Zorv {
 
@@ -19,13 +22,29 @@ namespace Zorv {
 // for any other.
 const char* ppekCodeText(std::int32_t code);
 
-// Every text is built once, by the constructor; what() returns it.
-class Error : public std::runtime_error {
+// Every error of ours: a std::runtime_error that carries its kind.
+class KindedError : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    ErrorKind kind() const { return kind_; }
+
+protected:
+    KindedError(const std::string& message, ErrorKind kind) : std::runtime_error(message), kind_(kind) {}
+
+private:
+    ErrorKind kind_;
 };
 
-// "FMInterfaceDLL invalid response code: <code> on request: <request>"
+// Every text is built once, by the constructor; what() returns it.
+class Error : public KindedError {
+public:
+    explicit Error(const std::string& message) : KindedError(message, ErrorKind::other) {}
+
+protected:
+    Error(const std::string& message, ErrorKind kind) : KindedError(message, kind) {}
+};
+
+// "FMInterfaceDLL invalid response code: <code> on request: <request>".
+// Its kind is ppekkNotAnswering for -1, else invalidResponse.
 class InvalidResponseError : public Error {
 public:
     InvalidResponseError(const std::string& request, std::int32_t responseCode);
@@ -36,7 +55,7 @@ protected:
     struct WholeText {
         std::string text;
     };
-    InvalidResponseError(WholeText text, std::int32_t responseCode);
+    InvalidResponseError(WholeText text, std::int32_t responseCode, ErrorKind kind);
 
     std::int32_t responseCode;
 };
@@ -72,18 +91,25 @@ public:
 
 class EKasaSpecificError : public InvalidResponseError {
 public:
-    EKasaSpecificError(const std::string& request, std::int32_t responseCode)
-        : InvalidResponseError(request, responseCode) {}
+    EKasaSpecificError(const std::string& request, std::int32_t responseCode);
 };
 
 class BatError : public Error {
 public:
-    explicit BatError(const std::string& message) : Error(message) {}
+    explicit BatError(const std::string& message) : Error(message, ErrorKind::bat) {}
 };
 
 class RangeError : public Error {
 public:
-    explicit RangeError(const std::string& message) : Error(message) {}
+    explicit RangeError(const std::string& message) : Error(message, ErrorKind::range) {}
+};
+
+// An item that is not a number of the type asked for (and not "null"):
+// "Cannot convert '<item>' to '<type>'". Callers know it as
+// GetVarWrapper::ConversionError.
+class ItemConversionError : public Error {
+public:
+    ItemConversionError(const std::string& item, const std::string& typeName);
 };
 
 // The interface library handed over a text that does not hold what it
@@ -101,7 +127,7 @@ public:
     static LibraryTextError tooLong(const std::string& request, std::int64_t reported, std::size_t most);
 
 private:
-    explicit LibraryTextError(const std::string& message) : Error(message) {}
+    explicit LibraryTextError(const std::string& message) : Error(message, ErrorKind::libraryText) {}
 };
 
 // Thrown when recovery nests deeper than the executor allows, so that a
@@ -121,13 +147,43 @@ public:
     TextError(char32_t codePoint, std::size_t position);
 };
 
+// The vendor interface library is missing, of another architecture than
+// the program, or lacks an entry point. Thrown once, at start, before any
+// action runs.
+class LibraryError : public KindedError {
+public:
+    explicit LibraryError(const std::string& message) : KindedError(message, ErrorKind::library) {}
+};
+
+// An elevated run refused to load or run a file that an untrusted account
+// can change. Its text names the file, the account, what it may do, and
+// the command that fixes it (platform/Trust.h).
+class UntrustedFileError : public KindedError {
+public:
+    explicit UntrustedFileError(const std::string& message) : KindedError(message, ErrorKind::untrustedFile) {}
+};
+
+// A value of zorvcfg.ini that may not be used, such as a host that fails
+// the address rule; thrown before anything is done with it. Its text names
+// the file and the key.
+class ConfigValueError : public KindedError {
+public:
+    explicit ConfigValueError(const std::string& message) : KindedError(message, ErrorKind::configValue) {}
+};
+
+// Throws UntrustedFileError when an elevated run may not `use` ("load",
+// "run") the file at `path` (Platform::trustRefusal).
+void requireTrusted(const std::string& path, const char* use);
+
 // `utf8` as the Windows-1250 text the PPEKK takes; throws TextError when a
 // character has no byte there.
 std::string ppekkText(const std::string& utf8);
 
-// The text of any error as UTF-8, for a window, a console or a log
-// (LibraryError's, UntrustedFileError's and ConfigValueError's are UTF-8
-// already; every other is Windows-1250).
+// The Slovak text of a PPEKK error code (or the fallback), in UTF-8.
+std::string ppekCodeTextUtf8(std::int32_t code);
+
+// The text of any error as UTF-8, for a window, a console or a log, by its
+// kind's encoding.
 std::string errorTextUtf8(const std::exception& error);
 
 }  // namespace Zorv

@@ -2,9 +2,8 @@
 
 #include "platform/ExeFolder.h"
 #include "fm/ImageArchitecture.h"
-#include "fm/LibraryError.h"
+#include "errors/Errors.h"
 #include "platform/Platform.h"
-#include "platform/Trust.h"
 
 namespace Zorv {
 
@@ -41,7 +40,7 @@ std::unique_ptr<FmLibrary> FmLibrary::load(const std::string& folder) {
     const std::string file = interfaceLibraryFileName();
     const std::string path = Platform::pathInFolder(folder, file);
     // An elevated run loads nothing that a cashier could have replaced.
-    Platform::requireTrusted(path, "load");
+    requireTrusted(path, "load");
     std::string reason;
     auto lib = Platform::SharedLibrary::open(path, reason);
     if (!lib) {

@@ -24,24 +24,26 @@ std::string hostText(const std::string& host) { return host.empty() ? "an addres
 
 SystemEvents::SystemEvents(std::string program, Sink sink) : program_(std::move(program)), sink_(std::move(sink)) {}
 
-bool SystemEvents::isUnreachable(const ErrorFacts& e) {
-    return e.className == "TcpError" || e.className == "BatError" || e.className == "TimeoutError" ||
-           (e.className == "InvalidResponseError" && e.responseCode == -1);
-}
-
 void SystemEvents::correctionDone(const std::string& code, const std::string& host) {
     report(Platform::EventLevel::information, kCorrectionDone, {code, hostText(host)});
 }
 
 void SystemEvents::commandFailed(const std::string& command, bool correction, const std::string& host,
                                  const ErrorFacts& e) {
-    if (e.className == "LibraryError") {
-        report(Platform::EventLevel::error, kLibraryNotLoaded, {e.text});
-    } else if (isUnreachable(e)) {
-        report(Platform::EventLevel::warning, kPpekkUnreachable, {command, hostText(host), e.text});
-    } else if (correction) {
-        report(Platform::EventLevel::error, kCorrectionFailed,
-               {e.className, hostText(host), codeText(e.responseCode), codeText(e.ppekCode), e.text});
+    switch (e.row().event) {
+        case FailureEvent::libraryNotLoaded:
+            report(Platform::EventLevel::error, kLibraryNotLoaded, {e.text});
+            break;
+        case FailureEvent::ppekkUnreachable:
+            report(Platform::EventLevel::warning, kPpekkUnreachable, {command, hostText(host), e.text});
+            break;
+        case FailureEvent::correctionFailed:
+            if (!correction) break;
+            report(Platform::EventLevel::error, kCorrectionFailed,
+                   {e.className(), hostText(host), codeText(e.responseCode), codeText(e.ppekCode), e.text});
+            break;
+        case FailureEvent::none:
+            break;
     }
 }
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/ErrorFacts.h"
+#include "errors/ErrorFacts.h"
 #include "platform/Platform.h"
 
 namespace Zorv {
@@ -48,16 +48,14 @@ public:
 
     // `code` (UTF-8) corrected the document at the PPEKK at `host`.
     void correctionDone(const std::string& code, const std::string& host);
-    // A command that failed with `error`: the interface library missing is
-    // 1003, a PPEKK that could not be reached 1002 (for a correction too:
-    // nothing was corrected), another failed correction 1001; any other
-    // failure is no event. `command` names it ("status", "Connect", ...);
-    // `host` is the PPEKK's address, empty when not known.
+    // A command that failed with `error`: the event its kind names
+    // (ErrorKinds.h): the interface library missing is 1003, a PPEKK that
+    // could not be reached 1002 (for a correction too: nothing was
+    // corrected), another failed correction 1001; any other failure is no
+    // event. `command` names it ("status", "Connect", ...); `host` is the
+    // PPEKK's address, empty when not known.
     void commandFailed(const std::string& command, bool correction, const std::string& host,
                        const ErrorFacts& error);
-
-    // Whether `error` says the PPEKK could not be reached.
-    static bool isUnreachable(const ErrorFacts& error);
     // The event's text, its message with the inserts in place: what the
     // event log shows, and what syslog gets.
     static std::string text(const SystemEvent& event);

@@ -300,11 +300,14 @@ std::string untrustedFileText(const std::string& path, const char* use, const Un
            trusted + " alone can change. " + fixer + change.fix;
 }
 
-void requireTrusted(const std::string& path, const char* use, bool elevated) {
-    if (!elevated) return;
-    if (const auto change = untrustedChange(path)) throw UntrustedFileError(untrustedFileText(path, use, *change));
+std::optional<std::string> trustRefusal(const std::string& path, const char* use, bool elevated) {
+    if (!elevated) return std::nullopt;
+    if (const auto change = untrustedChange(path)) return untrustedFileText(path, use, *change);
+    return std::nullopt;
 }
 
-void requireTrusted(const std::string& path, const char* use) { requireTrusted(path, use, runsElevated()); }
+std::optional<std::string> trustRefusal(const std::string& path, const char* use) {
+    return trustRefusal(path, use, runsElevated());
+}
 
 }  // namespace Zorv::Platform

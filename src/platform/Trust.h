@@ -44,22 +44,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace Zorv {
-
-// An elevated run refused to load or run a file that an untrusted account
-// can change. Its text (UTF-8) names the file, the account, what it may
-// do, and the command that fixes it.
-class UntrustedFileError : public std::runtime_error {
-public:
-    explicit UntrustedFileError(const std::string& message) : std::runtime_error(message) {}
-};
-
-namespace Platform {
+namespace Zorv::Platform {
 
 // An administrator's elevated token or SYSTEM (Windows); root (POSIX).
 bool runsElevated();
@@ -94,12 +83,14 @@ struct UntrustedChange {
 // Nothing, too, when nothing exists at `path`.
 std::optional<UntrustedChange> untrustedChange(const std::string& path);
 
-// In an elevated run (`elevated`), throws UntrustedFileError when
-// untrustedChange(path) finds something; `use` is what the run was about
-// to do with the file: "load" or "run". Does nothing otherwise.
-void requireTrusted(const std::string& path, const char* use, bool elevated);
-// The same for this process: requireTrusted(path, use, runsElevated()).
-void requireTrusted(const std::string& path, const char* use);
+// The verdict on a file an elevated run (`elevated`) is about to `use`
+// ("load", "run"): the refusal's text (UTF-8: the file, the account, what
+// it may do and the command that fixes it) when untrustedChange(path)
+// finds something; nothing when the file may be used, and in a run that
+// is not elevated. The layer above throws it (UntrustedFileError).
+std::optional<std::string> trustRefusal(const std::string& path, const char* use, bool elevated);
+// The same for this process: trustRefusal(path, use, runsElevated()).
+std::optional<std::string> trustRefusal(const std::string& path, const char* use);
 
 // The error's text for `change`.
 std::string untrustedFileText(const std::string& path, const char* use, const UntrustedChange& change);
@@ -161,5 +152,4 @@ std::string rightsText(std::uint32_t rights, PathRole role);
 // the SID alone.
 std::string accountText(const std::string& sid);
 
-}  // namespace Platform
-}  // namespace Zorv
+}  // namespace Zorv::Platform

@@ -4,7 +4,6 @@
 #include "errors/Errors.h"
 #include "platform/Env.h"
 #include "platform/Platform.h"
-#include "platform/Trust.h"
 
 namespace Zorv {
 
@@ -27,8 +26,8 @@ void startPpekk(Env& env, const std::string& folder, const BatchExitHook& batchE
     // An elevated run starts nothing that a cashier could have changed:
     // neither batch, nor what the PPEKK folder holds (the interpreter's
     // current folder).
-    Platform::requireTrusted(batch, "run");
-    Platform::requireTrusted(Platform::pathInFolder(folder, "EKasaPPEKK_2.bat"), "run");
+    requireTrusted(batch, "run");
+    requireTrusted(Platform::pathInFolder(folder, "EKasaPPEKK_2.bat"), "run");
 
     const int exitCode = env.runCommandInterpreter(batch, folder);
     if (batchExited) batchExited(exitCode);

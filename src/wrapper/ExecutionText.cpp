@@ -1,8 +1,8 @@
 #include "wrapper/ExecutionText.h"
 
-#include "fm/PpekkVariables.h"
 #include "platform/Env.h"
 #include "platform/TextCodec.h"
+#include "ppekk/PpekkVariables.h"
 
 namespace Zorv {
 
@@ -24,10 +24,10 @@ struct Text {
                millisecondsText(e.elapsedNs) + " ms after the start)";
     }
     std::string operator()(const Event::StateRead& e) const {
-        return "PPEKK state (" + Fm::itemText(Fm::kState) + "): " + std::to_string(e.state);
+        return "PPEKK state (" + Ppekk::itemText(Ppekk::kState) + "): " + std::to_string(e.state);
     }
     std::string operator()(const Event::PpekCodeRead& e) const {
-        return "PPEKK error code (" + Fm::itemText(Fm::kErrorCode) + "): " + std::to_string(e.code);
+        return "PPEKK error code (" + Ppekk::itemText(Ppekk::kErrorCode) + "): " + std::to_string(e.code);
     }
     std::string operator()(const Event::DestroyingReceipt&) const { return "destroy the open receipt"; }
     std::string operator()(const Event::Reconnecting&) const { return "close the connection and reopen it"; }

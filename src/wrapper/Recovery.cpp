@@ -4,10 +4,10 @@
 
 #include "config/Config.h"
 #include "errors/Errors.h"
-#include "fm/PpekkVariables.h"
-#include "fm/ResponseCode.h"
+#include "errors/ResponseCode.h"
 #include "platform/Env.h"
 #include "ppekk/Launcher.h"
+#include "ppekk/PpekkVariables.h"
 #include "wrapper/Action.h"
 #include "wrapper/ExecutionObserver.h"
 #include "wrapper/VariableText.h"
@@ -21,7 +21,7 @@ constexpr std::uint32_t kProbePeriodMs = 50;
 
 // One item of a variable as a 32-bit number, read through the one read
 // path with the configuration's device number as it is now.
-std::int32_t readItem(Wrapper& wrapper, Fm::VariableItem item) {
+std::int32_t readItem(Wrapper& wrapper, Ppekk::VariableItem item) {
     return wrapper.readVariable(item.variable, wrapper.config->devNum)
         .item<std::int32_t>(item.position);
 }
@@ -50,7 +50,7 @@ void Wrapper::startRule(FunctionWrap& action, std::int32_t code, std::int32_t pr
 }
 
 std::int32_t Wrapper::readState() {
-    const std::int32_t state = readItem(*this, Fm::kState);
+    const std::int32_t state = readItem(*this, Ppekk::kState);
     report(Event::StateRead{state});
     return state;
 }
@@ -88,7 +88,7 @@ void Wrapper::reconnectRule(FunctionWrap& action, std::int32_t code, std::int32_
 }
 
 void Wrapper::ppekErrorRule(const std::string& request) {
-    const std::int32_t ppekCode = readItem(*this, Fm::kErrorCode);
+    const std::int32_t ppekCode = readItem(*this, Ppekk::kErrorCode);
     report(Event::PpekCodeRead{ppekCode});
     throw PPEKSpecificError(request, ppekCode);
 }

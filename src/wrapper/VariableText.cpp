@@ -6,9 +6,6 @@
 
 namespace Zorv {
 
-ItemConversionError::ItemConversionError(const std::string& item, const std::string& typeName)
-    : Error("Cannot convert '" + item + "' to '" + typeName + "'") {}
-
 template <>
 std::int32_t convertItem<std::int32_t>(const std::string& item) {
     std::istringstream in(item);

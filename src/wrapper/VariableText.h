@@ -13,14 +13,6 @@
 
 namespace Zorv {
 
-// An item that is not a number of the type asked for (and not "null"):
-// "Cannot convert '<item>' to '<type>'". Callers know it as
-// GetVarWrapper::ConversionError.
-class ItemConversionError : public Error {
-public:
-    ItemConversionError(const std::string& item, const std::string& typeName);
-};
-
 // One item's value. For std::int32_t: a decimal number read as a string
 // stream reads it (leading blanks skipped, an optional sign, whatever
 // follows the digits ignored), or 0 for exactly "null"; a number outside

@@ -1,13 +1,13 @@
 #include "wrapper/Wrapper.h"
 
 #include "config/Config.h"
-#include "config/ConfigValueError.h"
 #include "errors/Errors.h"
+#include "errors/ResponseCode.h"
 #include "fm/FmLoader.h"
-#include "fm/ResponseCode.h"
 #include "platform/Env.h"
 #include "wrapper/Action.h"
 #include "wrapper/ExecutionObserver.h"
+#include "wrapper/GetVarWrapper.h"
 #include "wrapper/VariableText.h"
 
 namespace Zorv {
@@ -63,6 +63,8 @@ void Wrapper::paragonEnd() {
                                        config->rowNum, 0);
     execute(action);
 }
+
+GetVarWrapper Wrapper::getVarWrapper() { return GetVarWrapper(config->devNum, this); }
 
 namespace {
 

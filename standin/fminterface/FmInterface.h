@@ -24,8 +24,8 @@
 
 #include <cstdint>
 
+#include "errors/ResponseCode.h"
 #include "fm/FmApi.h"
-#include "fm/ResponseCode.h"
 
 #if defined(_WIN32)
 #define FMI_EXPORT __declspec(dllexport)

@@ -201,7 +201,7 @@ bool Simulator::awaitingCorrection() const {
     return flag && *flag != 0;
 }
 
-void Simulator::setItem(Zorv::Fm::VariableItem at, const std::string& value) {
+void Simulator::setItem(Zorv::Ppekk::VariableItem at, const std::string& value) {
     std::string& text = variables_[at.variable];
     auto items = splitItems(text);
     if (items.size() <= at.position) items.resize(at.position + 1);

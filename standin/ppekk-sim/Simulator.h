@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fm/PpekkVariables.h"
-#include "fm/ResponseCode.h"
+#include "errors/ResponseCode.h"
+#include "ppekk/PpekkVariables.h"
 #include "protocol/Protocol.h"
 
 namespace Standin {
@@ -36,11 +36,11 @@ inline constexpr std::int32_t kUnknownVariable = 2;
 // The variables and items the tool relies on, as the tool names them, and
 // the one only the simulator's rules read: B51 item 0, 1 while a document
 // awaits correction.
-using Zorv::Fm::kErrorCode;
-using Zorv::Fm::kErrorRecord;
-using Zorv::Fm::kState;
-using Zorv::Fm::kStatusRecord;
-inline constexpr Zorv::Fm::VariableItem kAwaitingFlag{kErrorRecord, 0};
+using Zorv::Ppekk::kErrorCode;
+using Zorv::Ppekk::kErrorRecord;
+using Zorv::Ppekk::kState;
+using Zorv::Ppekk::kStatusRecord;
+inline constexpr Zorv::Ppekk::VariableItem kAwaitingFlag{kErrorRecord, 0};
 
 class Script {
 public:
@@ -91,7 +91,7 @@ private:
     bool receiptOpen() const;
     bool awaitingCorrection() const;
     // Grows the variable to hold the item when it is shorter.
-    void setItem(Zorv::Fm::VariableItem at, const std::string& value);
+    void setItem(Zorv::Ppekk::VariableItem at, const std::string& value);
 
     Variables variables_;
     Script script_;

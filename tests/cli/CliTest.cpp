@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Cli.h"
-#include "fm/LibraryError.h"
+#include "errors/Errors.h"
 #include "journal/Journal.h"
 #include "journal/SystemEvents.h"
 #include "support/JournalLines.h"
@@ -22,6 +22,7 @@
 #include "util/LocalDate.h"
 
 using Zorv::Testing::WrapperFixture;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -29,7 +30,7 @@ class Cli : public WrapperFixture {
 protected:
     Cli() {
         // Every library call that answers a code takes 0.4 ms.
-        fm.onCall = [this](const std::string&) { env.clock += 4000; };
+        fm.onCall = [this](const std::string&) { env.advance(400us); };
         resetPpekk();
     }
     // A PPEKK with a pending error 48 in state 1 that answers every call.
@@ -726,6 +727,16 @@ TEST_F(Cli, AHostThatTheConfigurationRefusedIsNeverUsed) {
     EXPECT_EQ(run({"--host", "10.0.0.9:31000", "connect"}), 0);
     EXPECT_EQ(fm.argsOf("openFM"), (std::vector<std::string>{"10.0.0.9:31000"}));
     EXPECT_TRUE(config.hostRefusal.empty());
+}
+
+// status's line is one line whatever the refusal's text holds (a folder's
+// name may hold a line break).
+TEST_F(Cli, StatusTellsARefusedHostOnOneLine) {
+    config.host = "x";
+    config.hostRefusal = "/tmp/a\nb/zorvcfg.ini: [TCP] host \"x\" is refused";
+    EXPECT_EQ(run({"status"}), 6);
+    EXPECT_EQ(out.str(), "could not ask the PPEKK: /tmp/a | b/zorvcfg.ini: [TCP] host \"x\" is refused\n");
+    EXPECT_EQ(fm.count("openFM"), 0u);
 }
 
 // ---- Events for the system's log

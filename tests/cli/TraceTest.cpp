@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "cli/Trace.h"
@@ -7,17 +8,18 @@
 
 namespace Event = Zorv::Event;
 using Zorv::Trace;
+using namespace std::chrono_literals;
 
 TEST(Trace, LinesCarryWholeMillisecondsSinceTheStart) {
-    Zorv::Testing::FakeEnv env;  // 100 ns ticks
-    env.clock = 50'000'000;
+    Zorv::Testing::FakeEnv env;
+    env.setNow(std::chrono::system_clock::time_point(5s));
     std::ostringstream out;
     Trace trace(out, env);
-    env.clock += 127'000;
+    env.advance(12'700us);
     trace.on(Event::Attempt{"openFM(127.0.0.1:30000)", -1, 400'000});
-    env.clock += 10'000;
+    env.advance(1ms);
     trace.on(Event::PpekkStarted{1});
-    env.clock += 10'023'000;
+    env.advance(1'002'300us);
     trace.on(Event::Probe{1, -1, 0});
     trace.on(Event::Probe{2, 0, 50'149'999});
     trace.on(Event::CallingAgain{"openFM(127.0.0.1:30000)"});

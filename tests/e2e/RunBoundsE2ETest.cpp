@@ -110,6 +110,21 @@ TEST(RunTimeout, FixErrorSaysWhetherTheCorrectionHadBeenAsked) {
     EXPECT_EQ(before.err, "korekta: " + kTimedOut + "; nothing was corrected\n");
 }
 
+// With --host the run asks that PPEKK, not the configured one, and a
+// time-out names it.
+TEST(RunTimeout, NamesTheHostGivenWithHost) {
+    TempFolder tmp;
+    E2E::SilentPort silent;
+    const std::string host = loopback(silent.port());
+    AppFolder app(tmp, iniWithLongWaits("127.0.0.1:1"));
+    const E2E::Result r = app.run({"--json", "--host", host, "status", "--timeout", "2"}, {}, kRunLimitMs);
+    EXPECT_EQ(r.exitCode, 3);
+    ASSERT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    const nlohmann::json got = nlohmann::json::parse(r.out);
+    EXPECT_EQ(got["host"], host);
+    EXPECT_EQ(got["error"]["class"], "TimeoutError");
+}
+
 // A run that ends before its time ends as it would without --timeout.
 TEST(RunTimeout, ARunWithinItsTimeIsUnchanged) {
     TempFolder tmp;

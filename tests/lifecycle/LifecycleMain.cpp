@@ -6,16 +6,16 @@
 
 #include "config/Config.h"
 #include "errors/Errors.h"
-#include "process/ProcessObjects.h"
+#include "parts/ProgramParts.h"
 #include "wrapper/Wrapper.h"
 
 int main(int argc, char** argv) {
-    Zorv::ProcessObjects process("lifecycle");
+    Zorv::ProgramParts parts("lifecycle");
     try {
-        Zorv::Wrapper* first = process.wrapper();
+        Zorv::Wrapper* first = parts.wrapper();
         // A second request must not read the file again.
         std::ofstream(first->config->filePath(), std::ios::binary | std::ios::trunc) << "[GENERAL]\ndevNum=9\n";
-        Zorv::Wrapper* second = process.wrapper();
+        Zorv::Wrapper* second = parts.wrapper();
         std::printf("same=%d devNum=%d\n", first == second, second->config->devNum);
         if (argc > 1) second->open(argv[1]);
     } catch (const Zorv::LibraryError& e) {

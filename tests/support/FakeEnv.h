@@ -1,6 +1,7 @@
 #pragma once
 // An Env for tests: a clock (wall and monotonic alike, in 100 ns ticks)
-// that moves only when the code sleeps or a test moves it, and a command
+// that moves only when the code sleeps or a test moves it (advance,
+// setNow), and a command
 // interpreter that records its runs and answers a set exit code, or hands
 // them on to the system's interpreter.
 
@@ -20,18 +21,18 @@ public:
 
     std::chrono::system_clock::time_point now() override {
         return std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(Ticks(clock)));
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(clock_));
     }
+    // Both clocks read `when` (the monotonic one its time since the epoch).
     void setNow(std::chrono::system_clock::time_point when) {
-        clock = std::chrono::duration_cast<Ticks>(when.time_since_epoch()).count();
+        clock_ = std::chrono::duration_cast<Ticks>(when.time_since_epoch());
     }
-    void advance(std::chrono::system_clock::duration by) {
-        clock += std::chrono::duration_cast<Ticks>(by).count();
-    }
-    std::int64_t monotonicNs() override { return clock * 100; }
+    // Moves both clocks on by `by`, to the 100 ns tick below.
+    void advance(std::chrono::nanoseconds by) { clock_ += std::chrono::duration_cast<Ticks>(by); }
+    std::int64_t monotonicNs() override { return std::chrono::duration_cast<std::chrono::nanoseconds>(clock_).count(); }
     void sleepMs(std::uint32_t ms) override {
         sleeps.push_back(ms);
-        clock += static_cast<std::int64_t>(ms) * 10000;
+        advance(std::chrono::milliseconds(ms));
     }
     int runCommandInterpreter(const std::string& batchPath, const std::string& folder) override {
         batches.push_back(batchPath);
@@ -39,12 +40,14 @@ public:
         return systemInterpreter ? Env::system().runCommandInterpreter(batchPath, folder) : batchExitCode;
     }
 
-    std::int64_t clock = 1'000'000'000;
     std::vector<std::uint32_t> sleeps;
     std::vector<std::string> batches;  // the batch of each run
     int batchExitCode = 1;
     bool systemInterpreter = false;
     std::function<void()> onLaunch;
+
+private:
+    Ticks clock_{1'000'000'000};
 };
 
 }  // namespace Zorv::Testing

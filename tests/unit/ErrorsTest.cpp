@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 
+#include "errors/ErrorFacts.h"
 #include "errors/Errors.h"
 #include "support/ReferenceCodec.h"
 #include "wrapper/GetVarWrapper.h"
@@ -169,3 +173,124 @@ static_assert(kKeepsRuntimeErrorText<InvalidResponseError> && kKeepsRuntimeError
               kKeepsRuntimeErrorText<RecoveryDepthError> && kKeepsRuntimeErrorText<TextError>);
 static_assert(std::is_constructible_v<BatError, const std::string&> &&
               std::is_constructible_v<RangeError, const std::string&>);
+
+// ---- Kinds: what every outlet makes of an error
+
+TEST(ErrorKinds, EachErrorCarriesItsKindAndItsRowTellsIt) {
+    struct Row {
+        const char* what;
+        std::exception_ptr error;
+        ErrorKind kind;
+        const char* name;
+        std::optional<std::int32_t> responseCode;
+        std::optional<std::int32_t> ppekCode;
+        std::string textUtf8;
+    } rows[] = {
+        {"another code", std::make_exception_ptr(InvalidResponseError("R", 7)), ErrorKind::invalidResponse,
+         "InvalidResponseError", 7, {}, "FMInterfaceDLL invalid response code: 7 on request: R"},
+        // The value decides: -1 is a PPEKK that did not answer.
+        {"not answering", std::make_exception_ptr(InvalidResponseError("R", -1)), ErrorKind::ppekkNotAnswering,
+         "InvalidResponseError", -1, {}, "FMInterfaceDLL invalid response code: -1 on request: R"},
+        {"state", std::make_exception_ptr(InvalidStateError("R", 3)), ErrorKind::invalidState, "InvalidStateError",
+         52, {}, "PPEK Invalid state: S3\r\nFunction call: R\r\nWhich supports only following states:\r\n"},
+        {"the PPEKK's own", std::make_exception_ptr(PPEKSpecificError("R", 48)), ErrorKind::ppekSpecific,
+         "PPEKSpecificError", 253, 48,
+         "FMInterfaceDLL invalid response code: 253 on request: R\r\nTranslates to code: 48 - parameter k oprave "
+         "z\xC3\xA1pisu je nespr\xC3\xA1vny"},
+        {"TCP", std::make_exception_ptr(TcpError("R")), ErrorKind::tcp, "TcpError", -10201, {},
+         "KX9100 is unable to communicate with ZORV PPEK\r\nError Details(TCP): FMInterfaceDLL invalid response "
+         "code: -10201 on request: R"},
+        {"eKasa", std::make_exception_ptr(EKasaSpecificError("R", 150)), ErrorKind::eKasaSpecific,
+         "EKasaSpecificError", 150, {}, "FMInterfaceDLL invalid response code: 150 on request: R"},
+        // Windows-1250 texts come out as UTF-8: 0xE8 is "\xC4\x8D".
+        {"batch", std::make_exception_ptr(BatError("bat \xE8")), ErrorKind::bat, "BatError", {}, {},
+         "bat \xC4\x8D"},
+        {"range", std::make_exception_ptr(RangeError("r")), ErrorKind::range, "RangeError", {}, {}, "r"},
+        {"conversion", std::make_exception_ptr(GetVarWrapper::ConversionError("x", "$i")), ErrorKind::conversion,
+         "ConversionError", {}, {}, "Cannot convert 'x' to '$i'"},
+        {"depth", std::make_exception_ptr(RecoveryDepthError("R")), ErrorKind::recoveryDepth, "RecoveryDepthError",
+         {}, {}, "FMInterfaceDLL recovery stopped after 16 nested attempts on request: R"},
+        {"library text", std::make_exception_ptr(LibraryTextError::tooLong("R", 9, 8)), ErrorKind::libraryText,
+         "LibraryTextError", {}, {}, "FMInterfaceDLL reported 9 bytes, more than the 8 a text may hold, on request: R"},
+        {"text", std::make_exception_ptr(TextError(U'\x416', 1)), ErrorKind::text, "TextError", {}, {},
+         "Text for the PPEKK cannot hold U+0416 (character 1): only characters of Windows-1250 can be sent"},
+        // UTF-8 texts stay as they are.
+        {"library", std::make_exception_ptr(LibraryError("folder \xC4\x8D")), ErrorKind::library, "LibraryError", {},
+         {}, "folder \xC4\x8D"},
+        {"untrusted", std::make_exception_ptr(UntrustedFileError("file \xC4\x8D")), ErrorKind::untrustedFile,
+         "UntrustedFileError", {}, {}, "file \xC4\x8D"},
+        {"configuration", std::make_exception_ptr(ConfigValueError("ini \xC4\x8D")), ErrorKind::configValue,
+         "ConfigValueError", {}, {}, "ini \xC4\x8D"},
+        {"plain", std::make_exception_ptr(Error("e")), ErrorKind::other, "Error", {}, {}, "e"},
+        {"not ours", std::make_exception_ptr(std::runtime_error("x \xE8")), ErrorKind::foreign, "Exception", {}, {},
+         "x \xC4\x8D"},
+    };
+    std::set<ErrorKind> seen;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        try {
+            std::rethrow_exception(r.error);
+        } catch (const std::exception& e) {
+            EXPECT_EQ(errorKindOf(e), r.kind);
+            const ErrorFacts facts = describeError(e);
+            EXPECT_EQ(facts.kind, r.kind);
+            EXPECT_STREQ(facts.className(), r.name);
+            EXPECT_EQ(facts.responseCode, r.responseCode);
+            EXPECT_EQ(facts.ppekCode, r.ppekCode);
+            EXPECT_EQ(facts.text, r.textUtf8);
+            EXPECT_EQ(errorTextUtf8(e), r.textUtf8);
+        }
+        seen.insert(r.kind);
+    }
+    // Every kind with a class is thrown above; the time-out and a usage
+    // error are told without one.
+    EXPECT_EQ(seen.size() + 2, std::size(kErrorKinds));
+    EXPECT_EQ(seen.count(ErrorKind::timeout) + seen.count(ErrorKind::usage), 0u);
+}
+
+// What each outlet makes of a kind, for the kinds whose outcome differs
+// from a plain failure's.
+TEST(ErrorKinds, RowsGiveEachOutletItsOutcome) {
+    struct Row {
+        ErrorKind kind;
+        int exitCode;
+        int statusExitCode;
+        std::string statusLead;
+        FailureEvent event;
+        bool techniciansBox;
+    } rows[] = {
+        {ErrorKind::ppekSpecific, 1, 3, "could not ask the PPEKK: ", FailureEvent::correctionFailed, false},
+        {ErrorKind::ppekkNotAnswering, 1, 3, "could not ask the PPEKK: ", FailureEvent::ppekkUnreachable, false},
+        {ErrorKind::invalidResponse, 1, 3, "could not ask the PPEKK: ", FailureEvent::correctionFailed, false},
+        {ErrorKind::tcp, 1, 3, "could not ask the PPEKK: ", FailureEvent::ppekkUnreachable, false},
+        {ErrorKind::bat, 1, 3, "could not ask the PPEKK: ", FailureEvent::ppekkUnreachable, false},
+        {ErrorKind::library, 1, 4, "could not load the interface library: ", FailureEvent::libraryNotLoaded, false},
+        {ErrorKind::untrustedFile, 5, 5, "", FailureEvent::correctionFailed, true},
+        {ErrorKind::configValue, 6, 6, "could not ask the PPEKK: ", FailureEvent::correctionFailed, true},
+        {ErrorKind::timeout, 3, 3, "could not ask the PPEKK: ", FailureEvent::ppekkUnreachable, false},
+        {ErrorKind::usage, 2, 2, "", FailureEvent::none, false},
+    };
+    for (const Row& r : rows) {
+        const ErrorKindRow& got = errorKindRow(r.kind);
+        SCOPED_TRACE(got.name);
+        EXPECT_EQ(got.kind, r.kind);
+        EXPECT_EQ(got.exitCode, r.exitCode);
+        EXPECT_EQ(got.statusExitCode, r.statusExitCode);
+        EXPECT_EQ(got.statusLead, r.statusLead);
+        EXPECT_EQ(got.event, r.event);
+        EXPECT_EQ(got.techniciansBox, r.techniciansBox);
+    }
+}
+
+// --json and event 1001 tell a kind by its name: one name per kind, but for
+// the PPEKK that did not answer, which keeps its class's.
+TEST(ErrorKinds, EachKindHasItsOwnNameButNotAnswering) {
+    std::set<std::string> names;
+    for (const ErrorKindRow& row : kErrorKinds) {
+        if (row.kind == ErrorKind::ppekkNotAnswering) {
+            EXPECT_STREQ(row.name, errorKindRow(ErrorKind::invalidResponse).name);
+            continue;
+        }
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    }
+}

@@ -18,6 +18,7 @@
 
 using namespace Zorv;
 using Zorv::Testing::WrapperFixture;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
         fm.setVariable("B51", {"1;48;x"});
         fm.onCall = [this](const std::string& entry) {
             record.push_back(called(entry));
-            env.clock += 3;
+            env.advance(300ns);
         };
         wrapper->setObserver(&observer);
     }

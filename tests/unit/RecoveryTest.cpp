@@ -9,6 +9,7 @@
 using namespace Zorv;
 using Zorv::Testing::thrownText;
 using Zorv::Testing::WrapperFixture;
+using namespace std::chrono_literals;
 
 class Recovery : public WrapperFixture {
 protected:
@@ -73,7 +74,7 @@ TEST_F(Recovery, ZeroDelayStillProbesOnce) {
 
 TEST_F(Recovery, DeadlineStartsAfterTheLauncherReturns) {
     config.startupDelay = 100;
-    env.onLaunch = [this] { env.clock += 50'000'000; };  // the batch itself took 5 s
+    env.onLaunch = [this] { env.advance(5s); };  // the batch itself took 5 s
     fm.setDefault("clearDisplay", -1);
     fm.script("openFM", {-1});
     EXPECT_THROW(wrapper->open(), BatError);

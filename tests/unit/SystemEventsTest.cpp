@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "journal/SystemEvents.h"
 
 using Zorv::ErrorFacts;
+using Zorv::ErrorKind;
 using Zorv::SystemEvent;
 using Zorv::SystemEvents;
 using Level = Zorv::Platform::EventLevel;
@@ -20,35 +22,40 @@ protected:
     SystemEvents events{"korekta", [this](const SystemEvent& e) { heard.push_back(e); }};
 };
 
-const ErrorFacts kPpekError{"PPEKSpecificError", 253, 48, "FMInterfaceDLL invalid response code: 253 on request: "
-                                                          "korektaBloku(1,T)\r\nTranslates to code: 48 - x"};
+const ErrorFacts kPpekError{ErrorKind::ppekSpecific, 253, 48,
+                            "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,T)\r\nTranslates to "
+                            "code: 48 - x"};
 
 }  // namespace
 
 TEST_F(SystemEventsTest, EachOutcomeIsItsEventOrNone) {
     struct Row {
         const char* what;
-        ErrorFacts error;
+        ErrorKind kind;
+        std::optional<std::int32_t> responseCode;
         bool correction;
         std::vector<std::uint32_t> ids;  // empty: no event
     } rows[] = {
-        {"library missing", {"LibraryError", {}, {}, "L"}, false, {1003}},
-        {"library missing at a correction", {"LibraryError", {}, {}, "L"}, true, {1003}},
-        {"connection failed", {"TcpError", -10201, {}, "T"}, false, {1002}},
-        {"not started", {"BatError", {}, {}, "B"}, true, {1002}},
-        {"not answering, without recovery", {"InvalidResponseError", -1, {}, "R"}, false, {1002}},
-        {"timed out", {"TimeoutError", {}, {}, "timed out"}, true, {1002}},
-        {"the PPEKK refused the correction", kPpekError, true, {1001}},
-        {"another code at a correction", {"InvalidResponseError", 7, {}, "R"}, true, {1001}},
-        {"a refused configuration at a correction", {"ConfigValueError", {}, {}, "C"}, true, {1001}},
-        {"the PPEKK's own error on a read", kPpekError, false, {}},
-        {"an item that is not a number", {"ConversionError", {}, {}, "N"}, false, {}},
-        {"a refused configuration", {"ConfigValueError", {}, {}, "C"}, false, {}},
+        {"library missing", ErrorKind::library, {}, false, {1003}},
+        {"library missing at a correction", ErrorKind::library, {}, true, {1003}},
+        {"connection failed", ErrorKind::tcp, -10201, false, {1002}},
+        {"not started", ErrorKind::bat, {}, true, {1002}},
+        {"not answering, without recovery", ErrorKind::ppekkNotAnswering, -1, false, {1002}},
+        {"timed out", ErrorKind::timeout, {}, true, {1002}},
+        {"the PPEKK refused the correction", ErrorKind::ppekSpecific, 253, true, {1001}},
+        {"another code at a correction", ErrorKind::invalidResponse, 7, true, {1001}},
+        {"a refused configuration at a correction", ErrorKind::configValue, {}, true, {1001}},
+        {"a refused file at a correction", ErrorKind::untrustedFile, {}, true, {1001}},
+        {"the PPEKK's own error on a read", ErrorKind::ppekSpecific, 253, false, {}},
+        {"an item that is not a number", ErrorKind::conversion, {}, false, {}},
+        {"a refused configuration", ErrorKind::configValue, {}, false, {}},
+        {"a command line not understood", ErrorKind::usage, {}, true, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         heard.clear();
-        events.commandFailed("fix-error", r.correction, "10.0.0.9:31000", r.error);
+        events.commandFailed("fix-error", r.correction, "10.0.0.9:31000",
+                             ErrorFacts{r.kind, r.responseCode, std::nullopt, "text"});
         std::vector<std::uint32_t> ids;
         for (const SystemEvent& e : heard) ids.push_back(e.id);
         EXPECT_EQ(ids, r.ids);
@@ -58,8 +65,8 @@ TEST_F(SystemEventsTest, EachOutcomeIsItsEventOrNone) {
 TEST_F(SystemEventsTest, EachEventCarriesWhatItsMessageNames) {
     events.correctionDone("05032021140709", "10.0.0.9:31000");
     events.commandFailed("fix-error", true, "10.0.0.9:31000", kPpekError);
-    events.commandFailed("status", false, "", {"TcpError", -10201, {}, "KX9100 is unable"});
-    events.commandFailed("status", false, "", {"LibraryError", {}, {}, "Interface library L is missing"});
+    events.commandFailed("status", false, "", {ErrorKind::tcp, -10201, {}, "KX9100 is unable"});
+    events.commandFailed("status", false, "", {ErrorKind::library, {}, {}, "Interface library L is missing"});
     ASSERT_EQ(heard.size(), 4u);
     const struct {
         Level level;

@@ -1,12 +1,13 @@
 #pragma once
 // The PPEKK variables and items this system relies on, named once, for the
-// wrapper, the front ends and the simulator alike. A variable's text holds
-// items separated by ";", counted from 0.
+// wrapper's recovery rules, the commands (commands/) and the simulator
+// alike; the front ends ask the commands and never name them. A variable's
+// text holds items separated by ";", counted from 0.
 
 #include <cstdint>
 #include <string>
 
-namespace Zorv::Fm {
+namespace Zorv::Ppekk {
 
 // One item of one variable.
 struct VariableItem {
@@ -31,4 +32,4 @@ inline std::string itemText(VariableItem item) {
     return std::string(item.variable) + " item " + std::to_string(item.position);
 }
 
-}  // namespace Zorv::Fm
+}  // namespace Zorv::Ppekk

@@ -1,19 +1,19 @@
 #pragma once
 // An error as those who report it outside the program need it: korekta's
-// --json and the system's log events. Every text here is UTF-8.
+// --json, the journal, the window's box and the system's log events. Every
+// text here is UTF-8.
 
 #include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
 
+#include "errors/ErrorKinds.h"
+
 namespace Zorv {
 
 struct ErrorFacts {
-    // The error's class without its namespace: "PPEKSpecificError",
-    // "LibraryError", "UsageError", ...; "Exception" for anything that is
-    // not one of ours.
-    std::string className;
+    ErrorKind kind = ErrorKind::foreign;
     // The interface library's response code, for InvalidResponseError and
     // its subclasses.
     std::optional<std::int32_t> responseCode;
@@ -21,6 +21,12 @@ struct ErrorFacts {
     std::optional<std::int32_t> ppekCode;
     // The whole text, as the window and --trace show it (line breaks CR LF).
     std::string text;
+
+    // What every outlet makes of it.
+    const ErrorKindRow& row() const { return errorKindRow(kind); }
+    // "PPEKSpecificError", "LibraryError", "TimeoutError", ...; "Exception"
+    // for anything that is not one of ours.
+    const char* className() const { return row().name; }
 };
 
 ErrorFacts describeError(const std::exception& error);

@@ -1,11 +1,11 @@
 #pragma once
-// What a front end's process stands on: its support journal, the
-// configuration from zorvcfg.ini and the wrapper with the interface
-// library. The program makes one where it starts (in main) and asks for
-// each part when it first needs it; the parts end with it, in the reverse
-// order of the members below: closeFM, then the configuration is saved,
-// then the journal writes its exit line, having heard that save. An
-// abnormal end of the process (a crash, exit()) saves nothing.
+// The parts a program stands on: its support journal, the configuration
+// from zorvcfg.ini and the wrapper with the interface library. Each
+// program's main() makes one where it starts and asks for each part when
+// it first needs it; the parts end with it, in the reverse order of the
+// members below: closeFM, then the configuration is saved, then the
+// journal writes its exit line, having heard that save. An abnormal end of
+// the process (a crash, exit()) saves nothing.
 //
 // Threads: one thread at a time, the program's main thread: a part is made
 // by its first request without a lock, and each part is itself one thread
@@ -21,14 +21,14 @@ class Config;
 class Journal;
 class Wrapper;
 
-class ProcessObjects {
+class ProgramParts {
 public:
     // `source` names the program in the journal's lines ("window",
     // "korekta").
-    explicit ProcessObjects(std::string source);
-    ~ProcessObjects();
-    ProcessObjects(const ProcessObjects&) = delete;
-    ProcessObjects& operator=(const ProcessObjects&) = delete;
+    explicit ProgramParts(std::string source);
+    ~ProgramParts();
+    ProgramParts(const ProgramParts&) = delete;
+    ProgramParts& operator=(const ProgramParts&) = delete;
 
     // The journal in the executable's folder (or in this user's own folder
     // when this user may not write there). The first request reads the

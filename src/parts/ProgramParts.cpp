@@ -1,4 +1,4 @@
-#include "process/ProcessObjects.h"
+#include "parts/ProgramParts.h"
 
 #include "config/Config.h"
 #include "platform/ExeFolder.h"
@@ -8,12 +8,12 @@
 
 namespace Zorv {
 
-ProcessObjects::ProcessObjects(std::string source)
+ProgramParts::ProgramParts(std::string source)
     : source_(std::move(source)), folder_(Platform::exeFolder()) {}
 
-ProcessObjects::~ProcessObjects() = default;
+ProgramParts::~ProgramParts() = default;
 
-Config& ProcessObjects::config() {
+Config& ProgramParts::config() {
     if (!config_) {
         config_ = std::make_unique<Config>(folder_);
         config_->load();
@@ -21,7 +21,7 @@ Config& ProcessObjects::config() {
     return *config_;
 }
 
-Journal* ProcessObjects::journal() {
+Journal* ProgramParts::journal() {
     if (journalAsked_) return journal_.get();
     journalAsked_ = true;
     if (folder_.empty() || !config().journal) return nullptr;
@@ -34,7 +34,7 @@ Journal* ProcessObjects::journal() {
     return journal_.get();
 }
 
-Wrapper* ProcessObjects::wrapper() {
+Wrapper* ProgramParts::wrapper() {
     if (!wrapper_) wrapper_ = std::make_unique<Wrapper>(&config(), FmLibrary::load(folder_));
     return wrapper_.get();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The response codes of interface-library calls that have a meaning of
-// their own in this system, named once. Only the executor and its recovery
-// rules judge them; every other non-zero code is an unexpected response.
+// their own in this system, named once, beside the errors they become
+// (InvalidStateError, PPEKSpecificError, TcpError, EKasaSpecificError, and
+// -1's kind). Only the executor and its recovery rules judge them; every
+// other non-zero code is an unexpected response.
 // Unscoped, so a name stands wherever a library result (std::int32_t) does.
 
 #include <cstdint>
