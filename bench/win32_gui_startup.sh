@@ -4,7 +4,10 @@
 # from process start to the first painted window, and the peak working set
 # then (medians, and their ratios to the baseline). The baseline is run a
 # second time with the window program's manifest and common controls
-# (gui_baseline_win32_cc6), which shows what those alone cost. korekta-bloku.exe runs
+# (gui_baseline_win32_cc6), which shows what those alone cost, and a third
+# time building the program's own form by hand with the plain Win32 calls
+# (gui_baseline_win32_form), against which the rest is our code's cost:
+# the widget layer, the look, the catalogue, the accessible objects. korekta-bloku.exe runs
 # as shipped (stripped, as the zip has it), from a folder of its own with
 # the stand-in interface library;
 # win32_startup_driver.exe measures both from outside and closes each
@@ -39,7 +42,7 @@ if [[ -n "$compare" ]]; then
   done
 fi
 for f in korekta-bloku.exe FMINTERFACEDLL.DLL gui_baseline_win32.exe gui_baseline_win32_cc6.exe \
-         win32_startup_driver.exe; do
+         gui_baseline_win32_form.exe win32_startup_driver.exe; do
   if [[ ! -f "$bin/$f" ]]; then
     echo "win32_gui_startup: $bin/$f is missing; build the win64 preset first" >&2
     exit 1
@@ -60,7 +63,9 @@ wine_session_start 1280x1024x24
 mkdir -p "$work/program" "$work/baseline"
 strip=x86_64-w64-mingw32-strip
 for f in korekta-bloku.exe FMINTERFACEDLL.DLL; do "$strip" -o "$work/program/$f" "$bin/$f"; done
-for f in gui_baseline_win32.exe gui_baseline_win32_cc6.exe; do "$strip" -o "$work/baseline/$f" "$bin/$f"; done
+for f in gui_baseline_win32.exe gui_baseline_win32_cc6.exe gui_baseline_win32_form.exe; do
+  "$strip" -o "$work/baseline/$f" "$bin/$f"
+done
 programs=()
 if [[ -n "$compare" ]]; then
   mkdir -p "$work/compared"
@@ -69,5 +74,5 @@ if [[ -n "$compare" ]]; then
   programs+=("$(wine_path "$work/compared/korekta-bloku-compared.exe")")
 fi
 programs+=("$(wine_path "$work/baseline/gui_baseline_win32.exe")" "$(wine_path "$work/baseline/gui_baseline_win32_cc6.exe")"
-           "$(wine_path "$work/program/korekta-bloku.exe")")
-"${wine[@]}" "$bin/win32_startup_driver.exe" --runs "$runs" "${programs[@]}"
+           "$(wine_path "$work/baseline/gui_baseline_win32_form.exe")" "$(wine_path "$work/program/korekta-bloku.exe")")
+"${wine[@]}" "$bin/win32_startup_driver.exe" --runs "$runs" --also-against gui_baseline_win32_form.exe "${programs[@]}"

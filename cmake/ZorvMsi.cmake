@@ -25,6 +25,7 @@
 #
 # After wixl, each in a phase of its own (msibuild):
 #   - the start batch's component (above);
+#   - the window language's component, installed only with ZORV_LANGUAGE;
 #   - versions: each program's File row gets the version its resource
 #     carries, as Windows Installer reads it (wixl leaves it empty), and no
 #     MsiFileHash row, which a versioned file has none of;
@@ -132,6 +133,11 @@ function(zorv_build_msi files version arch output wxs sign)
     file(REMOVE "${output}")
     message(FATAL_ERROR "MSI: msibuild (exit ${rc}) could not mark the start batch in ${output}:\n${said}")
   endif()
+  # --- The window's language: its remembered value only when one was
+  # given (ZORV_LANGUAGE), which wixl cannot make a component's condition.
+  zorv_msibuild("${output}" "the window language's condition"
+    "UPDATE `Component` SET `Condition` = 'ZORV_LANGUAGE' WHERE `Component` = 'WindowLanguage'")
+
   # --- Versions: the File table as Windows Installer's file rules read it.
   foreach(row korekta.exe:korekta.exe korekta_bloku.exe:korekta-bloku.exe)
     string(REPLACE ":" ";" row "${row}")
@@ -157,8 +163,9 @@ function(zorv_build_msi files version arch output wxs sign)
   zorv_msibuild("${output}" "the rights of the folder"
     "INSERT INTO `MsiLockPermissionsEx` (`MsiLockPermissionsEx`, `LockObject`, `Table`, `SDDLText`, `Condition`) VALUES ('Lock_INSTALLDIR', 'INSTALLDIR', 'CreateFolder', '${ZORV_LOCK_FOLDER_SDDL}', 'ZORV_LOCKDOWN = \"1\"')"
     # Passed from msiexec's command line to the installing service also
-    # where a managed install would keep it back.
-    "UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;ZORV_LOCKDOWN;${ZORV_MSI_SETTINGS_PROPERTIES}' WHERE `Property` = 'SecureCustomProperties'")
+    # where a managed install would keep them back: the lockdown, the
+    # window's language (ZORV_LANGUAGE) and the settings.
+    "UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;ZORV_LOCKDOWN;ZORV_LANGUAGE;${ZORV_MSI_SETTINGS_PROPERTIES}' WHERE `Property` = 'SecureCustomProperties'")
 
   # --- Settings given at install (packaging/korekta-bloku.wxs): a value
   # with a quote or a backslash, which could end its argument to korekta.exe

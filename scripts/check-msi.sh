@@ -18,14 +18,17 @@
 # resource and manifest, read back, and the File and Property tables); the
 # rights the package sets (MsiLockPermissionsEx, its check shown to fail
 # on planted faults first); the paths that the README and the read-me's
-# recipes name, against the package's tables.
+# recipes name, against the package's tables; the window's language
+# (ZORV_LANGUAGE) in the tables.
 #
 # Phases under wine install, run, upgrade, downgrade, repair and uninstall
 # (with and without the settings given at install, refused ones too) on a
 # prefix of their own, with winemenubuilder off and HOME pointed at an
-# empty folder that must stay empty: the x64 package under wine64, the x86
-# one under the 32-bit wine of scripts/wine32.sh (64-bit Windows with its
-# 32-bit registry view), entered here unless the caller has entered it.
+# empty folder that must stay empty; one of them gives the window's
+# language to the installs and reads it back from the shortcut. The x64
+# package under wine64, the x86 one under the 32-bit wine of
+# scripts/wine32.sh (64-bit Windows with its 32-bit registry view), entered
+# here unless the caller has entered it.
 #
 # How it is built:
 #   - gather_facts reads what the phases need from the build and the
@@ -57,9 +60,10 @@ source "$root/scripts/wine32.sh"  # and scripts/wine.sh
 source "$root/scripts/demo.sh"
 source "$root/scripts/cpack-var.sh"
 
-static_phases=(installs event_source_rows upgrade_rules settings_actions version_identity rights recipes codes)
+static_phases=(installs event_source_rows upgrade_rules settings_actions version_identity rights recipes language_rows
+               codes)
 wine_phases=(wine_install_locked_down wine_event_source_installed wine_installed_demo wine_upgrade
-             wine_downgrade wine_uninstall wine_install_elsewhere wine_settings wine_home_untouched)
+             wine_downgrade wine_uninstall wine_install_elsewhere wine_settings wine_language wine_home_untouched)
 
 # What the package installs into the cash desk's folder: the programs, a
 # read-me named after them (a desk's folder may hold a README.txt of its
@@ -280,6 +284,31 @@ expect_remembered() {
     fail "the ${fact[arch]} package wrote HKLM\\$other_view\\Zorv\\KorektaBloku"
 }
 shortcuts() { find "${fact[drive_c]}" -name 'Korekta Bloku.lnk' | wc -l; }
+# The arguments of the one Start-menu shortcut.
+shortcut_arguments() {
+  local links
+  mapfile -t links < <(find "${fact[drive_c]}" -name 'Korekta Bloku.lnk')
+  (( ${#links[@]} == 1 )) || fail "${#links[@]} shortcuts, not one: ${links[*]}"
+  python3 "${fact[root]}/scripts/lnk-arguments.py" "${links[0]}" || fail "the shortcut does not read as one"
+}
+# The window's language the package remembers.
+remembered_language() { key_value "${fact[view]}\\Zorv\\KorektaBloku" Language; }
+# No remembered language at all, not even an empty value.
+language_unset() {
+  ! "${wine[@]}" reg query "HKLM\\${fact[view]}\\Zorv\\KorektaBloku" /v Language </dev/null >/dev/null 2>&1
+}
+# ARGUMENTS REMEMBERED WHEN: the shortcut's arguments, and the remembered
+# language (none when REMEMBERED is empty).
+expect_language() {
+  local arguments
+  arguments="$(shortcut_arguments)"
+  [[ "$arguments" == "$1" ]] || fail "$3: the shortcut's arguments are '$arguments', not '$1'"
+  if [[ -z "$2" ]]; then
+    language_unset || fail "$3: a language is remembered: '$(remembered_language | tr -d '\0')'"
+  else
+    [[ "$(remembered_language)" == "$2" ]] || fail "$3: the remembered language is '$(remembered_language)', not '$2'"
+  fi
+}
 expect_programs() {
   local dir="$1" f
   for f in "${programs[@]}"; do
@@ -550,6 +579,50 @@ phase_recipes() {
     [[ -z "$unsafe" ]] || fail "$(basename "$doc") runs korekta.exe without --no-recovery: $unsafe"
     grep -q "ZORV_LOCKDOWN=1" "$doc" || fail "$(basename "$doc") does not say that the recipes need ZORV_LOCKDOWN=1"
   done
+}
+
+# The window's language in the package's tables (ZORV_LANGUAGE): the
+# Start-menu shortcut's arguments come from it, set only when it is; it is
+# remembered beside the folder and read back for an upgrade, the command
+# line's value winning over the remembered one as INSTALLDIR's does; a
+# value the window does not take refuses the install; and it reaches the
+# installing service.
+phase_language_rows() {
+  local m="${fact[msi]}" sequence rows keep use set app launch
+  [[ "$(table "$m" Shortcut | awk -F'\t' '$1 == "WindowShortcut" { print $6 }')" == "[ZORV_LANGUAGE_ARGUMENTS]" ]] ||
+    fail "the shortcut's arguments are not [ZORV_LANGUAGE_ARGUMENTS]: $(table "$m" Shortcut)"
+  [[ "$(table "$m" CustomAction | awk -F'\t' '$1 ~ /Language/ { print $1 "=" $2 "=" $3 "=" $4 }' | sort)" == \
+     "$(printf '%s\n' 'KeepCommandLineLanguage=2099=ZORV_CMDLINE_LANGUAGE=[ZORV_LANGUAGE]' \
+          'SetLanguageArguments=2099=ZORV_LANGUAGE_ARGUMENTS=--language [ZORV_LANGUAGE]' \
+          'UseCommandLineLanguage=2099=ZORV_LANGUAGE=[ZORV_CMDLINE_LANGUAGE]')" ]] ||
+    fail "the language's custom actions are: $(table "$m" CustomAction)"
+  # In both sequences: kept before AppSearch, put back after it, the
+  # arguments set after that and before the launch conditions judge it.
+  for sequence in InstallExecuteSequence InstallUISequence; do
+    rows="$(table "$m" "$sequence" | awk -F'\t' '{ print $1 "=" $2 "=" $3 }')"
+    keep="$(awk -F= '$1 == "KeepCommandLineLanguage" && $2 == "" { print $3 }' <<<"$rows")"
+    use="$(awk -F= '$1 == "UseCommandLineLanguage" && $2 == "ZORV_CMDLINE_LANGUAGE" { print $3 }' <<<"$rows")"
+    set="$(awk -F= '$1 == "SetLanguageArguments" && $2 == "ZORV_LANGUAGE" { print $3 }' <<<"$rows")"
+    app="$(awk -F= '$1 == "AppSearch" { print $3 }' <<<"$rows")"
+    launch="$(awk -F= '$1 == "LaunchConditions" { print $3 }' <<<"$rows")"
+    if [[ -z "$keep" || -z "$use" || -z "$set" || -z "$app" || -z "$launch" ]] ||
+       (( keep >= app || app >= use || use >= set || set >= launch )); then
+      fail "$sequence does not keep, put back, set and judge ZORV_LANGUAGE in order: $rows"
+    fi
+  done
+  table "$m" AppSearch | grep -Fqx $'ZORV_LANGUAGE\tRememberedLanguage' ||
+    fail "ZORV_LANGUAGE is not searched for: $(table "$m" AppSearch)"
+  table "$m" RegLocator | grep -Fqx $'RememberedLanguage\t2\tSoftware\\Zorv\\KorektaBloku\tLanguage\t18' ||
+    fail "ZORV_LANGUAGE is not read back from HKLM\\Software\\Zorv\\KorektaBloku Language"
+  table "$m" Registry | awk -F'\t' '$3 == "Software\\Zorv\\KorektaBloku" && $4 == "Language" && $5 == "[ZORV_LANGUAGE]" && $6 == "WindowLanguage"' |
+    grep -q . || fail "ZORV_LANGUAGE is not remembered: $(table "$m" Registry)"
+  # Only when one was given: no empty value to read back.
+  [[ "$(table "$m" Component | awk -F'\t' '$1 == "WindowLanguage" { print $5 }')" == ZORV_LANGUAGE ]] ||
+    fail "the remembered language's component is not conditioned on ZORV_LANGUAGE: $(table "$m" Component)"
+  table "$m" LaunchCondition |
+    awk -F'\t' '$1 == "Installed OR NOT ZORV_LANGUAGE OR ZORV_LANGUAGE = \"en\" OR ZORV_LANGUAGE = \"sk\" OR ZORV_LANGUAGE = \"auto\"" && $2 ~ /give en, sk or auto/' |
+    grep -q . || fail "no launch condition refuses another ZORV_LANGUAGE: $(table "$m" LaunchCondition)"
+  property "$m" SecureCustomProperties | tr ';' '\n' | grep -qx ZORV_LANGUAGE || fail "ZORV_LANGUAGE is no secure property"
 }
 
 # Product, upgrade and component codes across builds; bad versions and
@@ -893,6 +966,40 @@ phase_wine_settings() {
   expect_failed_in settings-refused-fresh WriteZorvcfgIni
   [[ ! -e "$drive_c/Kasa 4/zorvcfg.ini" ]] || fail "the refused fresh install left zorvcfg.ini"
   [[ -z "$(uninstall_entries)" ]] || fail "the refused installs left the entries $(uninstall_entries)"
+}
+
+# The window's language in the shortcut, in the default folder: a value
+# the window does not take is refused and installs nothing; without
+# ZORV_LANGUAGE the shortcut has no arguments; ZORV_LANGUAGE=sk gives it
+# "--language sk", remembered, which an upgrade without the property keeps
+# and one with it changes. Leaves nothing installed.
+phase_wine_language() {
+  local msi="${fact[msi]}" next_msi="${fact[next_msi]}" after_msi="${fact[after_msi]}" work="${fact[work]}" rc
+  ensure_package "${fact[next]}" "$next_msi"
+  ensure_package "${fact[after]}" "$after_msi"
+  rc="$(msi_install "$msi" language-refused ZORV_LANGUAGE=xx)"
+  [[ "$rc" == $((1603 & 255)) ]] || fail "ZORV_LANGUAGE=xx: msiexec exited with $rc (see $work/language-refused.log)"
+  [[ -z "$(uninstall_entries)" && "$(shortcuts)" == 0 ]] || fail "ZORV_LANGUAGE=xx installed something"
+
+  [[ "$(msi_install "$msi" language-none)" == 0 ]] || fail "the install without ZORV_LANGUAGE failed"
+  expect_language "" "" "without ZORV_LANGUAGE"
+  [[ "$(run_msiexec /x "$(wine_path "$msi")" /qn)" == 0 ]] || fail "msiexec /x failed"
+
+  [[ "$(msi_install "$msi" language-sk ZORV_LANGUAGE=sk)" == 0 ]] || fail "the install with ZORV_LANGUAGE=sk failed"
+  grep -aqx "Property(S): ZORV_LANGUAGE = sk" <(tr -d '\r' <"$work/language-sk.log") ||
+    fail "ZORV_LANGUAGE=sk did not reach the installing service (see $work/language-sk.log)"
+  expect_language "--language sk" sk "ZORV_LANGUAGE=sk"
+  [[ "$(msi_install "$next_msi" language-kept)" == 0 ]] || fail "the upgrade without ZORV_LANGUAGE failed"
+  expect_language "--language sk" sk "an upgrade without ZORV_LANGUAGE"
+  [[ "$(msi_install "$after_msi" language-changed ZORV_LANGUAGE=auto)" == 0 ]] ||
+    fail "the upgrade with ZORV_LANGUAGE=auto failed"
+  expect_language "--language auto" auto "an upgrade with ZORV_LANGUAGE=auto"
+  [[ "$(uninstall_entries)" == "$(property "$after_msi" ProductCode)" ]] ||
+    fail "after the upgrades the entries are: $(uninstall_entries)"
+
+  [[ "$(run_msiexec /x "$(wine_path "$after_msi")" /qn)" == 0 ]] || fail "msiexec /x failed"
+  [[ "$(shortcuts)" == 0 ]] || fail "the uninstall left the shortcut"
+  language_unset || fail "the uninstall left the remembered language"
 }
 
 # Nothing written into HOME.

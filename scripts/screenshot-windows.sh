@@ -16,17 +16,25 @@
 # wine never reports high contrast on; by default into
 # docs/screenshot-windows-high-contrast.png.
 #
-#   scripts/screenshot-windows.sh [--high-contrast] [bin-dir [out.png]]   default: build/win64/bin
+# --language L: the window in language L (the program's --language), by
+# default into docs/screenshot-windows-L.png (with --high-contrast too,
+# docs/screenshot-windows-high-contrast-L.png).
+#
+#   scripts/screenshot-windows.sh [--high-contrast] [--language L] [bin-dir [out.png]]   default: build/win64/bin
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 contrast=
-if [[ "${1:-}" == --high-contrast ]]; then
-  contrast=1
-  shift
-fi
+language=
+while [[ "${1:-}" == --* ]]; do
+  case "$1" in
+    --high-contrast) contrast=1; shift ;;
+    --language) language="${2:?--language needs a value}"; shift 2 ;;
+    *) echo "usage: scripts/screenshot-windows.sh [--high-contrast] [--language L] [bin-dir [out.png]]" >&2; exit 2 ;;
+  esac
+done
 bin="$(realpath "${1:-$root/build/win64/bin}")"
-out="$(realpath -m "${2:-$root/docs/screenshot-windows${contrast:+-high-contrast}.png}")"
+out="$(realpath -m "${2:-$root/docs/screenshot-windows${contrast:+-high-contrast}${language:+-$language}.png}")"
 caption=" Korekta Bloku ZORV "
 # Seconds the window may take to come up (a first wine start on a busy
 # machine, the 32-bit one under qemu), and those its first paint takes.
@@ -70,6 +78,7 @@ trap 'exit 143' TERM
 
 cp "$bin/korekta-bloku.exe" "$bin/FMINTERFACEDLL.DLL" "$work/"
 arguments=()
+[[ -z "$language" ]] || arguments=(--language "$language")
 if [[ -n "$contrast" ]]; then
   # Wine reads the system's colours from here as a program starts.
   while read -r name colour; do
@@ -91,7 +100,7 @@ Scrollbar 0 0 0
 InfoWindow 0 0 0
 InfoText 255 255 255
 COLOURS
-  arguments=(--system-colours)
+  arguments+=(--system-colours)
 fi
 (cd "$work" && exec "${wine[@]}" ./korekta-bloku.exe "${arguments[@]}" </dev/null >/dev/null 2>&1) &
 

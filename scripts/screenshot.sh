@@ -11,16 +11,26 @@
 # run's own, which Qt reads by itself; the program sees high contrast and
 # takes the system's colours in place of its style, as on such a desktop.
 #
-#   scripts/screenshot.sh [--high-contrast] [bin-dir]     default: build/linux/bin
+# --language L: the window in language L (the program's --language), into
+# docs/screenshot-L.png (docs/screenshot-high-contrast-L.png with both).
+#
+#   scripts/screenshot.sh [--high-contrast] [--language L] [bin-dir]     default: build/linux/bin
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-case "${1:-}" in
-  --high-contrast) contrast=1; shift ;;
-  *) contrast= ;;
-esac
+contrast=
+language=
+while [[ "${1:-}" == --* ]]; do
+  case "$1" in
+    --high-contrast) contrast=1; shift ;;
+    --language) language="${2:?--language needs a value}"; shift 2 ;;
+    *) echo "usage: scripts/screenshot.sh [--high-contrast] [--language L] [bin-dir]" >&2; exit 2 ;;
+  esac
+done
 bin="${1:-$root/build/linux/bin}"
-out="$root/docs/screenshot${contrast:+-high-contrast}.png"
+out="$root/docs/screenshot${contrast:+-high-contrast}${language:+-$language}.png"
+arguments=()
+[[ -z "$language" ]] || arguments=(--language "$language")
 
 for f in korekta-bloku-probe libFMInterfaceDLL.so; do
   if [[ ! -f "$bin/$f" ]]; then
@@ -49,11 +59,11 @@ fi
 
 if command -v xvfb-run >/dev/null; then
   (cd "$work" && ZORV_UI_SCREENSHOT="$work/shot.png" QT_QPA_PLATFORM=xcb \
-     "${desktop[@]}" timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" ./korekta-bloku-probe)
+     "${desktop[@]}" timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" ./korekta-bloku-probe "${arguments[@]}")
 else
   echo "screenshot: xvfb-run not installed, using the offscreen platform" >&2
   (cd "$work" && ZORV_UI_SCREENSHOT="$work/shot.png" QT_QPA_PLATFORM=offscreen \
-     "${desktop[@]}" timeout 60 ./korekta-bloku-probe)
+     "${desktop[@]}" timeout 60 ./korekta-bloku-probe "${arguments[@]}")
 fi
 
 if [[ ! -s "$work/shot.png" ]]; then

@@ -4,9 +4,13 @@
 // paint), and its peak working set at that moment. Then it closes the
 // window through its close box and waits for the program to end. The
 // programs are run in turn, alternating, and the medians compared with
-// the first one, the baseline.
+// the first one, the baseline; so are the first paint's lower deciles,
+// which a machine busy with other work spoils least.
 //
-//   win32_startup_driver.exe [--runs N] [--warmup N] BASELINE.exe PROGRAM.exe...
+//   win32_startup_driver.exe [--runs N] [--warmup N] [--also-against NAME.exe] BASELINE.exe PROGRAM.exe...
+//
+// --also-against: every program's ratios to the one of that file name
+// too, from the same run.
 //
 // Each program starts in its own folder. Exit code 1 when a program does
 // not come up or does not end.
@@ -105,6 +109,12 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The value a tenth of `values` lie below (nearest rank).
+double lowerDecile(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[(values.size() - 1) / 10];
+}
+
 std::wstring nameOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
 
 }  // namespace
@@ -112,6 +122,7 @@ std::wstring nameOf(const std::wstring& path) { return path.substr(path.find_las
 int wmain(int argc, wchar_t** argv) {
     int runs = 15;
     int warmup = 2;
+    std::wstring alsoAgainst;
     std::vector<std::wstring> programs;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
@@ -119,12 +130,16 @@ int wmain(int argc, wchar_t** argv) {
             runs = std::max(1, _wtoi(argv[++i]));
         } else if (arg == L"--warmup" && i + 1 < argc) {
             warmup = std::max(0, _wtoi(argv[++i]));
+        } else if (arg == L"--also-against" && i + 1 < argc) {
+            alsoAgainst = argv[++i];
         } else {
             programs.push_back(arg);
         }
     }
     if (programs.size() < 2) {
-        std::fprintf(stderr, "usage: win32_startup_driver [--runs N] [--warmup N] BASELINE.exe PROGRAM.exe...\n");
+        std::fprintf(stderr,
+                     "usage: win32_startup_driver [--runs N] [--warmup N] [--also-against NAME.exe] "
+                     "BASELINE.exe PROGRAM.exe...\n");
         return 2;
     }
 
@@ -138,8 +153,9 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     std::printf("%d runs each after %d warm-up, alternating\n", runs, warmup);
-    std::printf("%-28s %38s %24s\n", "program", "first paint ms (median / min / max)", "peak working set KiB");
-    std::vector<double> paint(programs.size()), memory(programs.size());
+    std::printf("%-28s %46s %22s\n", "program", "first paint ms (median / decile / min / max)",
+                "peak working set KiB");
+    std::vector<double> paint(programs.size()), decile(programs.size()), memory(programs.size());
     for (std::size_t p = 0; p < programs.size(); ++p) {
         std::vector<double> ms, kib;
         for (const Sample& s : samples[p]) {
@@ -147,13 +163,23 @@ int wmain(int argc, wchar_t** argv) {
             kib.push_back(s.peakKiB);
         }
         paint[p] = median(ms);
+        decile[p] = lowerDecile(ms);
         memory[p] = median(kib);
-        std::printf("%-28ls %16.1f / %6.1f / %6.1f %24.0f\n", nameOf(programs[p]).c_str(), paint[p],
-                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), memory[p]);
+        std::printf("%-28ls %16.1f / %6.1f / %6.1f / %6.1f %22.0f\n", nameOf(programs[p]).c_str(), paint[p],
+                    decile[p], *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
+                    memory[p]);
     }
+    auto ratios = [&](std::size_t against) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            if (p == against) continue;
+            std::printf("ratio %ls / %ls: first paint %.2fx (lower decile %.2fx), peak working set %.2fx\n",
+                        nameOf(programs[p]).c_str(), nameOf(programs[against]).c_str(), paint[p] / paint[against],
+                        decile[p] / decile[against], memory[p] / memory[against]);
+        }
+    };
+    ratios(0);
     for (std::size_t p = 1; p < programs.size(); ++p) {
-        std::printf("ratio %ls / %ls: first paint %.2fx, peak working set %.2fx\n", nameOf(programs[p]).c_str(),
-                    nameOf(programs[0]).c_str(), paint[p] / paint[0], memory[p] / memory[0]);
+        if (!alsoAgainst.empty() && nameOf(programs[p]) == alsoAgainst) ratios(p);
     }
     return 0;
 }

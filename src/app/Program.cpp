@@ -36,7 +36,8 @@ void showException(Ui::Application& app, Journal* journal) {
 }  // namespace
 
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
-               const std::string& style, Journal* journal, SystemEvents* events, bool systemColours) {
+               const std::string& style, Journal* journal, SystemEvents* events, bool systemColours,
+               Language language) {
     try {
         app.initialize();
         app.setSystemColours(systemColours);
@@ -44,7 +45,7 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
         app.trySetStyle(style);
         Wrapper* w = wrapper();
         const ObserverScope observed(*w, journal);
-        TForm1 form1(app, w);
+        TForm1 form1(app, w, Env::system(), language);
         form1.journal = journal;
         form1.events = events;
         app.run(form1.form());
@@ -70,10 +71,11 @@ int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
     return 0;
 }
 
-int runProgram(Ui::Application& app, ProgramParts& parts, bool systemColours) {
+int runProgram(Ui::Application& app, ProgramParts& parts, bool systemColours, Language language) {
     Journal* journal = parts.journal();
     SystemEvents events("window");
-    return runProgram(app, [&parts] { return parts.wrapper(); }, kStyleName, journal, &events, systemColours);
+    return runProgram(app, [&parts] { return parts.wrapper(); }, kStyleName, journal, &events, systemColours,
+                      language);
 }
 
 }  // namespace Zorv::App

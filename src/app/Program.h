@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/i18n/Language.h"
 #include "ui/Widgets.h"
 
 namespace Zorv {
@@ -27,12 +28,13 @@ inline constexpr const char* kStyleName = "Onyx Blue";
 // dialog. `events`, when set, hears the corrections and what kept the
 // PPEKK or the library out of reach, for the system's log. `systemColours`:
 // the system's colours always (see Application::setSystemColours), asked
-// for before the style.
+// for before the style. `language`: the window's.
 int runProgram(Ui::Application& app, const std::function<Wrapper*()>& wrapper,
                const std::string& style = kStyleName, Journal* journal = nullptr, SystemEvents* events = nullptr,
-               bool systemColours = false);
+               bool systemColours = false, Language language = Language::en);
 // The same with the journal and then the wrapper of `parts`, and the
 // system's log.
-int runProgram(Ui::Application& app, ProgramParts& parts, bool systemColours = false);
+int runProgram(Ui::Application& app, ProgramParts& parts, bool systemColours = false,
+               Language language = Language::en);
 
 }  // namespace Zorv::App

@@ -18,16 +18,18 @@ int qtWindowMain(int& argc, char** argv, std::function<void(QWidget*)> mainWindo
     Ui::Qt::QtApplication app(argc, argv);
     // What is left once Qt has taken its own.
     const WindowCommandLine line = parseWindowCommandLine(Platform::commandLineArguments(argc, argv));
+    const Language language = chosenLanguage(line.language);
     if (line.help) {
-        std::fputs(windowUsageText().c_str(), stdout);
+        std::fputs(windowUsageText(language).c_str(), stdout);
         return 0;
     }
-    if (!line.error.empty()) {
-        std::fprintf(stderr, "korekta-bloku: %s\n\n%s", line.error.c_str(), windowUsageText().c_str());
+    if (line.refused()) {
+        std::fprintf(stderr, "korekta-bloku: %s\n\n%s", line.errorText(language).c_str(),
+                     windowUsageText(language).c_str());
         return kWindowUsageError;
     }
     if (mainWindowHook) app.setMainWindowHook(std::move(mainWindowHook));
-    return runProgram(app, parts, line.systemColours);
+    return runProgram(app, parts, line.systemColours, language);
 }
 
 }  // namespace Zorv::App

@@ -25,13 +25,13 @@ Ui::ControlSpec layout(const char* name, Ui::Bounds bounds, int tabOrder) {
     return s;
 }
 
-Ui::ControlSpec button(const char* name, Ui::Bounds bounds, int tabOrder, const char* caption) {
+Ui::ControlSpec button(const char* name, Ui::Bounds bounds, int tabOrder, const std::string& caption) {
     Ui::ControlSpec s = layout(name, bounds, tabOrder);
     s.caption = caption;
     return s;
 }
 
-Ui::ControlSpec labeledEdit(const char* name, Ui::Bounds bounds, int tabOrder, const char* label,
+Ui::ControlSpec labeledEdit(const char* name, Ui::Bounds bounds, int tabOrder, const std::string& label,
                             const char* text) {
     Ui::ControlSpec s = layout(name, bounds, tabOrder);
     s.caption = label;
@@ -56,42 +56,42 @@ Ui::FormSpec form1Spec() {
     return f;
 }
 
-TForm1::TForm1(Ui::Application& app, Wrapper* theWrapper, Env& env)
-    : wrapper(theWrapper), app_(app), env_(env), form_(app.createForm(form1Spec())) {
+TForm1::TForm1(Ui::Application& app, Wrapper* theWrapper, Env& env, Language language)
+    : wrapper(theWrapper), app_(app), env_(env), language_(language), form_(app.createForm(form1Spec())) {
     Ui::ControlSpec memoSpec = layout("memo", {185, 0, 249, 302}, 0);
     memoSpec.dock = Ui::Dock::client;
     memoSpec.verticalScrollBar = true;
-    memoSpec.accessibleName = kMemoName;
+    memoSpec.accessibleName = tr(Tr::logName);
     memo = &form_->addMemo(memoSpec);
 
     Ui::ControlSpec panelSpec = layout("Panel1", {0, 0, 185, 302}, 1);
     panelSpec.dock = Ui::Dock::left;
-    panelSpec.accessibleName = kPanelName;
+    panelSpec.accessibleName = tr(Tr::panelName);
     Panel1 = &form_->addPanel(panelSpec);
 
-    btnFixErr = &form_->addButton(*Panel1, button("btnFixErr", {24, 251, 121, 40}, 0, "Fix Error"));
-    btnGetErr = &form_->addButton(*Panel1, button("btnGetErr", {24, 220, 121, 25}, 1, "Get Error"));
-    btnOpen = &form_->addButton(*Panel1, button("btnOpen", {24, 116, 121, 25}, 2, "Connect"));
+    btnFixErr = &form_->addButton(*Panel1, button("btnFixErr", {24, 251, 121, 40}, 0, tr(Tr::fixError)));
+    btnGetErr = &form_->addButton(*Panel1, button("btnGetErr", {24, 220, 121, 25}, 1, tr(Tr::getError)));
+    btnOpen = &form_->addButton(*Panel1, button("btnOpen", {24, 116, 121, 25}, 2, tr(Tr::connect)));
 
-    Ui::ControlSpec codeSpec = labeledEdit("edCode", {24, 191, 121, 21}, 3, "Error code", "");
+    Ui::ControlSpec codeSpec = labeledEdit("edCode", {24, 191, 121, 21}, 3, tr(Tr::errorCode), "");
     codeSpec.hint = Platform::cp1250ToUtf8(kCodeHint);
     edCode = &form_->addLabeledEdit(*Panel1, codeSpec);
     edIpAddress = &form_->addLabeledEdit(
-        *Panel1, labeledEdit("edIpAddress", {24, 40, 121, 21}, 4, "Ip address", "127.0.0.1"));
-    Ui::ControlSpec portSpec = labeledEdit("edPort", {96, 80, 49, 21}, 5, "Port", "30000");
+        *Panel1, labeledEdit("edIpAddress", {24, 40, 121, 21}, 4, tr(Tr::ipAddress), "127.0.0.1"));
+    Ui::ControlSpec portSpec = labeledEdit("edPort", {96, 80, 49, 21}, 5, tr(Tr::port), "30000");
     portSpec.digitsOnly = true;
     edPort = &form_->addLabeledEdit(*Panel1, portSpec);
 
     btnDisconnect =
-        &form_->addButton(*Panel1, button("btnDisconnect", {24, 147, 121, 25}, 6, "Disconnect"));
-    btnFillDate = &form_->addButton(*Panel1, button("btnFillDate", {144, 189, 35, 25}, 7, "Date"));
+        &form_->addButton(*Panel1, button("btnDisconnect", {24, 147, 121, 25}, 6, tr(Tr::disconnect)));
+    btnFillDate = &form_->addButton(*Panel1, button("btnFillDate", {144, 189, 35, 25}, 7, tr(Tr::date)));
 
     Ui::ControlSpec barSpec = layout("StatusBar", {0, 302, 434, 19}, -1);
     barSpec.dock = Ui::Dock::bottom;
-    barSpec.accessibleName = kStatusBarName;
+    barSpec.accessibleName = tr(Tr::statusBarName);
     StatusBar = &form_->addStatusBar(barSpec, {
-        {70, Ui::TextAlign::center, "Ver. " ZORV_VERSION},
-        {250, Ui::TextAlign::center, "Disconnected"},
+        {70, Ui::TextAlign::center, text(Tr::version, language_, ZORV_VERSION)},
+        {250, Ui::TextAlign::center, tr(Tr::disconnected)},
         {100, Ui::TextAlign::right, Platform::cp1250ToUtf8(kCopyright)},
     });
 
@@ -109,8 +109,8 @@ PpekkCommands TForm1::ppekk() { return PpekkCommands(*wrapper); }
 void TForm1::updateStatus() {
     btnDisconnect->setEnabled(ppekk().isConnected());
     btnOpen->setEnabled(!btnDisconnect->isEnabled());
-    memo->append(btnDisconnect->isEnabled() ? "Opened" : "Closed");
-    StatusBar->setPanelText(1, btnDisconnect->isEnabled() ? "PPEKK Connected" : "PPEKK Disconnected");
+    memo->append(tr(btnDisconnect->isEnabled() ? Tr::opened : Tr::closed));
+    StatusBar->setPanelText(1, tr(btnDisconnect->isEnabled() ? Tr::statusConnected : Tr::statusDisconnected));
 }
 
 void TForm1::connect() {
@@ -122,7 +122,7 @@ void TForm1::connect() {
 void TForm1::btnOpenClick() {
     Command command(outlets(), "Connect " + edIpAddress->text() + ":" + edPort->text(), "Connect", false);
     try {
-        memo->append("Opening...");
+        memo->append(tr(Tr::opening));
         Ui::BusyCursor busy(app_);
         connect();
         command.done();
@@ -134,7 +134,7 @@ void TForm1::btnOpenClick() {
 
 void TForm1::btnDisconnectClick() {
     Command command(outlets(), "Disconnect", "Disconnect", false);
-    memo->append("Closing...");
+    memo->append(tr(Tr::closing));
     {
         Ui::BusyCursor busy(app_);
         ppekk().disconnect();

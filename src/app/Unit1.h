@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/i18n/WindowTexts.h"
 #include "platform/Env.h"
 #include "ui/Widgets.h"
 #include "util/LocalDate.h"
@@ -24,7 +25,8 @@ struct CommandOutlets;
 
 namespace Zorv::App {
 
-// The system's own texts, held as Windows-1250 bytes and shown converted.
+// The system's own texts, held as Windows-1250 bytes and shown converted;
+// the same in every language. The window's other texts: WindowTexts.h.
 inline constexpr const char* kConnectFailed = "Nepodarilo sa pripoji\x9D na PPEKK";
 inline constexpr const char* kGetErrorFailed = "Nepodarilo sa vy\xE8\xEDta\x9D Error Code";
 inline constexpr const char* kFixErrorFailed = "Nepodarilo sa opravi\x9D doklad";
@@ -32,19 +34,14 @@ inline constexpr const char* kNotConnected = "PPEKK nie je pripojene";
 inline constexpr const char* kCodeHint =
     "V pr\xEDpade potreby zadania d\xE1tumu zadajte v tvare DDMMYYYYhhmmss";
 
-// What a screen reader calls the controls that show no caption: the log
-// memo, the panel with the connection and the commands, the status bar.
-inline constexpr const char* kMemoName = "Log";
-inline constexpr const char* kPanelName = "Connection and commands";
-inline constexpr const char* kStatusBarName = "Status";
-
 
 class TForm1 {
 public:
     // Builds the window from its layout on `app`, then runs updateStatus.
     // `theWrapper` becomes `wrapper`: not owned, it must outlive the
-    // window. `env`'s clock gives the time for Date.
-    TForm1(Ui::Application& app, Wrapper* theWrapper, Env& env = Env::system());
+    // window. `env`'s clock gives the time for Date. Its own texts are in
+    // `language`.
+    TForm1(Ui::Application& app, Wrapper* theWrapper, Env& env = Env::system(), Language language = Language::en);
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
@@ -90,9 +87,12 @@ private:
     void reportCommandError(const std::exception& error, const char* message, Command& command);
     // The "not connected" box for a command that needs the connection.
     void reportNotConnected(Command& command);
+    // The window's own text `id` in its language.
+    std::string tr(Tr id) const { return text(id, language_); }
 
     Ui::Application& app_;
     Env& env_;
+    Language language_;
     std::unique_ptr<Ui::Form> form_;
 };
 

@@ -15,14 +15,15 @@ int main() {
     const WindowCommandLine line = parseWindowCommandLine(Zorv::Platform::commandLineArguments(0, nullptr));
     Zorv::ProgramParts parts("window");
     Zorv::Ui::Win32::Win32Application app;
+    const Language language = chosenLanguage(line.language);
     // No console to write to: the text comes in a box.
     if (line.help) {
-        app.showMessage(windowUsageText());
+        app.showMessage(windowUsageText(language));
         return 0;
     }
-    if (!line.error.empty()) {
-        app.showMessage(line.error + "\n\n" + windowUsageText());
+    if (line.refused()) {
+        app.showMessage(line.errorText(language) + "\n\n" + windowUsageText(language));
         return kWindowUsageError;
     }
-    return runProgram(app, parts, line.systemColours);
+    return runProgram(app, parts, line.systemColours, language);
 }

@@ -26,6 +26,13 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 // The value of an environment variable, or nothing when it is not set.
 std::optional<std::string> environmentVariable(const std::string& name);
 
+// The language the user reads the system in, as a locale name ("sk-SK",
+// "en_US.UTF-8"); empty when the system names none. Windows: the user's
+// display language (GetUserDefaultUILanguage). POSIX: what gettext and Qt
+// read for messages: the first of LANGUAGE's list, else LC_ALL,
+// LC_MESSAGES, then LANG, the first one set and not empty.
+std::string userInterfaceLanguage();
+
 void sleepMilliseconds(std::uint32_t ms);
 
 std::uint32_t currentProcessId();

@@ -57,3 +57,37 @@ TEST(WindowProgram, AnEditedFileIsNormalisedAndKeepsForeignKeys) {
     EXPECT_NE(file.find("[USER]\nname=Kasa 1\npayer=1\n"), std::string::npos) << file;
     EXPECT_EQ(file.find('\r'), std::string::npos);
 }
+
+// The language of --help and of a refusal: as asked, or with auto as the
+// environment names the language of messages (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG).
+TEST(WindowProgram, HelpAndRefusalsSpeakTheLanguageAskedForOrTheDisplays) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string lang;  // LANG, the others unset
+        std::string opening;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"--language", "auto", "--help"}, "sk_SK.UTF-8", "Použitie: korekta-bloku [--language en|sk|auto]", 0},
+        {{"--language", "auto", "--help"}, "en_US.UTF-8", "Usage: korekta-bloku [--language en|sk|auto]", 0},
+        {{"--language", "sk", "--help"}, "en_US.UTF-8", "Použitie: ", 0},
+        {{"--help"}, "sk_SK.UTF-8", "Usage: ", 0},
+        {{"--language", "xx"}, "sk_SK.UTF-8", "korekta-bloku: unknown language: xx (en, sk or auto)\n\nUsage: ", 2},
+        {{"--language=auto", "--bad"}, "sk_SK.UTF-8", "korekta-bloku: neznámy argument: --bad\n\nPoužitie: ", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + c.args.back());
+        TempFolder tmp;
+        AppFolder app(tmp, "", "korekta-bloku-probe");
+        const E2E::Result r = app.run(
+            c.args, {"QT_QPA_PLATFORM=offscreen", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=" + c.lang});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.out.rfind(c.opening, 0), 0u) << r.out;
+        } else {
+            // After what Qt may say of the environment.
+            EXPECT_NE(r.err.find(c.opening), std::string::npos) << r.err;
+        }
+    }
+}

@@ -21,8 +21,8 @@ using Ui::Memory::MemoryForm;
 
 class MemoryDriver {
 public:
-    MemoryDriver(Wrapper* wrapper, Env& env)
-        : form_(app_, wrapper, env), window_(dynamic_cast<MemoryForm&>(form_.form())) {
+    MemoryDriver(Wrapper* wrapper, Env& env, App::Language language)
+        : form_(app_, wrapper, env, language), window_(dynamic_cast<MemoryForm&>(form_.form())) {
         app_.show(form_.form());
     }
 
@@ -56,6 +56,7 @@ public:
             for (const std::string& line : window_.memo(name).lines()) shown += (shown.empty() ? "" : "\n") + line;
             return shown;
         }
+        if (name.rfind("btn", 0) == 0) return window_.button(name).caption();
         return window_.edit(name).text();
     }
     std::string hint(const std::string& name) { return window_.control(name).layout().hint; }
@@ -84,8 +85,10 @@ private:
     MemoryForm& window_;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(MemoryWindow, WindowBehaviour, MemoryDriver);
-INSTANTIATE_TYPED_TEST_SUITE_P(MemoryWindow, WindowSession, MemoryDriver);
+using MemoryDrivers = ::testing::Types<InLanguage<MemoryDriver, App::Language::en>,
+                                       InLanguage<MemoryDriver, App::Language::sk>>;
+INSTANTIATE_TYPED_TEST_SUITE_P(MemoryWindow, WindowBehaviour, MemoryDrivers, ByLanguage);
+INSTANTIATE_TYPED_TEST_SUITE_P(MemoryWindow, WindowSession, MemoryDrivers, ByLanguage);
 // It draws nothing and has no screen reader to tell.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowForEveryone);
 

@@ -148,34 +148,77 @@ TEST_F(ProgramTest, TheSystemsColoursAreAskedForWhenWantedAndTheStyleIsChosenAll
     }
 }
 
-TEST(WindowCommandLineTest, TakesItsTwoOptionsInAnyOrderAndRefusesAnythingElse) {
+TEST_F(ProgramTest, TheWindowIsInTheLanguageAskedFor) {
+    struct Row {
+        App::Language language;
+        std::string closed;
+        std::string connect;
+    };
+    const Row rows[] = {{App::Language::en, "Closed", "Connect"}, {App::Language::sk, "Odpojené", "Pripojiť"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(App::languageCode(row.language));
+        MemoryApplication app({"Onyx Blue"});
+        std::vector<std::string> memoAtRun;
+        std::string caption;
+        app.user = [&](MemoryForm& form) {
+            memoAtRun = form.memo("memo").lines();
+            caption = form.button("btnOpen").caption();
+        };
+        EXPECT_EQ(App::runProgram(app, ourWrapper(), App::kStyleName, nullptr, nullptr, false, row.language), 0);
+        EXPECT_THAT(memoAtRun, ElementsAre(row.closed));
+        EXPECT_EQ(caption, row.connect);
+    }
+}
+
+TEST(WindowCommandLineTest, TakesItsOptionsInAnyOrderAndRefusesAnythingElse) {
     struct Case {
         std::vector<std::string> arguments;
         bool systemColours;
         bool help;
-        std::string error;
+        App::LanguageChoice language;
+        std::string error;  // in English
     };
+    using App::LanguageChoice;
     const Case cases[] = {
-        {{}, false, false, ""},
-        {{"--system-colours"}, true, false, ""},
-        {{"--help"}, false, true, ""},
-        {{"--help", "--system-colours"}, true, true, ""},
-        {{"--system-colors"}, false, false, "unknown argument: --system-colors"},
-        {{"--system-colours", "-h"}, true, false, "unknown argument: -h"},
-        {{""}, false, false, "unknown argument: "},
-        {{"--help=yes"}, false, false, "unknown argument: --help=yes"},
+        {{}, false, false, LanguageChoice::en, ""},
+        {{"--system-colours"}, true, false, LanguageChoice::en, ""},
+        {{"--help"}, false, true, LanguageChoice::en, ""},
+        {{"--help", "--system-colours"}, true, true, LanguageChoice::en, ""},
+        {{"--language", "sk"}, false, false, LanguageChoice::sk, ""},
+        {{"--language=auto", "--system-colours"}, true, false, LanguageChoice::automatic, ""},
+        {{"--language", "sk", "--language", "en"}, false, false, LanguageChoice::en, ""},
+        {{"--system-colors"}, false, false, LanguageChoice::en, "unknown argument: --system-colors"},
+        {{"--system-colours", "-h"}, true, false, LanguageChoice::en, "unknown argument: -h"},
+        {{""}, false, false, LanguageChoice::en, "unknown argument: "},
+        {{"--help=yes"}, false, false, LanguageChoice::en, "unknown argument: --help=yes"},
+        {{"--language", "xx"}, false, false, LanguageChoice::en, "unknown language: xx (en, sk or auto)"},
+        {{"--language=SK"}, false, false, LanguageChoice::en, "unknown language: SK (en, sk or auto)"},
+        {{"--language="}, false, false, LanguageChoice::en, "unknown language:  (en, sk or auto)"},
+        {{"--language"}, false, false, LanguageChoice::en, "--language needs a value: en, sk or auto"},
+        {{"--languages", "sk"}, false, false, LanguageChoice::en, "unknown argument: --languages"},
+        // The first refusal is told, in the language asked for anywhere.
+        {{"-x", "--language", "sk", "-y"}, false, false, LanguageChoice::sk, "unknown argument: -x"},
     };
     for (const Case& c : cases) {
         const App::WindowCommandLine line = App::parseWindowCommandLine(c.arguments);
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         EXPECT_EQ(line.systemColours, c.systemColours);
         EXPECT_EQ(line.help, c.help);
-        EXPECT_EQ(line.error, c.error);
+        EXPECT_EQ(line.language, c.language);
+        EXPECT_EQ(line.refused(), !c.error.empty());
+        EXPECT_EQ(line.errorText(App::Language::en), c.error);
     }
+    EXPECT_EQ(App::parseWindowCommandLine({"-x", "--language", "sk"}).errorText(App::Language::sk),
+              "neznámy argument: -x");
     const std::string usage = App::windowUsageText();
-    EXPECT_THAT(usage, ::testing::StartsWith("Usage: korekta-bloku [--system-colours] [--help]\n"));
-    EXPECT_THAT(usage, ::testing::HasSubstr("  --system-colours  "));
-    EXPECT_THAT(usage, ::testing::HasSubstr("  --help  "));
+    EXPECT_THAT(usage, ::testing::StartsWith(
+                           "Usage: korekta-bloku [--language en|sk|auto] [--system-colours] [--help]\n"));
+    for (const char* option : {"  --language L  ", "  --system-colours  ", "  --help  "}) {
+        EXPECT_THAT(usage, ::testing::HasSubstr(option));
+        EXPECT_THAT(App::windowUsageText(App::Language::sk), ::testing::HasSubstr(option));
+    }
+    EXPECT_THAT(App::windowUsageText(App::Language::sk),
+                ::testing::StartsWith("Použitie: korekta-bloku [--language en|sk|auto] [--system-colours] [--help]\n"));
 }
 
 struct EscapeCase {

@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,19 +19,26 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Form1Layout.h"
+#include "WindowFit.h"
 #include "WindowSuite.h"
 #include "app/Program.h"
 #include "app/Unit1.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
 #include "support/WrapperFixture.h"
 #include "ui/qt/QtBackend.h"
 
@@ -86,8 +95,8 @@ void answerNextMessageBox(std::vector<AnsweredBox>& answered, QMessageBox::Stand
 // and active, so that keys reach the focused control.
 class QtDriver {
 public:
-    QtDriver(Wrapper* wrapper, Env& env)
-        : form_(qtApp(), wrapper, env), window_(Ui::Qt::QtApplication::widgetOf(form_.form())) {
+    QtDriver(Wrapper* wrapper, Env& env, App::Language language)
+        : form_(qtApp(), wrapper, env, language), window_(Ui::Qt::QtApplication::widgetOf(form_.form())) {
         window_->show();
         window_->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
@@ -130,6 +139,7 @@ public:
         QWidget* w = widget(name);
         if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
         if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
         return as<QPlainTextEdit>(name)->toPlainText().toStdString();
     }
     std::string hint(const std::string& name) { return widget(name)->toolTip().toStdString(); }
@@ -260,6 +270,36 @@ TEST_F(QtWindowTest, WindowHasItsFontIconAndTheMemosScrollBar) {
     EXPECT_EQ(window->font().pixelSize(), App::form1Spec().fontPixelHeight);
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_EQ(find<QPlainTextEdit>("memo")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+// The program switches to its style before it makes the window: every
+// control draws in the window's font all the same, in either look.
+TEST_F(QtWindowTest, EveryControlDrawsInTheWindowsFontUnderTheStyle) {
+    ASSERT_TRUE(qtApp().trySetStyle(App::kStyleName));
+    for (bool systemColours : {false, true}) {
+        SCOPED_TRACE(systemColours);
+        qtApp().setSystemColours(systemColours);
+        App::TForm1 styled(qtApp(), wrapper.get());
+        QWidget* shown = Ui::Qt::QtApplication::widgetOf(styled.form());
+        shown->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        const QList<QWidget*> controls = shown->findChildren<QWidget*>(QString(), ::Qt::FindChildrenRecursively);
+        int checked = 0;
+        for (QWidget* control : controls) {
+            // Ours, by name, not the parts Qt makes inside them.
+            if (control->objectName().isEmpty()) continue;
+            if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLabel*>(control) &&
+                !qobject_cast<QLineEdit*>(control) && !qobject_cast<QPlainTextEdit*>(control)) {
+                continue;
+            }
+            ++checked;
+            EXPECT_EQ(QFontInfo(control->font()).pixelSize(), App::form1Spec().fontPixelHeight)
+                << control->objectName().toStdString();
+            EXPECT_EQ(control->font().family(), shown->font().family()) << control->objectName().toStdString();
+        }
+        EXPECT_EQ(checked, 15);  // 5 buttons, 3 edits and their labels, the memo, 3 status parts
+    }
+    qtApp().setSystemColours(false);
 }
 
 // Where the labels sit, and what they say: WindowSuite.h.
@@ -438,10 +478,133 @@ TEST_F(QtProgramTest, WindowStillOpensWhenTheStyleIsMissing) {
     EXPECT_EQ(answered[0].text, QStringLiteral("Style 'No Such Style' not found"));
 }
 
+// The window's texts fit their controls on Qt (the rule: WindowFit.h),
+// each measured with QFontMetricsF in its control's font against the
+// control's rectangle, in the window's own pixels, given in the screen's
+// (times its device pixel ratio). At the screen's scale of the run: 96 dpi
+// as the tests run, 120 and 144 dpi in runs of this program with Qt
+// scaling by 1.25 and 1.5 (QT_SCALE_FACTOR), as it scales for such a
+// screen.
+constexpr const char* kExpectedDpi = "ZORV_TEST_EXPECT_DPI";
+
+class QtFitTest : public WrapperFixture, public ::testing::WithParamInterface<App::Language> {};
+
+TEST_P(QtFitTest, EveryTextFitsItsControlAtTheScreensDpi) {
+    // In its style, as the program shows it.
+    ASSERT_TRUE(qtApp().trySetStyle(App::kStyleName));
+    App::TForm1 form(qtApp(), wrapper.get(), env, GetParam());
+    QWidget* window = Ui::Qt::QtApplication::widgetOf(form.form());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // Every line of the log's own: connected, then not.
+    form.btnOpenClick();
+    form.btnDisconnectClick();
+    ASSERT_EQ(form.memo->lines().size(), 5u);
+
+    const double ratio = window->devicePixelRatioF();
+    const int dpi = static_cast<int>(std::lround(Ui::kDesignDpi * ratio));
+    if (const std::string expected = getEnv(kExpectedDpi); !expected.empty()) {
+        ASSERT_EQ(dpi, std::stoi(expected)) << "the scale did not take";
+    }
+    // Compared in the window's whole pixels, a text's rounded up, and
+    // given in the screen's.
+    auto device = [ratio](double logical) { return static_cast<int>(std::lround(logical * ratio)); };
+    auto deviceArea = [&](double width, double height) { return Ui::Size{device(width), device(height)}; };
+    auto measured = [&](QWidget* w, const QString& text) {
+        const QFontMetricsF metrics(w->font());
+        return Ui::Size{device(std::ceil(metrics.horizontalAdvance(text))), device(std::ceil(metrics.height()))};
+    };
+    auto find = [window](const char* name) {
+        auto* w = window->findChild<QWidget*>(QString::fromLatin1(name));
+        if (!w) throw std::runtime_error(std::string("no control ") + name);
+        return w;
+    };
+
+    std::vector<TextFit> fits;
+    // In both looks: the style and the system's colours, each with a
+    // sheet of its own.
+    for (bool systemColours : {false, true}) {
+        qtApp().setSystemColours(systemColours);
+        QApplication::processEvents();
+        const std::string look = systemColours ? " (system colours)" : "";
+        for (const char* name : {"btnOpen", "btnDisconnect", "btnGetErr", "btnFixErr", "btnFillDate"}) {
+            auto* button = qobject_cast<QPushButton*>(find(name));
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect r = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            fits.push_back({name + look, button->text().toStdString(), measured(button, button->text()),
+                            deviceArea(r.width(), r.height()), dpi});
+        }
+        std::map<std::string, Ui::Bounds> labels;
+        for (const char* name : {"edIpAddressLabel", "edPortLabel", "edCodeLabel"}) {
+            auto* label = qobject_cast<QLabel*>(find(name));
+            const QRect c = label->contentsRect();
+            fits.push_back({name, label->text().toStdString(), measured(label, label->text()),
+                            deviceArea(c.width(), c.height()), dpi, true});
+            const QRect g = label->geometry();
+            labels[name] = {g.x(), g.y(), g.width(), g.height()};
+        }
+        for (int part = 0; part < 3; ++part) {
+            const std::string name = "StatusBarPanel" + std::to_string(part);
+            auto* label = qobject_cast<QLabel*>(find(name.c_str()));
+            const QRect r = label->rect();
+            const QRect c = label->contentsRect();
+            fits.push_back({"StatusBar part " + std::to_string(part) + look, label->text().toStdString(),
+                            measured(label, label->text()),
+                            deviceArea(std::min(r.width() - 2 * kPartEdge - 1, c.width()),
+                                       std::min(r.height() - 2, c.height())),
+                            dpi});
+        }
+        auto* memo = qobject_cast<QPlainTextEdit*>(find("memo"));
+        const double margin = memo->document()->documentMargin();
+        for (const std::string& line : form.memo->lines()) {
+            fits.push_back({"memo", line, measured(memo, QString::fromStdString(line)),
+                            deviceArea(std::floor(memo->viewport()->width() - 2 * margin), memo->viewport()->height()),
+                            dpi});
+        }
+
+        // The labels stay on their panel and off every other control on it.
+        std::map<std::string, Ui::Bounds> others = labels;
+        for (const char* name : {"btnOpen", "btnDisconnect", "btnGetErr", "btnFixErr", "btnFillDate", "edIpAddress",
+                                 "edPort", "edCode"}) {
+            const QRect g = find(name)->geometry();
+            others[name] = {g.x(), g.y(), g.width(), g.height()};
+        }
+        QWidget* panel = find("Panel1");
+        expectLabelsClear(labels, others, {panel->width(), panel->height()}, dpi);
+    }
+    qtApp().setSystemColours(false);
+    expectEveryTextFits(fits, std::string("Qt, ") + App::languageCode(GetParam()) + ", " +
+                                  QFontInfo(window->font()).family().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, QtFitTest, ::testing::Values(App::Language::en, App::Language::sk),
+                         [](const auto& info) { return std::string(App::languageCode(info.param)); });
+
+TEST(QtFitAtOtherDpiTest, EveryTextFitsItsControlAt120And144Dpi) {
+    const std::string self = Platform::executablePath();
+    TempDir tmp;
+    for (const auto& [dpi, scale] : {std::pair{120, "1.25"}, std::pair{144, "1.5"}}) {
+        SCOPED_TRACE(dpi);
+        ProcessOptions options;
+        options.env = {std::string("QT_SCALE_FACTOR=") + scale, std::string(kExpectedDpi) + "=" + std::to_string(dpi)};
+        const RunResult run = runToEnd(self, {"--gtest_filter=Languages/QtFitTest.*"}, tmp.path(), options,
+                                       std::chrono::seconds(60));
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("[  PASSED  ] 2 tests"), std::string::npos) << run.out;
+        // The tightest cases, as that run measured them.
+        for (std::size_t at = run.out.find("fit ("); at != std::string::npos; at = run.out.find("fit (", at + 1)) {
+            std::printf("%s\n", run.out.substr(at, run.out.find('\n', at) - at).c_str());
+        }
+    }
+}
+
 // What every backend's window does alike: WindowSuite.h.
-INSTANTIATE_TYPED_TEST_SUITE_P(QtWindow, WindowBehaviour, QtDriver);
-INSTANTIATE_TYPED_TEST_SUITE_P(QtWindow, WindowSession, QtDriver);
-INSTANTIATE_TYPED_TEST_SUITE_P(QtWindow, WindowForEveryone, QtDriver);
+using QtDrivers = ::testing::Types<InLanguage<QtDriver, App::Language::en>, InLanguage<QtDriver, App::Language::sk>>;
+INSTANTIATE_TYPED_TEST_SUITE_P(QtWindow, WindowBehaviour, QtDrivers, ByLanguage);
+INSTANTIATE_TYPED_TEST_SUITE_P(QtWindow, WindowSession, QtDrivers, ByLanguage);
+INSTANTIATE_TYPED_TEST_SUITE_P(QtWindow, WindowForEveryone, QtDrivers, ByLanguage);
 
 }  // namespace
 

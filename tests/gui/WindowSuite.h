@@ -14,8 +14,12 @@
 // The backends that draw (Qt and Win32) also answer WindowForEveryone:
 // what a screen reader is told of each control, and the focus mark.
 //
+// Each suite runs once per language (InLanguage below): every text of the
+// window's own as that language's table (expectedTexts) has it, English
+// byte for byte as described.
+//
 // A driver shows TForm1 on its backend for as long as it lives:
-//   Driver(Wrapper* wrapper, Env& env);
+//   Driver(Wrapper* wrapper, Env& env, App::Language language);
 //   App::TForm1& form();
 //   std::string caption();                 // the window's title
 //   Ui::Size clientSize();
@@ -27,7 +31,7 @@
 //   void setText(const std::string& name, const std::string& text);
 //   void click(const std::string& name);
 //   bool busy();                           // the busy cursor shows
-//   std::string text(const std::string& name);  // what a control shows
+//   std::string text(const std::string& name);  // what a control shows, a button its caption
 //   std::string hint(const std::string& name);  // its tool tip
 //   std::string statusText(int part);           // a part of the status bar
 //   std::vector<int> statusPartEdges();         // each part's right edge
@@ -60,6 +64,7 @@
 #include "UiPrinters.h"
 #include "WindowJournalSession.h"
 #include "app/Unit1.h"
+#include "app/i18n/Language.h"
 #include "config/Config.h"
 #include "fm/FmLoader.h"
 #include "support/WrapperFixture.h"
@@ -132,6 +137,51 @@ inline int markedRow(const Image& before, const Image& after) {
     return most;
 }
 
+// The window's own texts as a language shows them, written out here so
+// that the suites hold the catalogue to them.
+struct ExpectedTexts {
+    // Buttons.
+    std::string connect, disconnect, getError, fixError, date;
+    // Labels.
+    std::string ipAddress, port, errorCode;
+    // Status bar: its first part, and the second when (not) connected.
+    std::string version, connected, disconnected;
+    // The log's own lines.
+    std::string opening, opened, closing, closed;
+    // What a screen reader calls the memo, the panel and the status bar.
+    std::string log, panel, statusBar;
+};
+
+inline const ExpectedTexts& expectedTexts(App::Language language) {
+    static const ExpectedTexts english{
+        "Connect",    "Disconnect",     "Get Error",        "Fix Error",          "Date",
+        "Ip address", "Port",           "Error code",       "Ver. 1.0",           "PPEKK Connected",
+        "PPEKK Disconnected",           "Opening...",       "Opened",             "Closing...",
+        "Closed",     "Log",            "Connection and commands",                "Status"};
+    static const ExpectedTexts slovak{
+        "Pripojiť",   "Odpojiť",        "Vyčítať chybu",    "Opraviť doklad",     "Teraz",
+        "IP adresa",  "Port",           "Kód chyby",        "Verzia 1.0",         "PPEKK pripojené",
+        "PPEKK odpojené",               "Pripája sa...",    "Pripojené",          "Odpája sa...",
+        "Odpojené",   "Záznam",         "Pripojenie a príkazy",                   "Stav"};
+    return language == App::Language::sk ? slovak : english;
+}
+
+// `Driver` showing the window in `L`, for the typed suites.
+template <typename Driver, App::Language L>
+class InLanguage : public Driver {
+public:
+    static constexpr App::Language kLanguage = L;
+    InLanguage(Wrapper* wrapper, Env& env) : Driver(wrapper, env, L) {}
+};
+
+// Names each instantiation of a suite after its driver's language.
+struct ByLanguage {
+    template <typename Driver>
+    static std::string GetName(int) {
+        return App::languageCode(Driver::kLanguage);
+    }
+};
+
 // The window on the fake library table; the clock reads the time of day.
 template <typename Driver>
 class WindowBehaviour : public WrapperFixture {
@@ -143,6 +193,7 @@ protected:
     ~WindowBehaviour() override { driver.reset(); }
 
     App::TForm1& form() { return driver->form(); }
+    static const ExpectedTexts& texts() { return expectedTexts(Driver::kLanguage); }
     std::vector<std::string> tabbing(int presses) {
         std::vector<std::string> visited;
         for (int i = 0; i < presses; ++i) {
@@ -183,17 +234,42 @@ TYPED_TEST_P(WindowBehaviour, HasItsCaptionAndItsControlsWhereTheSharedLayoutPut
 
 TYPED_TEST_P(WindowBehaviour, StartsClosedWithOnlyConnectEnabledAndAConnectSwapsTheButtonsAndTheStatus) {
     auto& d = *this->driver;
-    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed"));
-    EXPECT_EQ(d.statusText(1), "PPEKK Disconnected");
+    const ExpectedTexts& t = this->texts();
+    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre(t.closed));
+    EXPECT_EQ(d.statusText(1), t.disconnected);
     EXPECT_TRUE(this->form().btnOpen->isEnabled());
     EXPECT_FALSE(this->form().btnDisconnect->isEnabled());
 
     d.click("btnOpen");
     EXPECT_FALSE(this->form().btnOpen->isEnabled());
     EXPECT_TRUE(this->form().btnDisconnect->isEnabled());
-    EXPECT_EQ(d.statusText(1), "PPEKK Connected");
-    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed", "Opening...", "Opened"));
+    EXPECT_EQ(d.statusText(1), t.connected);
+    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre(t.closed, t.opening, t.opened));
     EXPECT_THAT(this->fm.argsOf("openFM"), ::testing::ElementsAre("127.0.0.1:30000"));
+
+    d.click("btnDisconnect");
+    EXPECT_EQ(d.statusText(1), t.disconnected);
+    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre(t.closed, t.opening, t.opened, t.closing, t.closed));
+}
+
+// Every caption, label, status text and log line of the window's own in
+// its language; its caption and the code field's hint are the same in
+// every language.
+TYPED_TEST_P(WindowBehaviour, ShowsEveryTextOfItsOwnInItsLanguage) {
+    auto& d = *this->driver;
+    const ExpectedTexts& t = this->texts();
+    const std::pair<const char*, std::string> shown[] = {
+        {"btnOpen", t.connect},           {"btnDisconnect", t.disconnect},   {"btnGetErr", t.getError},
+        {"btnFixErr", t.fixError},        {"btnFillDate", t.date},           {"edIpAddressLabel", t.ipAddress},
+        {"edPortLabel", t.port},          {"edCodeLabel", t.errorCode},
+    };
+    for (const auto& [name, text] : shown) EXPECT_EQ(d.text(name), text) << name;
+    EXPECT_EQ(d.statusText(0), t.version);
+    EXPECT_EQ(d.statusText(1), t.disconnected);
+    EXPECT_EQ(d.statusText(2), "\u00a9 2021 Zorv    ");
+    EXPECT_EQ(d.caption(), " Korekta Bloku ZORV ");
+    EXPECT_EQ(d.hint("edCode"), "V prípade potreby zadania dátumu zadajte v tvare DDMMYYYYhhmmss");
+    EXPECT_THAT(d.text("memo"), ::testing::HasSubstr(t.closed));
 }
 
 TYPED_TEST_P(WindowBehaviour, ConnectThatFailsLogsAndShowsTheSlovakMessage) {
@@ -203,12 +279,14 @@ TYPED_TEST_P(WindowBehaviour, ConnectThatFailsLogsAndShowsTheSlovakMessage) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Nepodarilo sa pripojiť na PPEKK");
     EXPECT_THAT(boxes[0].buttons, ::testing::ElementsAre("OK"));
+    // The error's text as described, in every language.
+    const ExpectedTexts& t = this->texts();
     EXPECT_THAT(this->form().memo->lines(),
-                ::testing::ElementsAre("Closed", "Opening...",
+                ::testing::ElementsAre(t.closed, t.opening,
                                        "FMInterfaceDLL invalid response code: 7 on request: openFM(127.0.0.1:30000)",
-                                       "Closed"));
+                                       t.closed));
     EXPECT_TRUE(this->form().btnOpen->isEnabled());
-    EXPECT_EQ(d.statusText(1), "PPEKK Disconnected");
+    EXPECT_EQ(d.statusText(1), t.disconnected);
     EXPECT_FALSE(d.busy());
 }
 
@@ -222,7 +300,7 @@ TYPED_TEST_P(WindowBehaviour, GetErrorAndFixErrorWhileNotConnectedShowOnlyTheBox
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "PPEKK nie je pripojene");
         EXPECT_THAT(boxes[0].buttons, ::testing::ElementsAre("OK"));
-        EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed"));
+        EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre(this->texts().closed));
         EXPECT_EQ(d.text("edCode"), "kept");
         EXPECT_TRUE(this->fm.calls.empty());
     }
@@ -235,7 +313,8 @@ TYPED_TEST_P(WindowBehaviour, ConnectByEnterMovesTheFocusOffTheButtonItDisables)
     ASSERT_TRUE(this->wrapper->isConnected());
     EXPECT_FALSE(this->form().btnOpen->isEnabled());
     EXPECT_EQ(d.focused(), "edCode");
-    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed", "Opening...", "Opened"));
+    const ExpectedTexts& t = this->texts();
+    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre(t.closed, t.opening, t.opened));
 }
 
 TYPED_TEST_P(WindowBehaviour, TabVisitsTheEnabledControlsInTheirOrderFromTheMemoAndWraps) {
@@ -256,12 +335,12 @@ TYPED_TEST_P(WindowBehaviour, TabAndShiftTabLeaveTheMemoAndTypeNothing) {
     d.focus("memo");
     d.press(Key::tab);
     EXPECT_EQ(d.focused(), "btnFixErr");
-    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed"));
+    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre(this->texts().closed));
 
     d.focus("memo");
     d.press(Key::shiftTab);
     EXPECT_EQ(d.focused(), "btnFillDate");
-    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed"));
+    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre(this->texts().closed));
     EXPECT_EQ(d.text("memo").find('\t'), std::string::npos);
 }
 
@@ -292,7 +371,7 @@ TYPED_TEST_P(WindowBehaviour, EnterInAnEditClicksNothing) {
     d.press(Key::enter);
     EXPECT_EQ(this->form().edCode->text(), "x");
     EXPECT_EQ(d.focused(), "edCode");
-    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre("Closed"));
+    EXPECT_THAT(this->form().memo->lines(), ::testing::ElementsAre(this->texts().closed));
     EXPECT_TRUE(this->fm.calls.empty());
 }
 
@@ -320,15 +399,15 @@ TYPED_TEST_P(WindowBehaviour, LabelsSitAboveTheirEditsAndTheCodeHasItsHint) {
         EXPECT_EQ(label.top + label.height + 3, edit.top);
         EXPECT_GT(label.width, 0);
     }
-    EXPECT_EQ(d.text("edIpAddressLabel"), "Ip address");
-    EXPECT_EQ(d.text("edPortLabel"), "Port");
-    EXPECT_EQ(d.text("edCodeLabel"), "Error code");
+    EXPECT_EQ(d.text("edIpAddressLabel"), this->texts().ipAddress);
+    EXPECT_EQ(d.text("edPortLabel"), this->texts().port);
+    EXPECT_EQ(d.text("edCodeLabel"), this->texts().errorCode);
     EXPECT_EQ(d.hint("edCode"), "V prípade potreby zadania dátumu zadajte v tvare DDMMYYYYhhmmss");
 }
 
 REGISTER_TYPED_TEST_SUITE_P(WindowBehaviour, HasItsCaptionAndItsControlsWhereTheSharedLayoutPutsThemAsItIsResized,
                             StartsClosedWithOnlyConnectEnabledAndAConnectSwapsTheButtonsAndTheStatus,
-                            ConnectThatFailsLogsAndShowsTheSlovakMessage,
+                            ShowsEveryTextOfItsOwnInItsLanguage, ConnectThatFailsLogsAndShowsTheSlovakMessage,
                             GetErrorAndFixErrorWhileNotConnectedShowOnlyTheBox,
                             ConnectByEnterMovesTheFocusOffTheButtonItDisables,
                             TabVisitsTheEnabledControlsInTheirOrderFromTheMemoAndWraps,
@@ -356,12 +435,13 @@ TYPED_TEST_SUITE_P(WindowForEveryone);
 
 TYPED_TEST_P(WindowForEveryone, EveryControlHasTheNameAndRoleOfItsKind) {
     auto& d = *this->driver;
+    const ExpectedTexts& t = this->texts();
     // Named by their captions, and the edits by their labels.
-    const std::pair<const char*, const char*> buttons[] = {{"btnFixErr", "Fix Error"},   {"btnGetErr", "Get Error"},
-                                                           {"btnOpen", "Connect"},       {"btnDisconnect", "Disconnect"},
-                                                           {"btnFillDate", "Date"}};
-    const std::pair<const char*, const char*> edits[] = {
-        {"edCode", "Error code"}, {"edIpAddress", "Ip address"}, {"edPort", "Port"}};
+    const std::pair<const char*, std::string> buttons[] = {{"btnFixErr", t.fixError},   {"btnGetErr", t.getError},
+                                                           {"btnOpen", t.connect},       {"btnDisconnect", t.disconnect},
+                                                           {"btnFillDate", t.date}};
+    const std::pair<const char*, std::string> edits[] = {
+        {"edCode", t.errorCode}, {"edIpAddress", t.ipAddress}, {"edPort", t.port}};
     std::vector<std::pair<std::string, Accessible>> expected;
     for (const auto& [name, caption] : buttons) expected.push_back({name, {caption, Role::pushButton}});
     for (const auto& [name, label] : edits) {
@@ -369,17 +449,15 @@ TYPED_TEST_P(WindowForEveryone, EveryControlHasTheNameAndRoleOfItsKind) {
         expected.push_back({std::string(name) + "Label", {label, Role::staticText}});
     }
     // And those that show no caption, by names of their own.
-    expected.push_back({"memo", {"Log", Role::text}});
-    expected.push_back({"Panel1", {"Connection and commands", Role::grouping}});
-    expected.push_back({"StatusBar", {"Status", Role::statusBar}});
+    expected.push_back({"memo", {t.log, Role::text}});
+    expected.push_back({"Panel1", {t.panel, Role::grouping}});
+    expected.push_back({"StatusBar", {t.statusBar, Role::statusBar}});
     for (Look look : {Look::style, Look::systemColours}) {
         SCOPED_TRACE(lookName(look));
         d.useLook(look);
         for (const auto& [name, accessible] : expected) EXPECT_EQ(d.accessible(name), accessible) << name;
-        std::vector<Accessible> parts;
-        for (int i = 0; i < this->form().StatusBar->panelCount(); ++i) {
-            parts.push_back({this->form().StatusBar->panelText(i), Role::staticText});
-        }
+        const std::vector<Accessible> parts = {
+            {t.version, Role::staticText}, {t.disconnected, Role::staticText}, {"\u00a9 2021 Zorv    ", Role::staticText}};
         EXPECT_EQ(d.statusParts(), parts);
     }
 }
@@ -421,13 +499,14 @@ TYPED_TEST_P(WindowSession, ConnectGetErrorFixErrorAndDateAgainstTheSimulator) {
     {
         TypeParam d(&wrapper, Env::system());
         App::TForm1& form = d.form();
+        const ExpectedTexts& t = expectedTexts(TypeParam::kLanguage);
         d.focus("edPort");
         d.setText("edPort", "");
         d.type(std::to_string(sim.port()));
         d.click("btnOpen");
-        EXPECT_THAT(form.memo->lines(), ::testing::ElementsAre("Closed", "Opening...", "Opened"));
-        EXPECT_EQ(form.StatusBar->panelText(1), "PPEKK Connected");
-        EXPECT_EQ(d.statusText(1), "PPEKK Connected");
+        EXPECT_THAT(form.memo->lines(), ::testing::ElementsAre(t.closed, t.opening, t.opened));
+        EXPECT_EQ(form.StatusBar->panelText(1), t.connected);
+        EXPECT_EQ(d.statusText(1), t.connected);
         EXPECT_EQ(config.host, sim.host());
 
         d.click("btnGetErr");
@@ -440,7 +519,7 @@ TYPED_TEST_P(WindowSession, ConnectGetErrorFixErrorAndDateAgainstTheSimulator) {
         EXPECT_THAT(boxes[0].buttons, ::testing::ElementsAre("OK"));
         EXPECT_THAT(form.memo->lines(),
                     ::testing::ElementsAre(
-                        "Closed", "Opening...", "Opened",
+                        t.closed, t.opening, t.opened,
                         "FMInterfaceDLL invalid response code: 253 on request: korektaBloku(1,nonsense)",
                         "Translates to code: 48 - parameter k oprave zápisu je nesprávny"));
         EXPECT_NE(d.text("memo").find("parameter k oprave zápisu je nesprávny"), std::string::npos);

@@ -42,6 +42,17 @@ std::optional<std::string> environmentVariable(const std::string& name) {
     return std::string(value);
 }
 
+std::string userInterfaceLanguage() {
+    if (const auto list = environmentVariable("LANGUAGE"); list && !list->empty()) {
+        const std::string first = list->substr(0, list->find(':'));
+        if (!first.empty()) return first;
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const auto value = environmentVariable(name); value && !value->empty()) return *value;
+    }
+    return {};
+}
+
 void sleepMilliseconds(std::uint32_t ms) {
     struct timespec ts;
     ts.tv_sec = static_cast<time_t>(ms / 1000);

@@ -51,6 +51,13 @@ std::optional<std::string> environmentVariable(const std::string& name) {
     }
 }
 
+std::string userInterfaceLanguage() {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    const LCID language = MAKELCID(::GetUserDefaultUILanguage(), SORT_DEFAULT);
+    if (::LCIDToLocaleName(language, name, LOCALE_NAME_MAX_LENGTH, 0) <= 0) return {};
+    return fromWide(name);
+}
+
 void sleepMilliseconds(std::uint32_t ms) { ::Sleep(ms); }
 
 std::uint32_t currentProcessId() { return ::GetCurrentProcessId(); }

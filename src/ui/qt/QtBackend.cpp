@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -26,6 +27,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -52,7 +54,7 @@ QRect toRect(const Bounds& b) { return QRect(b.left, b.top, b.width, b.height); 
 // does not have.
 constexpr char kSystemColoursSheet[] =
     "QLineEdit, QPlainTextEdit { border: 1px solid palette(text); }\n"
-    "QPushButton { border: 1px solid palette(button-text); padding: 0px 4px; }\n";
+    "QPushButton { border: 1px solid palette(button-text); padding: 0px 1px; }\n";
 
 // The property of a widget of ours that holds its accessible role.
 constexpr char kAccessibleRole[] = "zorvAccessibleRole";
@@ -298,9 +300,15 @@ public:
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
         }
         auto* label = new QLabel(q(layout.caption), host);
+        ownFont(label);
         label->setObjectName(q(layout.name + "Label"));
         label->setBuddy(edit);
         label->adjustSize();
+        // Wide enough for its text at any scale: a label is sized by its
+        // text's advance rounded, which a scaled font's exceeds by a part
+        // of a pixel.
+        const auto advance = QFontMetricsF(label->font()).horizontalAdvance(label->text());
+        label->resize(std::max(label->width(), static_cast<int>(std::ceil(advance))), label->height());
         const Bounds at = labelBounds(layout.bounds, {label->width(), label->height()}, kDesignDpi);
         label->move(at.left, at.top);
         chain(edit, panelOrder_[host], layout.tabOrder);
@@ -318,6 +326,7 @@ public:
         const std::vector<int> edges = statusPartEdges(panels, kDesignDpi);
         for (std::size_t i = 0; i < panels.size(); ++i) {
             auto* label = new QLabel(q(panels[i].text), bar);
+            ownFont(label);
             label->setObjectName(q(layout.name + "Panel" + std::to_string(i)));
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             label->setAlignment(alignment(panels[i].alignment));
@@ -349,11 +358,17 @@ public:
 
 private:
     void name(QWidget* widget, const ControlSpec& layout) {
+        ownFont(widget);
         widget->setObjectName(q(layout.name));
         if (!layout.accessibleName.empty()) widget->setAccessibleName(q(layout.accessibleName));
         if (!layout.hint.empty()) widget->setToolTip(q(layout.hint));
         if (layout.tabOrder < 0) widget->setFocusPolicy(::Qt::NoFocus);
     }
+
+    // The window's font, given to each control itself: under a style
+    // sheet of the application's a control would take the application's
+    // font instead of its window's.
+    void ownFont(QWidget* widget) const { widget->setFont(window_->font()); }
 
     template <typename T>
     T& keep(std::unique_ptr<T> control) {

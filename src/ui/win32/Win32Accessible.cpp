@@ -11,9 +11,42 @@ namespace Zorv::Ui::Win32 {
 
 namespace {
 
-// Oleacc is no known DLL: it is loaded from the system folder only.
-using CreateStdAccessibleObjectFn = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
-using LresultFromObjectFn = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
+// What answering a screen reader takes of the system, loaded from the
+// system folder at its first question, not at start: a window that no
+// screen reader reads starts no COM and loads none of it (which took a
+// tenth of the window's start under wine). Oleacc is no known DLL, so it
+// comes from the system folder only; ole32 and oleaut32 do too.
+struct Accessibility {
+    using CreateStdAccessibleObjectFn = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
+    using LresultFromObjectFn = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
+    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using SysAllocStringLenFn = BSTR(WINAPI*)(const OLECHAR*, UINT);
+
+    CreateStdAccessibleObjectFn createStandard = nullptr;
+    LresultFromObjectFn answer = nullptr;
+    SysAllocStringLenFn allocString = nullptr;
+    bool ready = false;
+};
+
+// Loaded, and COM started on the window thread (every call comes from
+// it), at the first call; kept until the process ends, when a screen
+// reader may still hold an answer.
+const Accessibility& accessibility() {
+    static const Accessibility loaded = [] {
+        Accessibility a;
+        a.createStandard = Platform::systemFunction<Accessibility::CreateStdAccessibleObjectFn>(
+            L"oleacc.dll", "CreateStdAccessibleObject");
+        a.answer = Platform::systemFunction<Accessibility::LresultFromObjectFn>(L"oleacc.dll", "LresultFromObject");
+        a.allocString = Platform::systemFunction<Accessibility::SysAllocStringLenFn>(L"oleaut32.dll", "SysAllocStringLen");
+        const auto startCom = Platform::systemFunction<Accessibility::CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
+        // The objects cross to the screen reader through COM: an
+        // apartment, or one the thread is in already.
+        const HRESULT started = startCom ? startCom(nullptr, COINIT_APARTMENTTHREADED) : E_NOTIMPL;
+        a.ready = a.createStandard && a.answer && a.allocString && (SUCCEEDED(started) || started == RPC_E_CHANGED_MODE);
+        return a;
+    }();
+    return loaded;
+}
 
 bool isSelf(const VARIANT& id) { return id.vt == VT_I4 && id.lVal == CHILDID_SELF; }
 
@@ -21,13 +54,13 @@ HRESULT text(const std::wstring& value, BSTR* out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (value.empty()) return S_FALSE;
-    *out = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+    *out = accessibility().allocString(value.data(), static_cast<UINT>(value.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT number(LONG value, VARIANT* out) {
     if (!out) return E_POINTER;
-    VariantInit(out);
+    *out = VARIANT{};
     out->vt = VT_I4;
     out->lVal = value;
     return S_OK;
@@ -187,16 +220,15 @@ private:
 
 LRESULT answerGetObject(HWND window, WPARAM wParam, LPARAM lParam) {
     if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT)) return 0;
-    static const auto create =
-        Platform::systemFunction<CreateStdAccessibleObjectFn>(L"oleacc.dll", "CreateStdAccessibleObject");
-    static const auto answer = Platform::systemFunction<LresultFromObjectFn>(L"oleacc.dll", "LresultFromObject");
-    if (!create || !answer) return 0;
+    const Accessibility& a = accessibility();
+    if (!a.ready) return 0;
     IAccessible* system = nullptr;
-    if (FAILED(create(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&system))) || !system) {
+    if (FAILED(a.createStandard(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&system))) ||
+        !system) {
         return 0;
     }
     auto* ours = new AccessibleClient(window, system);
-    const LRESULT result = answer(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(ours));
+    const LRESULT result = a.answer(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(ours));
     ours->Release();  // the answer holds its own reference
     return result < 0 ? 0 : result;
 }

@@ -10,6 +10,9 @@
 //
 // The wrapper finds its control again through the window at every call,
 // and answers as the system's object alone once the control is gone.
+//
+// Nothing of it costs the start: oleacc, COM and its apartment on the
+// window thread come at the first question a screen reader asks.
 
 #include <windows.h>
 

@@ -52,14 +52,10 @@ BOOL CALLBACK collectSheet(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR o
 Win32Application::Win32Application(HINSTANCE resources)
     : resources_(resources ? resources : GetModuleHandleW(nullptr)), highContrast_(systemHighContrast) {}
 
-Win32Application::~Win32Application() {
-    if (comInitialized_) CoUninitialize();
-}
+Win32Application::~Win32Application() = default;
 
 void Win32Application::initialize() {
     if (initialized_) return;
-    // Screen readers' objects cross to them through COM.
-    comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     CommonControls::get().initCommonControlsEx(&controls);
 

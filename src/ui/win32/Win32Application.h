@@ -121,7 +121,6 @@ private:
     int busyDepth_ = 0;
     HCURSOR cursorBeforeBusy_ = nullptr;
     bool initialized_ = false;
-    bool comInitialized_ = false;
 };
 
 }  // namespace Zorv::Ui::Win32

@@ -2,7 +2,8 @@
 // The Win32 window for the suites every backend shares (WindowSuite.h),
 // shown for real under wine and worked through its messages on the test's
 // own thread. What a screen reader is told comes through oleacc's
-// AccessibleObjectFromWindow, as a screen reader asks for it.
+// AccessibleObjectFromWindow, as a screen reader asks for it
+// (AccessibleWindow).
 
 #include <windows.h>
 #include <commctrl.h>
@@ -18,7 +19,6 @@
 #include "WindowSuite.h"
 #include "app/Program.h"
 #include "app/Unit1.h"
-#include "platform/windows/SystemFolder.h"
 #include "platform/windows/WideText.h"
 #include "ui/win32/Win32Application.h"
 
@@ -26,7 +26,8 @@ namespace Zorv::Testing::Win32 {
 
 class Win32Driver {
 public:
-    Win32Driver(Wrapper* wrapper, Env& env) : form_(std::make_unique<App::TForm1>(app_, wrapper, env)) {
+    Win32Driver(Wrapper* wrapper, Env& env, App::Language language = App::Language::en)
+        : form_(std::make_unique<App::TForm1>(app_, wrapper, env, language)) {
         app_.show(form_->form());
         app_.processMessages();
     }
@@ -118,20 +119,14 @@ public:
         app_.processMessages();
     }
     Accessible accessible(const std::string& name) {
-        IAccessible* object = accessibleObject(handle(name));
+        const AccessibleWindow object(handle(name));
         if (!object) return {"<none>", Role::other};
-        const Accessible read = readAccessible(object, CHILDID_SELF);
-        object->Release();
-        return read;
+        return {object.name(), roleOf(object.role())};
     }
     std::vector<Accessible> statusParts() {
         std::vector<Accessible> parts;
-        IAccessible* bar = accessibleObject(handle("StatusBar"));
-        if (!bar) return parts;
-        LONG count = 0;
-        bar->get_accChildCount(&count);
-        for (LONG i = 1; i <= count; ++i) parts.push_back(readAccessible(bar, i));
-        bar->Release();
+        const AccessibleWindow bar(handle("StatusBar"));
+        for (long i = 1; i <= bar.childCount(); ++i) parts.push_back({bar.name(i), roleOf(bar.role(i))});
         return parts;
     }
     // What the window shows on the screen, its edge included.
@@ -155,41 +150,15 @@ public:
 private:
     HWND window() { return Ui::Win32::Win32Application::windowOf(form_->form()); }
 
-    static IAccessible* accessibleObject(HWND window) {
-        using Fn = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
-        static const Fn fromWindow = Platform::systemFunction<Fn>(L"oleacc.dll", "AccessibleObjectFromWindow");
-        IAccessible* object = nullptr;
-        if (!fromWindow || FAILED(fromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                             reinterpret_cast<void**>(&object)))) {
-            return nullptr;
+    static Role roleOf(long role) {
+        switch (role) {
+            case ROLE_SYSTEM_TEXT: return Role::text;
+            case ROLE_SYSTEM_PUSHBUTTON: return Role::pushButton;
+            case ROLE_SYSTEM_GROUPING: return Role::grouping;
+            case ROLE_SYSTEM_STATUSBAR: return Role::statusBar;
+            case ROLE_SYSTEM_STATICTEXT: return Role::staticText;
+            default: return Role::other;
         }
-        return object;
-    }
-    static Accessible readAccessible(IAccessible* object, LONG child) {
-        VARIANT id;
-        VariantInit(&id);
-        id.vt = VT_I4;
-        id.lVal = child;
-        Accessible read;
-        BSTR name = nullptr;
-        if (object->get_accName(id, &name) == S_OK && name) {
-            read.name = Platform::fromWide(std::wstring(name, SysStringLen(name)));
-            SysFreeString(name);
-        }
-        VARIANT role;
-        VariantInit(&role);
-        if (SUCCEEDED(object->get_accRole(id, &role)) && role.vt == VT_I4) {
-            switch (role.lVal) {
-                case ROLE_SYSTEM_TEXT: read.role = Role::text; break;
-                case ROLE_SYSTEM_PUSHBUTTON: read.role = Role::pushButton; break;
-                case ROLE_SYSTEM_GROUPING: read.role = Role::grouping; break;
-                case ROLE_SYSTEM_STATUSBAR: read.role = Role::statusBar; break;
-                case ROLE_SYSTEM_STATICTEXT: read.role = Role::staticText; break;
-                default: break;
-            }
-        }
-        VariantClear(&role);
-        return read;
     }
     // The keyboard state this thread reads (IsDialogMessage asks it whether
     // Shift is down) with Shift held while `press` runs.
@@ -208,5 +177,9 @@ private:
     Ui::Win32::Win32Application app_;
     std::unique_ptr<App::TForm1> form_;
 };
+
+// The driver in each language, for the shared suites.
+using Win32Drivers =
+    ::testing::Types<InLanguage<Win32Driver, App::Language::en>, InLanguage<Win32Driver, App::Language::sk>>;
 
 }  // namespace Zorv::Testing::Win32

@@ -10,12 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Win32TestSupport.h"
@@ -72,6 +76,25 @@ TEST(Win32ProgramTest, FirstRunInAnEmptyFolderClosedThroughItsWindowLeavesTheDef
     }
 }
 
+// The box that `arguments` bring up instead of the window, answered: its
+// text, and the program's exit code. `env`: NAME=VALUE for the program.
+std::pair<std::string, std::optional<int>> usageBox(const std::vector<std::string>& arguments,
+                                                     const std::vector<std::string>& env = {}) {
+    StandinTest::TempFolder tmp;
+    E2E::AppFolder folder(tmp, "", "korekta-bloku");
+    ProcessOptions options;
+    options.env = env;
+    Process program(folder.file(programFile("korekta-bloku")), arguments, options);
+    if (!program.started()) return {"not started", std::nullopt};
+    HWND box = waitForWindow(program.id(), L"#32770");
+    if (!box) return {"no box came up", std::nullopt};
+    int ok = 0;
+    const SeenBox seen = readBox(box, "OK", &ok);
+    EXPECT_EQ(windowOf(program.id(), L"ZorvForm"), nullptr);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(ok, BN_CLICKED), 0);
+    return {seen.text, program.wait(30s)};
+}
+
 TEST(Win32ProgramTest, HelpOrAnArgumentItDoesNotTakeShowsTheUsageInABoxAndNoWindow) {
     struct Case {
         std::vector<std::string> arguments;
@@ -79,27 +102,99 @@ TEST(Win32ProgramTest, HelpOrAnArgumentItDoesNotTakeShowsTheUsageInABoxAndNoWind
         int code;
     };
     const Case cases[] = {
-        {{"--help"}, "Usage: korekta-bloku [--system-colours] [--help]", 0},
+        {{"--help"}, "Usage: korekta-bloku [--language en|sk|auto] [--system-colours] [--help]", 0},
+        {{"--language", "sk", "--help"}, "Použitie: korekta-bloku [--language en|sk|auto] [--system-colours] [--help]", 0},
         {{"--system-colours", "--high-contrast"}, "unknown argument: --high-contrast", 2},
+        {{"--language", "xx"}, "unknown language: xx (en, sk or auto)\n\nUsage: ", 2},
+        {{"--language=sk", "-x"}, "neznámy argument: -x\n\nPoužitie: ", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opening);
-        StandinTest::TempFolder tmp;
-        E2E::AppFolder folder(tmp, "", "korekta-bloku");
-        Process program(folder.file(programFile("korekta-bloku")), c.arguments);
-        ASSERT_TRUE(program.started());
-        HWND box = waitForWindow(program.id(), L"#32770");
-        ASSERT_NE(box, nullptr) << "no box came up";
-        int ok = 0;
-        const SeenBox seen = readBox(box, "OK", &ok);
-        EXPECT_EQ(seen.text.rfind(c.opening, 0), 0u) << seen.text;
-        EXPECT_THAT(seen.text, HasSubstr("--system-colours  "));
-        EXPECT_EQ(windowOf(program.id(), L"ZorvForm"), nullptr);
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(ok, BN_CLICKED), 0);
-        const auto code = program.wait(30s);
+        const auto [text, code] = usageBox(c.arguments);
+        EXPECT_EQ(text.rfind(c.opening, 0), 0u) << text;
+        EXPECT_THAT(text, HasSubstr("--system-colours  "));
         ASSERT_TRUE(code.has_value()) << "still running after the box was answered";
         EXPECT_EQ(*code, c.code);
     }
+}
+
+// auto: the user's display language. Wine takes it from the locale of
+// messages (LC_MESSAGES) as a process starts and hands it on to what that
+// process starts, so ctest runs this test twice more under a display
+// language of its own (gui_win32_auto_language_sk and _en, with locales
+// that scripts/locales.sh makes), naming it in ZORV_TEST_DISPLAY_LANGUAGE;
+// it has nothing to hold on its own.
+TEST(Win32ProgramTest, AutoFollowsTheDisplayLanguage) {
+    const std::string expected = getEnv("ZORV_TEST_DISPLAY_LANGUAGE");
+    if (expected.empty()) GTEST_SKIP() << "run under a display language by gui_win32_auto_language_*";
+    ASSERT_EQ(Platform::userInterfaceLanguage().substr(0, 2), expected)
+        << "wine took no " << expected << " display language from LC_MESSAGES (scripts/locales.sh, LOCPATH)";
+    const bool slovak = expected == "sk";
+
+    const auto [text, code] = usageBox({"--language", "auto", "--help"});
+    EXPECT_EQ(text.rfind(slovak ? "Použitie: " : "Usage: ", 0), 0u) << text;
+    EXPECT_EQ(code, 0);
+
+    StandinTest::TempFolder tmp;
+    E2E::AppFolder folder(tmp, "", "korekta-bloku");
+    Process program(folder.file(programFile("korekta-bloku")), {"--language", "auto"});
+    ASSERT_TRUE(program.started());
+    HWND window = waitForWindow(program.id(), L"ZorvForm");
+    ASSERT_NE(window, nullptr) << "the window never came up";
+    std::vector<std::string> buttons;
+    for (HWND child : childWindows(window)) {
+        if (_wcsicmp(className(child).c_str(), L"Button") == 0) buttons.push_back(Platform::fromWide(textOf(child)));
+    }
+    EXPECT_THAT(buttons, ::testing::Contains(slovak ? "Pripojiť" : "Connect"));
+    EXPECT_THAT(buttons, ::testing::Not(::testing::Contains(slovak ? "Connect" : "Pripojiť")));
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(program.wait(30s).has_value());
+}
+
+// What the window shows and what a screen reader hears of it, read from
+// outside through the window's own text calls (WM_GETTEXT) and through
+// MSAA: the Slovak texts letter for letter, whatever the system's code
+// page (these tests run under 1252 and under 1250).
+TEST(Win32ProgramTest, TheSlovakWindowReadsBackLetterForLetter) {
+    StandinTest::TempFolder tmp;
+    E2E::AppFolder folder(tmp, "", "korekta-bloku");
+    Process program(folder.file(programFile("korekta-bloku")), {"--language", "sk"});
+    ASSERT_TRUE(program.started());
+    HWND window = waitForWindow(program.id(), L"ZorvForm");
+    ASSERT_NE(window, nullptr) << "the window never came up";
+
+    const std::vector<HWND> controls = childWindows(window);
+    std::vector<std::string> buttons, labels;
+    for (HWND control : controls) {
+        const std::wstring kind = className(control);
+        const std::string text = Platform::fromWide(textOf(control));
+        if (_wcsicmp(kind.c_str(), L"Button") == 0) buttons.push_back(text);
+        if (_wcsicmp(kind.c_str(), L"Static") == 0) labels.push_back(text);
+    }
+    std::sort(buttons.begin(), buttons.end());
+    std::sort(labels.begin(), labels.end());
+    EXPECT_THAT(buttons, ElementsAre("Odpojiť", "Opraviť doklad", "Pripojiť", "Teraz", "Vyčítať chybu"));
+    EXPECT_THAT(labels, ElementsAre("IP adresa", "Kód chyby", "Port"));
+    EXPECT_EQ(Platform::fromWide(textOf(window)), " Korekta Bloku ZORV ");
+
+    // The names a screen reader is told, and the status bar's parts.
+    std::map<std::string, std::string> named;
+    std::vector<std::string> parts;
+    const ComApartment com;
+    for (HWND control : controls) {
+        const AccessibleWindow object(control);
+        if (!object) continue;
+        named[object.name()] = Platform::fromWide(className(control));
+        if (object.role() == ROLE_SYSTEM_STATUSBAR) parts = object.childNames();
+    }
+    for (const char* name : {"Pripojiť", "Odpojiť", "Vyčítať chybu", "Opraviť doklad", "Teraz", "IP adresa", "Port",
+                             "Kód chyby", "Záznam", "Pripojenie a príkazy", "Stav"}) {
+        EXPECT_EQ(named.count(name), 1u) << name;
+    }
+    EXPECT_THAT(parts, ElementsAre("Verzia 1.0", "PPEKK odpojené", "\u00a9 2021 Zorv    "));
+
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(program.wait(30s).has_value());
 }
 
 TEST(Win32ProgramTest, AMissingLibraryIsNamedWithItsFolderInABoxAndTheProgramEndsWithZero) {

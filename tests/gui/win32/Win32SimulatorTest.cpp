@@ -10,7 +10,7 @@
 namespace Zorv::Testing::Win32 {
 namespace {
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowSession, Win32Driver);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowSession, Win32Drivers, ByLanguage);
 
 }  // namespace
 }  // namespace Zorv::Testing::Win32

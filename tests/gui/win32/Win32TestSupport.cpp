@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/windows/SystemFolder.h"
+#include "ui/win32/Win32Dpi.h"
 #include "platform/windows/WideText.h"
 
 namespace Zorv::Testing::Win32 {
@@ -18,12 +20,6 @@ std::string withoutAmpersands(const std::wstring& caption) {
         if (c != L'&') plain += c;
     }
     return Platform::fromWide(plain);
-}
-
-std::wstring classOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
 }
 
 LPARAM keyData(UINT virtualKey, bool up, bool extended) {
@@ -44,7 +40,7 @@ BOOL CALLBACK matchWindow(HWND window, LPARAM data) {
     auto& s = *reinterpret_cast<Search*>(data);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner != s.process || !IsWindowVisible(window) || s.windowClass != classOf(window)) return TRUE;
+    if (owner != s.process || !IsWindowVisible(window) || s.windowClass != className(window)) return TRUE;
     s.found = window;
     return FALSE;
 }
@@ -171,13 +167,13 @@ struct Found {
 };
 
 BOOL CALLBACK collectBox(HWND w, LPARAM out) {
-    if (IsWindowVisible(w) && classOf(w) == L"#32770") reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+    if (IsWindowVisible(w) && className(w) == L"#32770") reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
     return TRUE;
 }
 
 BOOL CALLBACK readBoxChild(HWND child, LPARAM data) {
     auto& f = *reinterpret_cast<Found*>(data);
-    const std::wstring cls = classOf(child);
+    const std::wstring cls = className(child);
     const std::wstring text = textOf(child);
     if (_wcsicmp(cls.c_str(), L"Button") == 0) {
         f.seen.buttons.push_back(withoutAmpersands(text));
@@ -242,6 +238,98 @@ bool fontInstalled(const std::wstring& family) {
     EnumFontFamiliesExW(screen, &wanted, noteFont, reinterpret_cast<LPARAM>(&found), 0);
     ReleaseDC(nullptr, screen);
     return found;
+}
+
+void moveToDpi(HWND window, Ui::Size drawn, int dpi) {
+    RECT outer;
+    GetWindowRect(window, &outer);
+    const SIZE size = Ui::Win32::outerSize(MulDiv(drawn.width, dpi, 96), MulDiv(drawn.height, dpi, 96),
+                                           static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
+                                           static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
+    RECT suggested{outer.left, outer.top, outer.left + size.cx, outer.top + size.cy};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+std::wstring className(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+namespace {
+
+BOOL CALLBACK collectChild(HWND child, LPARAM out) {
+    reinterpret_cast<std::vector<HWND>*>(out)->push_back(child);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> childWindows(HWND window) {
+    std::vector<HWND> children;
+    EnumChildWindows(window, collectChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+ComApartment::ComApartment() : started_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+
+ComApartment::~ComApartment() {
+    if (started_) CoUninitialize();
+}
+
+namespace {
+
+VARIANT childId(long child) {
+    VARIANT id;
+    VariantInit(&id);
+    id.vt = VT_I4;
+    id.lVal = child;
+    return id;
+}
+
+}  // namespace
+
+AccessibleWindow::AccessibleWindow(HWND window) {
+    using Fn = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+    static const Fn fromWindow = Platform::systemFunction<Fn>(L"oleacc.dll", "AccessibleObjectFromWindow");
+    // MinGW's IID_IAccessible is wrong; __uuidof gives the right one.
+    if (!fromWindow || FAILED(fromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&object_)))) {
+        object_ = nullptr;
+    }
+}
+
+AccessibleWindow::~AccessibleWindow() {
+    if (object_) object_->Release();
+}
+
+std::string AccessibleWindow::name(long child) const {
+    BSTR name = nullptr;
+    if (!object_ || object_->get_accName(childId(child), &name) != S_OK || !name) return {};
+    const std::string read = Platform::fromWide(std::wstring(name, SysStringLen(name)));
+    SysFreeString(name);
+    return read;
+}
+
+long AccessibleWindow::role(long child) const {
+    VARIANT role;
+    VariantInit(&role);
+    long read = 0;
+    if (object_ && SUCCEEDED(object_->get_accRole(childId(child), &role)) && role.vt == VT_I4) read = role.lVal;
+    VariantClear(&role);
+    return read;
+}
+
+long AccessibleWindow::childCount() const {
+    LONG count = 0;
+    if (!object_ || FAILED(object_->get_accChildCount(&count))) return 0;
+    return count;
+}
+
+std::vector<std::string> AccessibleWindow::childNames() const {
+    std::vector<std::string> names;
+    for (long i = 1; i <= childCount(); ++i) names.push_back(name(i));
+    return names;
 }
 
 bool waitFor(Ui::Win32::Win32Application& app, const std::function<bool()>& done,

@@ -4,6 +4,7 @@
 // from inside their own loop, and what a window shows.
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +28,11 @@ void typeText(Ui::Win32::Win32Application& app, const std::wstring& text);
 // `process`, null when there is none; and the same, waiting up to 30 s.
 HWND windowOf(DWORD process, const wchar_t* windowClass);
 HWND waitForWindow(DWORD process, const wchar_t* windowClass);
+
+// Tells the form `window`, whose client area is drawn `drawn` at 96 DPI,
+// that it is now on a monitor of `dpi`, as Windows tells it: WM_DPICHANGED
+// with the outer size Windows suggests for that DPI, at its place.
+void moveToDpi(HWND window, Ui::Size drawn, int dpi);
 
 // Where `window` sits in its parent's client area.
 RECT placeInParent(HWND window);
@@ -57,6 +63,46 @@ SeenBox readBox(HWND box, const std::string& button = "", int* answer = nullptr)
 
 // Whether a font of this family is installed.
 bool fontInstalled(const std::wstring& family);
+// `window`'s class name.
+std::wstring className(HWND window);
+// Every window inside `window`, its children's children too.
+std::vector<HWND> childWindows(HWND window);
+
+// COM on this thread for as long as it lives: a screen reader's side of
+// MSAA, which an object from another process crosses to.
+class ComApartment {
+public:
+    ComApartment();
+    ~ComApartment();
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool started_ = false;
+};
+
+// The client area of `window`, this process's or another's, as a screen
+// reader reads it (MSAA): oleacc's AccessibleObjectFromWindow, as a screen
+// reader asks for it. False when nothing answers.
+class AccessibleWindow {
+public:
+    explicit AccessibleWindow(HWND window);
+    ~AccessibleWindow();
+    AccessibleWindow(const AccessibleWindow&) = delete;
+    AccessibleWindow& operator=(const AccessibleWindow&) = delete;
+
+    explicit operator bool() const { return object_ != nullptr; }
+    // Its name and role (ROLE_SYSTEM_*, 0 when it gives none), or those of
+    // its child `child` (from 1).
+    std::string name(long child = 0) const;
+    long role(long child = 0) const;
+    long childCount() const;
+    // Each child's name, in order.
+    std::vector<std::string> childNames() const;
+
+private:
+    IAccessible* object_ = nullptr;
+};
 
 // Answers the modal boxes of this thread that come up while it lives: each
 // is recorded and closed with the button captioned `button`. A box without

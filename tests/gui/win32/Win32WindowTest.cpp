@@ -170,16 +170,9 @@ TEST_F(Win32WindowTest, StatusBarPartsAreAlignedByTheirTabs) {
 
 TEST_F(Win32WindowTest, ADpiChangeScalesTheLayoutAndTheFontAndBack) {
     const LOGFONTW at96 = controlFont();
-    RECT outer;
-    GetWindowRect(window, &outer);
     for (int dpi : {144, 96}) {
         SCOPED_TRACE(dpi);
-        const SIZE size = Ui::Win32::outerSize(scaledBy(App::form1Spec().clientWidth, dpi),
-                                               scaledBy(App::form1Spec().clientHeight, dpi),
-                                               static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
-                                               static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
-        RECT suggested{outer.left, outer.top, outer.left + size.cx, outer.top + size.cy};
-        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        moveToDpi(window, {App::form1Spec().clientWidth, App::form1Spec().clientHeight}, dpi);
         EXPECT_EQ(Win32Application::dpiOf(form->form()), dpi);
         // Wine keeps drawing the frame at the system's DPI, so the client
         // area is whatever the suggested outer size leaves.
@@ -251,8 +244,8 @@ TEST_F(Win32WindowTest, AnExceptionFromAHandlerGoesToTheExceptionDialog) {
 }
 
 // What every backend's window does alike: WindowSuite.h.
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowBehaviour, Win32Driver);
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowForEveryone, Win32Driver);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowBehaviour, Win32Drivers, ByLanguage);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32Window, WindowForEveryone, Win32Drivers, ByLanguage);
 
 }  // namespace
 }  // namespace Zorv::Testing::Win32
