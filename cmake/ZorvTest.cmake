@@ -1,36 +1,5 @@
 include(GoogleTest)
 
-# zorv_test_pch(target libs)
-# The test framework's headers, compiled once for every test program: the
-# first call makes zorv_test_pch, a program of nothing that holds the
-# precompiled header, and each test program reuses it. A precompiled header
-# serves only code built with the same code-generation flags; Qt asks for
-# position-independent code (-fPIC) where the other programs are -fPIE, so
-# a program that links Qt keeps a header of its own. The compiler refuses a
-# header that does not fit (-Winvalid-pch, an error here).
-set(ZORV_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <filesystem> <chrono> <memory>
-  <functional>)
-function(zorv_test_pch target libs)
-  # MinGW's GCC 12, given the header, reports std::string's inlined copies
-  # in the tests as out of bounds (-Warray-bounds; cf. GCC bug 105329 in
-  # ZorvWarnings.cmake): there the tests parse the headers themselves.
-  if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    return()
-  endif()
-  if(libs MATCHES "Qt6::|_qt")
-    target_precompile_headers(${target} PRIVATE ${ZORV_TEST_PCH_HEADERS})
-    return()
-  endif()
-  if(NOT TARGET zorv_test_pch)
-    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/TestPch.cpp CONTENT "int main() { return 0; }\n")
-    add_executable(zorv_test_pch ${PROJECT_BINARY_DIR}/generated/TestPch.cpp)
-    zorv_warnings(zorv_test_pch)
-    target_link_libraries(zorv_test_pch PRIVATE GTest::gmock GTest::gtest)
-    target_precompile_headers(zorv_test_pch PRIVATE ${ZORV_TEST_PCH_HEADERS})
-  endif()
-  target_precompile_headers(${target} REUSE_FROM zorv_test_pch)
-endfunction()
-
 # zorv_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s]
 #               [RESOURCE_LOCK name])
 # One test executable, registered with CTest test by test. Tests that hold
@@ -47,7 +16,6 @@ function(zorv_add_test)
   target_compile_definitions(${T_NAME} PRIVATE ZORV_TEST_NAME="${T_NAME}")
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zorv_test_support GTest::gmock GTest::gtest)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  zorv_test_pch(${T_NAME} "${T_LIBS}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
