@@ -555,14 +555,15 @@ TYPED_TEST_P(WindowSession, FixErrorWhoseReplyWasLostIsASuccessAgainstTheSimulat
     {
         TypeParam d(&wrapper, Env::system());
         App::TForm1& form = d.form();
+        const ExpectedTexts& t = expectedTexts(TypeParam::kLanguage);
         d.setText("edPort", std::to_string(sim.port()));
         d.click("btnOpen");
         d.click("btnGetErr");
         EXPECT_EQ(d.text("edCode"), "1;0;0;0");
 
         EXPECT_TRUE(d.answeringBoxes([&] { d.click("btnFixErr"); }).empty());
-        EXPECT_THAT(form.memo->lines(), ::testing::ElementsAre("Closed", "Opening...", "Opened"));
-        EXPECT_EQ(form.StatusBar->panelText(1), "PPEKK Connected");
+        EXPECT_THAT(form.memo->lines(), ::testing::ElementsAre(t.closed, t.opening, t.opened));
+        EXPECT_EQ(form.StatusBar->panelText(1), t.connected);
         EXPECT_EQ(StandinTest::countRequests(sim.journal(), "korektaBloku"), 2u);
         d.click("btnGetErr");
         EXPECT_EQ(d.text("edCode"), "0;46;0;0");
