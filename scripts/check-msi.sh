@@ -588,7 +588,7 @@ phase_recipes() {
 # value the window does not take refuses the install; and it reaches the
 # installing service.
 phase_language_rows() {
-  local m="${fact[msi]}" sequence rows keep use set app launch
+  local m="${fact[msi]}" sequence rows keep use set app launch view
   [[ "$(table "$m" Shortcut | awk -F'\t' '$1 == "WindowShortcut" { print $6 }')" == "[ZORV_LANGUAGE_ARGUMENTS]" ]] ||
     fail "the shortcut's arguments are not [ZORV_LANGUAGE_ARGUMENTS]: $(table "$m" Shortcut)"
   [[ "$(table "$m" CustomAction | awk -F'\t' '$1 ~ /Language/ { print $1 "=" $2 "=" $3 "=" $4 }' | sort)" == \
@@ -612,7 +612,10 @@ phase_language_rows() {
   done
   table "$m" AppSearch | grep -Fqx $'ZORV_LANGUAGE\tRememberedLanguage' ||
     fail "ZORV_LANGUAGE is not searched for: $(table "$m" AppSearch)"
-  table "$m" RegLocator | grep -Fqx $'RememberedLanguage\t2\tSoftware\\Zorv\\KorektaBloku\tLanguage\t18' ||
+  # The raw value (2), in the 64-bit view (+16) for the x64 package.
+  view=2
+  [[ "${fact[arch]}" == x64 ]] && view=18
+  table "$m" RegLocator | grep -Fqx "RememberedLanguage"$'\t2\t'"Software\\Zorv\\KorektaBloku"$'\t'"Language"$'\t'"$view" ||
     fail "ZORV_LANGUAGE is not read back from HKLM\\Software\\Zorv\\KorektaBloku Language"
   table "$m" Registry | awk -F'\t' '$3 == "Software\\Zorv\\KorektaBloku" && $4 == "Language" && $5 == "[ZORV_LANGUAGE]" && $6 == "WindowLanguage"' |
     grep -q . || fail "ZORV_LANGUAGE is not remembered: $(table "$m" Registry)"
